@@ -1,0 +1,48 @@
+#include "app/CommandLine.h"
+
+#include "app/ProgramInfo.h"
+
+CommandLine CommandLine::parse(const QStringList& parameters) {
+    CommandLine line;
+    line.first = parameters.value(0);
+    line.recipient = parameters.value(1);
+    line.messageFile = parameters.value(2);
+    if (line.first == QLatin1String("-m") || line.first == QLatin1String("-M"))
+        line.road = Road::MyX;
+    else if (line.first == QLatin1String("-z") || line.first == QLatin1String("-Z"))
+        line.road = Road::Zapp;
+    return line;
+}
+
+QString CommandLine::usageText() {
+    return QStringLiteral(
+        "If you want to launch Corvex on Windows events (you will require a 3rd party "
+        "application) you must launch the executable like this: \"corvex.exe -m (-m for myx, "
+        "or -z for zapp) <phone no> <file that contains the message>\".");
+}
+
+QString ConsoleOptions::answer(const QStringList& parameters) {
+    const QString first = parameters.value(0);
+    if (first == QLatin1String("--version"))
+        return QStringLiteral("corvex %1\n").arg(ProgramInfo::version);
+    if (first == QLatin1String("--help"))
+        return QStringLiteral(
+            "Usage: corvex [-m|-M|-z|-Z <phone number> <message file>]\n"
+            "       corvex -m <phone number> <message text>\n"
+            "\n"
+            "Corvex sends SMS through a GSM phone or modem (gsmsendsms), a Windows Mobile\n"
+            "device or the Zapp web portal.\n"
+            "\n"
+            "  -m, -M     send through MyX: the phone or modem named in Settings > Network\n"
+            "  -z, -Z     send through the Zapp web portal\n"
+            "             With a message file, the file's text is sent and Corvex closes\n"
+            "             10 seconds after the last part went out. With -m and a text that\n"
+            "             names no file, the text is put into the message box.\n"
+            "  /?, ?      show the command-line hint in a message box\n"
+            "  --help     show this help and exit\n"
+            "  --version  show the version and exit\n"
+            "\n"
+            "Any parameter starts Corvex in the system tray. A second start brings the\n"
+            "running Corvex to the front. Files live in $CORVEX_HOME when it is set.\n");
+    return {};
+}

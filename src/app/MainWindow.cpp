@@ -1,0 +1,225 @@
+#include "app/MainWindow.h"
+
+#include "app/CorvexCore.h"
+#include "app/ProgramInfo.h"
+#include "app/SystemTray.h"
+#include "delivery/MessagesPage.h"
+#include "settings/SettingsPage.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The tabs that later features fill; each starts as an empty page with its name.
+struct TabDef {
+    const char* objectName;
+    const char* title;
+};
+
+constexpr TabDef leftTabsBeforeSettings[] = {
+    {"TabSheet10", "TV Guide"}, {"TabSheet5", "Curs"}, {"TabSheet2", "Weather"}};
+constexpr TabDef rightTabs[] = {{"TabSheet17", "News"}, {"TabSheet18", "FAQ"}};
+
+QWidget* emptyPage(const TabDef& tab) {
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromLatin1(tab.objectName));
+    return page;
+}
+
+QFrame* operatorBar(const char* objectName, QWidget* parent) {
+    auto* bar = new QFrame(parent);
+    bar->setObjectName(QString::fromLatin1(objectName));
+    bar->setFixedHeight(9);
+    bar->setAutoFillBackground(true);
+    return bar;
+}
+
+} // namespace
+
+MainWindow::MainWindow(CorvexCore& core, QWidget* parent)
+    : QMainWindow(parent)
+    , core(core) {
+    setObjectName(QStringLiteral("TForm1"));
+    setWindowTitle(ProgramInfo::caption);
+    setFixedSize(wideWidth, windowHeight);
+    trayIcon = new SystemTray(this);
+    trayIcon->setHint(ProgramInfo::trayHint);
+    buildNotebooks();
+    buildHiddenControls();
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    connectCore();
+    qApp->installEventFilter(this);
+    core.shell->setWindow(this);
+    core.shell->FormCreate();
+}
+
+MainWindow::~MainWindow() {
+    qApp->removeEventFilter(this);
+    core.shell->setWindow(nullptr);
+}
+
+void MainWindow::buildNotebooks() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    topBar = operatorBar("Splitter3", central);
+    bottomBar = operatorBar("Splitter2", central);
+    left = new QTabWidget(central);
+    left->setObjectName(QStringLiteral("PageControl1"));
+    right = new QTabWidget(central);
+    right->setObjectName(QStringLiteral("PageControl4"));
+
+    messages = new MessagesPage(core.form, left);
+    left->addTab(messages, QStringLiteral("Messages"));
+    for (const TabDef& tab : leftTabsBeforeSettings)
+        left->addTab(emptyPage(tab), QString::fromLatin1(tab.title));
+    settings = new SettingsPage(core.options, left);
+    left->addTab(settings, QStringLiteral("Settings"));
+    auto* about = new QWidget(left);
+    about->setObjectName(QStringLiteral("TabSheet3"));
+    auto* aboutLayout = new QVBoxLayout(about);
+    auto* versionLine = new QLabel(ProgramInfo::versionLine, about);
+    versionLine->setObjectName(QStringLiteral("Label6"));
+    aboutLayout->addWidget(versionLine);
+    aboutLayout->addStretch();
+    left->addTab(about, QStringLiteral("About"));
+    for (const TabDef& tab : rightTabs)
+        right->addTab(emptyPage(tab), QString::fromLatin1(tab.title));
+
+    auto* notebooks = new QHBoxLayout;
+    notebooks->addWidget(left, 1);
+    notebooks->addWidget(right, 1);
+    layout->addWidget(topBar);
+    layout->addLayout(notebooks, 1);
+    layout->addWidget(bottomBar);
+    setCentralWidget(central);
+}
+
+// The operator choice and the current accounts live in the window but are not shown.
+void MainWindow::buildHiddenControls() {
+    auto* hidden = new QWidget(this);
+    hidden->setObjectName(QStringLiteral("HiddenControls"));
+    hidden->hide();
+    auto* myx = new QRadioButton(QStringLiteral("MyX"), hidden);
+    myx->setObjectName(QStringLiteral("RadioButton1"));
+    auto* zapp = new QRadioButton(QStringLiteral("Zapp"), hidden);
+    zapp->setObjectName(QStringLiteral("RadioButton2"));
+    for (const char* name : {"Edit1", "Edit2", "Edit5", "Edit6"})
+        (new QLineEdit(hidden))->setObjectName(QString::fromLatin1(name));
+    const auto showOperator = [myx, zapp](Operator choice) {
+        myx->setChecked(choice == Operator::MyX);
+        zapp->setChecked(choice == Operator::Zapp);
+    };
+    showOperator(core.form.selectedOperator());
+    connect(&core.form, &MessageForm::operatorChanged, this, showOperator);
+    connect(myx, &QRadioButton::clicked, this,
+            [this] { core.shell->selectOperator(static_cast<int>(Operator::MyX)); });
+    connect(zapp, &QRadioButton::clicked, this,
+            [this] { core.shell->selectOperator(static_cast<int>(Operator::Zapp)); });
+}
+
+void MainWindow::connectCore() {
+    connect(&core.status, &StatusLine::changed, statusBar(),
+            [this](const QString& text) { statusBar()->showMessage(text); });
+    const auto colourBars = [this](const QString& colour) {
+        for (QFrame* bar : {topBar, bottomBar}) {
+            QPalette palette = bar->palette();
+            palette.setColor(QPalette::Window, QColor::fromString(colour));
+            bar->setPalette(palette);
+        }
+    };
+    colourBars(core.shell->operatorBarColour());
+    connect(core.shell.get(), &ProgramShell::operatorBarColourChanged, this, colourBars);
+    connect(messages, &MessagesPage::sendPressed, this, [this] { core.funnel->Button1Click(); });
+    connect(messages, &MessagesPage::stopPressed, this, [this] { core.funnel->Button12Click(); });
+    connect(messages, &MessagesPage::exitPressed, this, [this] { core.shell->Button2Click(); });
+    connect(trayIcon, &SystemTray::restoreRequested, this, &MainWindow::restoreFromTray);
+    connect(trayIcon, &SystemTray::exitRequested, this, [this] { core.shell->Button2Click(); });
+}
+
+void MainWindow::hideToTray() {
+    trayIcon->setVisible(true);
+    hide();
+}
+
+void MainWindow::restoreFromTray() {
+    trayIcon->setVisible(false);
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::setTrayIconVisible(bool visible) {
+    trayIcon->setVisible(visible);
+}
+
+bool MainWindow::requestClose() {
+    return close();
+}
+
+void MainWindow::selectWholeMessage() {
+    messages->messageBox()->setFocus();
+    messages->messageBox()->selectAll();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    core.shell->FormShow();
+    // The first paint follows the first show; where nothing is painted (offscreen) it
+    // still runs, once.
+    if (core.shell->FirstPaintPending())
+        QMetaObject::invokeMethod(this, &MainWindow::firstPaint, Qt::QueuedConnection);
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (core.shell->FirstPaintPending())
+        QMetaObject::invokeMethod(this, &MainWindow::firstPaint, Qt::QueuedConnection);
+}
+
+// Runs outside the paint event, since the command line may ask questions.
+void MainWindow::firstPaint() {
+    core.shell->FormPaint();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (closingForGood || core.shell->FormClose()) {
+        closingForGood = true;
+        trayIcon->setVisible(false);
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) core.shell->minimized();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+        core.shell->escapePressed();
+        return true;
+    }
+    if (key->modifiers() == Qt::ControlModifier &&
+        (key->key() == Qt::Key_A || key->key() == Qt::Key_O)) {
+        core.shell->ctrlKeyPressed(key->key());
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/ShellWindow.h"
+
+#include <QMainWindow>
+
+class CorvexCore;
+class MessagesPage;
+class QFrame;
+class QTabWidget;
+class SettingsPage;
+class SystemTray;
+
+// The main window `TForm1`: a thin shell that places the features' pages in its two
+// notebooks, shows the status line and the operator bars, and hands its window events to
+// the program's life (ProgramShell).
+class MainWindow : public QMainWindow, public ShellWindow {
+    Q_OBJECT
+public:
+    static constexpr int wideWidth = 670;
+    static constexpr int narrowWidth = 340;
+    static constexpr int windowHeight = 520;
+
+    explicit MainWindow(CorvexCore& core, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    QTabWidget* leftNotebook() const { return left; }
+    QTabWidget* rightNotebook() const { return right; }
+    MessagesPage* messagesPage() const { return messages; }
+    SettingsPage* settingsPage() const { return settings; }
+    SystemTray* tray() const { return trayIcon; }
+
+    // ShellWindow
+    void hideToTray() override;
+    void restoreFromTray() override;
+    void setTrayIconVisible(bool visible) override;
+    bool requestClose() override;
+    void selectWholeMessage() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    // Escape, Ctrl+A and Ctrl+O work anywhere in the window, whichever control has focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildNotebooks();
+    void buildHiddenControls();
+    void connectCore();
+    void firstPaint();
+
+    CorvexCore& core;
+    QTabWidget* left = nullptr;
+    QTabWidget* right = nullptr;
+    MessagesPage* messages = nullptr;
+    SettingsPage* settings = nullptr;
+    QFrame* topBar = nullptr;
+    QFrame* bottomBar = nullptr;
+    SystemTray* trayIcon = nullptr;
+    bool closingForGood = false;
+};

@@ -1,0 +1,232 @@
+#include "app/ProgramShell.h"
+
+#include "app/ProgramInfo.h"
+#include "app/ShellWindow.h"
+#include "common/ProgramFolder.h"
+#include "common/StatusLine.h"
+#include "common/TextCodec.h"
+#include "common/TraceLog.h"
+#include "common/UserPrompt.h"
+#include "delivery/MessageForm.h"
+#include "delivery/SendFunnel.h"
+#include "settings/Options.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+const TextPair exitQuestion{QStringLiteral("Are you sure you want to exit Corvex?"),
+                            QStringLiteral("Sunteti sigur ca doriti sa inchideti Corvex?")};
+
+} // namespace
+
+ProgramShell::ProgramShell(const Services& services, const QStringList& parameters, Hooks hooks,
+                           QObject* parent)
+    : QObject(parent)
+    , services(services)
+    , line(CommandLine::parse(parameters))
+    , hooks(std::move(hooks)) {}
+
+void ProgramShell::FormCreate() {
+    deleteLeftOverUpdateScript();
+    firstPaintPending = true;
+    services.trace.add(QStringLiteral("Corvex 4.47 initializing..."));
+    exitRequested = false;
+    exitConfirmed = false;
+    services.funnel.setLaunchedWithParameters(false);
+    services.status.show(TextPair::same(QStringLiteral("Standing by...")));
+    selectOperator(static_cast<int>(Operator::MyX));
+    hooks.readSettings();
+    hooks.applyHints();
+    if (line.asksForHelp()) services.prompt.showMessage(CommandLine::usageText());
+    hooks.applyLanguage();
+    services.status.setLanguage(interfaceLanguage(services.options));
+    Q_EMIT operatorBarColourChanged(operatorBarColour());
+    services.trace.add(QStringLiteral("checklist completed, ready for sending..."));
+}
+
+void ProgramShell::FormShow() {
+    if (firstPaintPending) hooks.firstShow();
+}
+
+void ProgramShell::FormPaint() {
+    if (!firstPaintPending) return;
+    firstPaintPending = false;
+    hooks.loadExchangeTable();
+    const bool myx = services.options.flag(QStringLiteral("myzorzapp"));
+    selectOperator(static_cast<int>(myx ? Operator::MyX : Operator::Zapp));
+    handleCommandLine();
+    hooks.startTvGuide();
+    QMetaObject::invokeMethod(this, &ProgramShell::deferredStart, Qt::QueuedConnection);
+    hooks.loadSignature();
+}
+
+void ProgramShell::deferredStart() {
+    if (deferredDone) return;
+    deferredDone = true;
+    // A command-line send through the device runs with the window shown and closes the
+    // program when it is done: the tray and update steps would come too late to matter.
+    if (services.funnel.LaunchedWithParameters() &&
+        services.form.selectedOperator() == Operator::MyX && services.funnel.busy())
+        return;
+    if (services.options.flag(QStringLiteral("checkbox14"))) hooks.checkForUpdates();
+    if (!window) return;
+    window->setTrayIconVisible(services.options.flag(QStringLiteral("showicon")));
+    if (services.options.flag(QStringLiteral("checkbox23")) || line.startsInTray())
+        window->hideToTray();
+}
+
+void ProgramShell::handleCommandLine() {
+    if (line.road == CommandLine::Road::None) return;
+    selectOperator(
+        static_cast<int>(line.road == CommandLine::Road::MyX ? Operator::MyX : Operator::Zapp));
+    if (!line.recipient.isEmpty()) services.form.setRecipient(line.recipient);
+    if (line.messageFile.isEmpty()) return;
+    const QString file = findMessageFile();
+    if (file.isEmpty()) {
+        if (line.road == CommandLine::Road::MyX) services.form.setMessage(line.messageFile);
+        return;
+    }
+    if (!AppendFileToMessage(file)) return;
+    services.funnel.setLaunchedWithParameters(true);
+    services.funnel.Button1Click();
+}
+
+// The message file as given (relative to the current folder), else beside the program.
+QString ProgramShell::findMessageFile() const {
+    for (const QString& candidate :
+         {line.messageFile, ProgramFolder::file(line.messageFile),
+          QDir(QCoreApplication::applicationDirPath()).filePath(line.messageFile)}) {
+        if (QFileInfo(candidate).isFile()) return candidate;
+    }
+    return {};
+}
+
+bool ProgramShell::AppendFileToMessage(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        services.prompt.showError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+        return false;
+    }
+    const QString text = TextCodec::decode8Bit(file.readAll());
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast(); // a final line break ends the last line; it starts none
+    QString message = services.form.message();
+    for (QString fileLine : lines) {
+        if (fileLine.endsWith(u'\r')) fileLine.chop(1);
+        message += fileLine + u' ';
+    }
+    services.form.setMessage(message);
+    return true;
+}
+
+void ProgramShell::selectOperator(int operatorIndex) {
+    services.form.setOperator(static_cast<Operator>(operatorIndex));
+    Q_EMIT operatorBarColourChanged(operatorBarColour());
+}
+
+QString ProgramShell::operatorBarColour() const {
+    if (services.form.selectedOperator() == Operator::Zapp) return QStringLiteral("red");
+    return services.options.flag(QStringLiteral("onuactive")) ? QStringLiteral("skyblue")
+                                                              : QStringLiteral("lime");
+}
+
+bool ProgramShell::confirmExit() {
+    return !services.options.flag(QStringLiteral("checkbox12")) ||
+           services.prompt.askYesNo(exitQuestion.in(interfaceLanguage(services.options)));
+}
+
+void ProgramShell::Button2Click() {
+    exitRequested = true;
+    if (!confirmExit()) {
+        exitRequested = false;
+        return;
+    }
+    exitConfirmed = true;
+    if (window && !window->requestClose()) {
+        // The exit stopped (a write failed): the next close asks again.
+        exitRequested = false;
+        exitConfirmed = false;
+    }
+}
+
+bool ProgramShell::FormClose() {
+    if (!exitRequested && services.options.flag(QStringLiteral("trayclose"))) {
+        exitRequested = false;
+        hideToTray();
+        return false;
+    }
+    if (!exitConfirmed && !confirmExit()) return false;
+    hooks.rememberUser();
+    services.trace.add(QStringLiteral("Corvex is shutting down..."));
+    if (!hooks.temporaryImportInForce()) {
+        if (!hooks.saveAll()) return false;
+        QDir(ProgramFolder::path()).mkpath(QStringLiteral("channels"));
+        services.trace.add(QStringLiteral("releasing used memory by Corvex"));
+        services.trace.add(QStringLiteral("thank you for debugging help"));
+        services.trace.add(QStringLiteral("please send dev.txt to ") + ProgramInfo::supportAddress);
+        services.trace.add(QStringLiteral("session terminated, over and out!"));
+        services.trace.add(QString(52, u'-'));
+        services.trace.add(QStringLiteral(" "));
+        if (services.options.flag(QStringLiteral("bug")) && !writeDeveloperTrace()) return false;
+        if (hooks.updateWaiting()) hooks.launchUpdate();
+    }
+    services.funnel.shutDown();
+    Q_EMIT exiting();
+    return true;
+}
+
+// Appends the whole trace of this run to dev.txt, one line each.
+bool ProgramShell::writeDeveloperTrace() {
+    const QString path = ProgramFolder::file(QStringLiteral("dev.txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        services.prompt.showError(QStringLiteral("Unable to write to %1").arg(path));
+        return false;
+    }
+    QByteArray text;
+    for (const QString& traceLine : services.trace.lines())
+        text += traceLine.toUtf8() + '\n';
+    if (file.write(text) != text.size() || !file.flush()) {
+        services.prompt.showError(QStringLiteral("Unable to write to %1").arg(path));
+        return false;
+    }
+    return true;
+}
+
+void ProgramShell::deleteLeftOverUpdateScript() {
+    QFile::remove(ProgramFolder::file(QStringLiteral("update.sh")));
+}
+
+void ProgramShell::minimized() {
+    if (services.options.flag(QStringLiteral("checkbox13"))) hideToTray();
+}
+
+void ProgramShell::escapePressed() {
+    if (services.options.flag(QStringLiteral("escmin"))) hideToTray();
+}
+
+void ProgramShell::ctrlKeyPressed(int key) {
+    if (key == Qt::Key_A && window)
+        window->selectWholeMessage();
+    else if (key == Qt::Key_O)
+        hooks.openSettingsImport();
+}
+
+void ProgramShell::OnMyMessage() {
+    if (window) window->restoreFromTray();
+}
+
+void ProgramShell::hideToTray() {
+    if (window) window->hideToTray();
+}
+
+bool ProgramShell::requestWindowClose() {
+    return window ? window->requestClose() : FormClose();
+}

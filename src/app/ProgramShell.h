@@ -1,0 +1,112 @@
+#pragma once
+
+#include "app/CommandLine.h"
+
+#include <QObject>
+#include <functional>
+
+class MessageForm;
+class Options;
+class SendFunnel;
+class ShellWindow;
+class StatusLine;
+class TraceLog;
+class UserPrompt;
+
+// The program's life from the main window's creation to the exit: the start-up steps spread
+// over creation, first show, first paint and the deferred start-up event; the command line;
+// the tray; the keys of the main window; the Exit command and the exit sequence.
+class ProgramShell : public QObject {
+    Q_OBJECT
+public:
+    // Steps that belong to other features; each defaults to doing nothing.
+    struct Hooks {
+        std::function<void()> readSettings = [] {};
+        std::function<void()> applyHints = [] {};
+        std::function<void()> applyLanguage = [] {};
+        std::function<void()> firstShow = [] {}; // phone-book completion, TV channel lists
+        std::function<void()> loadExchangeTable = [] {};
+        std::function<void()> startTvGuide = [] {};
+        std::function<void()> loadSignature = [] {};
+        std::function<void()> checkForUpdates = [] {};
+        std::function<void()> openSettingsImport = [] {};
+        // "Remember this User": selects MyX and stores the current accounts.
+        std::function<void()> rememberUser = [] {};
+        std::function<bool()> temporaryImportInForce = [] { return false; };
+        // Writes the settings, the schedule, the channel lists and the exchange table; false
+        // (after telling the user) when the system refused a write.
+        std::function<bool()> saveAll = [] { return true; };
+        std::function<bool()> updateWaiting = [] { return false; };
+        std::function<void()> launchUpdate = [] {};
+    };
+
+    struct Services {
+        Options& options;
+        MessageForm& form;
+        SendFunnel& funnel;
+        StatusLine& status;
+        TraceLog& trace;
+        UserPrompt& prompt;
+    };
+
+    ProgramShell(const Services& services, const QStringList& parameters, Hooks hooks,
+                 QObject* parent = nullptr);
+
+    void setWindow(ShellWindow* window) { this->window = window; }
+
+    // Start-up, in this order.
+    void FormCreate();
+    void FormShow();
+    void FormPaint();
+    void deferredStart();
+
+    // The Exit command (button and tray menu).
+    void Button2Click();
+    // The exit sequence, run on every request to close the main window; true lets it close.
+    bool FormClose();
+    // The window was minimised.
+    void minimized();
+    void escapePressed();
+    void ctrlKeyPressed(int key);
+    // A second start of the program asked this one to come forward.
+    void OnMyMessage();
+    void hideToTray();
+    // Asks the main window to close, as its close box does; true when it closed.
+    bool requestWindowClose();
+
+    // Selects an operator as its choice control does, colouring the operator bars.
+    void selectOperator(int operatorIndex);
+    // The colour name of the operator bars: lime for MyX, sky blue for MyX while every
+    // recipient is exempt from the length check, red for Zapp.
+    QString operatorBarColour() const;
+
+    bool FirstPaintPending() const { return firstPaintPending; }
+    bool ExitRequested() const { return exitRequested; }
+    bool ExitConfirmed() const { return exitConfirmed; }
+    const CommandLine& commandLine() const { return line; }
+
+    // Appends each line of a file and one blank to the message box. False, after showing
+    // the system's reason, when the file cannot be read.
+    bool AppendFileToMessage(const QString& path);
+
+Q_SIGNALS:
+    void operatorBarColourChanged(const QString& colour);
+    // The exit sequence let the window close: the program ends.
+    void exiting();
+
+private:
+    void handleCommandLine();
+    QString findMessageFile() const;
+    bool confirmExit();
+    bool writeDeveloperTrace();
+    void deleteLeftOverUpdateScript();
+
+    Services services;
+    CommandLine line;
+    Hooks hooks;
+    ShellWindow* window = nullptr;
+    bool firstPaintPending = true;
+    bool deferredDone = false;
+    bool exitRequested = false;
+    bool exitConfirmed = false;
+};

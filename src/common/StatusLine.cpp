@@ -1,0 +1,11 @@
+#include "common/StatusLine.h"
+
+void StatusLine::show(const TextPair& newText) {
+    text = newText;
+    Q_EMIT changed(currentText());
+}
+
+void StatusLine::setLanguage(Language newLanguage) {
+    language = newLanguage;
+    Q_EMIT changed(currentText());
+}

@@ -1,0 +1,276 @@
+#include "delivery/SendFunnel.h"
+
+#include "common/StatusLine.h"
+#include "common/TraceLog.h"
+#include "common/UserPrompt.h"
+#include "delivery/DeviceRoad.h"
+#include "delivery/MessageForm.h"
+#include "delivery/PhoneNumber.h"
+#include "delivery/ZappRoad.h"
+#include "settings/Options.h"
+
+namespace {
+
+const TextPair incorrectNumber{QStringLiteral("The phone number is incorrect"),
+                               QStringLiteral("Numarul de telefon este incorect")};
+
+TextPair splitQuestion(int segment) {
+    return {QStringLiteral("Your message is longer than %1 characters. Should I split to more "
+                           "SMSs?")
+                .arg(segment),
+            QStringLiteral("Ati introdus mai mult de %1 de caractere. Impart in mai multe "
+                           "SMS-uri?")
+                .arg(segment)};
+}
+
+} // namespace
+
+SendFunnel::SendFunnel(const Services& services, Hooks hooks, QObject* parent)
+    : QObject(parent)
+    , services(services)
+    , hooks(std::move(hooks)) {
+    connect(&services.device, &DeviceRoad::handedOver, this, [this] {
+        this->services.form.setSendControlsEnabled(false);
+        this->services.form.setStopEnabled(true);
+    });
+    connect(&services.device, &DeviceRoad::completed, this, &SendFunnel::Sfarsit);
+    connect(&services.device, &DeviceRoad::failed, this, &SendFunnel::deviceFailed);
+    connect(&services.zapp, &ZappRoad::failed, this, &SendFunnel::deviceFailed);
+    connect(&services.zapp, &ZappRoad::finished, this, [this] {
+        ResetStuff();
+        this->services.form.setStopEnabled(false);
+    });
+}
+
+SendFunnel::~SendFunnel() = default;
+
+QString SendFunnel::inLanguage(const TextPair& text) const {
+    return text.in(interfaceLanguage(services.options));
+}
+
+void SendFunnel::Button1Click() {
+    if (closing) return;
+    // A press from outside starts a new sequence; the completion's own presses continue it.
+    press(false);
+}
+
+void SendFunnel::press(bool continuing) {
+    MessageForm& form = services.form;
+    if (!continuing) {
+        inSequence = true;
+        recipientAsTyped = form.recipient();
+        sequenceMessage = form.message();
+        splitApproved = false;
+    }
+    if (form.message().isEmpty()) {
+        abandon(
+            {QStringLiteral("Please write the message"), QStringLiteral("Va rog scrieti mesajul")});
+        return;
+    }
+    form.setMessage(hooks.formatAnsi(form.message()));
+    if (!continuing) sequenceMessage = form.message();
+    services.trace.add(QStringLiteral("sending subsystems engaged"));
+    form.setRecipient(hooks.resolveName(form.recipient()));
+
+    if (form.selectedOperator() == Operator::MyX) {
+        if (!checkMyXRecipient()) return;
+        if (!sendWhole) {
+            services.trace.add(QStringLiteral("phone number accepted"));
+            const bool warn = services.options.flag(QStringLiteral("warnsplit"));
+            if (warn && !cutIfTooLong(myxSegment)) return;
+        }
+        startDeviceRoad();
+    } else {
+        if (!checkZappRecipient() || !cutIfTooLong(zappSegment)) return;
+        startZappRoad();
+    }
+}
+
+bool SendFunnel::checkMyXRecipient() {
+    MessageForm& form = services.form;
+    QString recipient = PhoneNumber::withoutSeparators(form.recipient());
+    if (const qsizetype separator = recipient.indexOf(u';'); separator >= 0) {
+        pendingRecipients = recipient.mid(separator + 2);
+        multiSendPending = true;
+        recipient.truncate(separator);
+    }
+    recipient = PhoneNumber::normalised(recipient);
+    form.setRecipient(recipient);
+    // The tool sends to whatever digits it can make of letters or signs: refuse them.
+    if (!PhoneNumber::isNineDigits(recipient)) {
+        abandon(incorrectNumber);
+        return false;
+    }
+    sendWhole =
+        services.options.flag(QStringLiteral("onuactive")) || hooks.isExemptRecipient(recipient);
+    return true;
+}
+
+bool SendFunnel::checkZappRecipient() {
+    MessageForm& form = services.form;
+    if (hooks.zappUser().isEmpty()) {
+        abandon({QStringLiteral("Please input your username"),
+                 QStringLiteral("Va rog introduceti numele utilizatorului")});
+        return false;
+    }
+    if (hooks.zappPassword().isEmpty()) {
+        abandon({QStringLiteral("Please input your password"),
+                 QStringLiteral("Va rog introduceti parola")});
+        return false;
+    }
+    const QString recipient = PhoneNumber::normalised(form.recipient());
+    form.setRecipient(recipient);
+    if (recipient.size() != 9 || !recipient.startsWith(QLatin1String("788"))) {
+        abandon(incorrectNumber);
+        return false;
+    }
+    zappNumberTail = recipient.mid(3);
+    return true;
+}
+
+// Keeps the first `segment` characters in the message box and the rest as the remainder.
+// The user is asked first; a Yes holds for the later recipients of the same list.
+bool SendFunnel::cutIfTooLong(int segment) {
+    MessageForm& form = services.form;
+    const QString text = form.message();
+    if (text.size() <= segment) return true;
+    if (!splitApproved && !services.prompt.askYesNo(inLanguage(splitQuestion(segment)))) {
+        abandon({});
+        return false;
+    }
+    services.trace.add(QStringLiteral("message accepted"));
+    splitOriginal = text;
+    splitRemainder = text.mid(segment);
+    splitPending = true;
+    form.setMessage(text.left(segment));
+    return true;
+}
+
+void SendFunnel::startDeviceRoad() {
+    services.status.show(TextPair::same(QStringLiteral("Sending message...")));
+    services.device.send(services.options.text(QStringLiteral("activesyncloc")),
+                         PhoneNumber::national(services.form.recipient()), services.form.message());
+}
+
+void SendFunnel::startZappRoad() {
+    MessageForm& form = services.form;
+    form.setSendControlsEnabled(false);
+    services.trace.add(QStringLiteral("starting communication subsystem - zapp mode"));
+    const QString host = services.zapp.hostName();
+    services.status.show({QStringLiteral("Contacting the %1 server...").arg(host),
+                          QStringLiteral("Contactez serverul %1...").arg(host)});
+    if (services.options.flag(QStringLiteral("checkbox20"))) hooks.hideToTray();
+    form.setStopEnabled(true);
+    services.zapp.start({hooks.zappUser(), hooks.zappPassword(), zappNumberTail, form.message()});
+}
+
+void SendFunnel::Sfarsit() {
+    if (closing) return;
+    MessageForm& form = services.form;
+    services.status.show({QStringLiteral("Your message was confirmed, standing by..."),
+                          QStringLiteral("Mesajul dvs. a fost confirmat, standing by...")});
+    if (splitPending) {
+        splitPending = false;
+        services.status.show({QStringLiteral("The first part of your message was sent, please "
+                                             "wait..."),
+                              QStringLiteral("Prima parte a fost trimisa, va rog asteptati...")});
+        form.setMessage(splitRemainder);
+        press(true);
+        return;
+    }
+    if (multiSendPending) {
+        services.trace.add(QStringLiteral("multisend mode, re-engaging sending subsystem"));
+        multiSendPending = false;
+        services.status.show({QStringLiteral("Your message was sent to ") + form.recipient(),
+                              QStringLiteral("Mesajul dvs. a fost trimis la ") + form.recipient()});
+        // Every recipient of the list receives the whole message, every part of it.
+        form.setRecipient(pendingRecipients);
+        form.setMessage(sequenceMessage);
+        splitApproved = true;
+        press(true);
+        return;
+    }
+    finishSequence();
+}
+
+void SendFunnel::finishSequence() {
+    if (launchedWithParameters) {
+        wait = services.clock.after(commandLineCloseDelayMs, [this] {
+            if (!hooks.closeMainWindow()) afterCommandLineClose();
+        });
+        return;
+    }
+    afterCommandLineClose();
+}
+
+void SendFunnel::afterCommandLineClose() {
+    if (closing) return;
+    if (services.form.sendAndClose() && !services.options.flag(QStringLiteral("checkbox29")) &&
+        hooks.closeMainWindow())
+        return;
+    afterSendAndClose();
+}
+
+void SendFunnel::afterSendAndClose() {
+    if (closing) return;
+    ResetStuff();
+    if (services.options.flag(QStringLiteral("checkbox17"))) services.form.setMessage(QString());
+    if (services.options.flag(QStringLiteral("checkbox20"))) hooks.showFromTray();
+    services.form.setStopEnabled(false);
+    Q_EMIT sequenceCompleted();
+}
+
+void SendFunnel::ResetStuff() {
+    sendWhole = false;
+    inSequence = false;
+    services.form.setSendControlsEnabled(true);
+    services.form.setRecipient(recipientAsTyped);
+}
+
+void SendFunnel::Button12Click() {
+    MessageForm& form = services.form;
+    form.setStopEnabled(false);
+    form.setMessageBoxEnabled(true);
+    services.device.cancel();
+    services.zapp.stop();
+    wait.reset();
+    const auto finish = [this] {
+        restoreAndReset();
+        services.status.show({QStringLiteral("Reseted, standing by..."),
+                              QStringLiteral("Am resetat, standing by...")});
+    };
+    // With the standard engine, Stop also logs out of the MyX portal and gives it time.
+    if (!services.options.flag(QStringLiteral("swiftlane"))) {
+        services.zapp.logOutOfMyXPortal();
+        wait = services.clock.after(portalLogoutDelayMs, finish);
+        return;
+    }
+    finish();
+}
+
+void SendFunnel::restoreAndReset() {
+    if (inSequence) services.form.setMessage(sequenceMessage);
+    splitPending = false;
+    multiSendPending = false;
+    splitRemainder.clear();
+    pendingRecipients.clear();
+    ResetStuff();
+}
+
+void SendFunnel::abandon(const TextPair& reason) {
+    if (!reason.english.isEmpty()) services.prompt.showError(inLanguage(reason));
+    restoreAndReset();
+    services.form.setStopEnabled(false);
+}
+
+void SendFunnel::deviceFailed(const TextPair& error) {
+    if (closing) return;
+    abandon(error);
+}
+
+void SendFunnel::shutDown() {
+    closing = true;
+    wait.reset();
+    services.device.cancel();
+    services.zapp.stop();
+}

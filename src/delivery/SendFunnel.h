@@ -1,0 +1,122 @@
+#pragma once
+
+#include "common/Clock.h"
+#include "common/TextPair.h"
+
+#include <QObject>
+#include <functional>
+
+class DeviceRoad;
+class MessageForm;
+class Options;
+class StatusLine;
+class TraceLog;
+class UserPrompt;
+class ZappRoad;
+
+// Everything a press of Send runs through: the checks of the message and the recipient, the
+// number rules, the phone book, recipient lists, the cut of an over-long message, the choice
+// of road, and the device road's completion that sends the next part or recipient or returns
+// the Messages tab to its ready state. Also Stop.
+class SendFunnel : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int myxSegment = 160;
+    static constexpr int zappSegment = 130;
+    static constexpr int commandLineCloseDelayMs = 10000;
+    static constexpr int portalLogoutDelayMs = 8000;
+
+    // What the funnel asks of the rest of the program.
+    struct Hooks {
+        std::function<QString(const QString&)> formatAnsi = [](const QString& t) { return t; };
+        // The phone book: the recipient field as a name becomes that entry's number.
+        std::function<QString(const QString&)> resolveName = [](const QString& t) { return t; };
+        // Recipients exempt from the length check (section "ONU").
+        std::function<bool(const QString&)> isExemptRecipient = [](const QString&) {
+            return false;
+        };
+        std::function<QString()> zappUser = [] { return QString(); };
+        std::function<QString()> zappPassword = [] { return QString(); };
+        // Asks the main window to close; false when it stayed open (tray, or No to the
+        // exit question).
+        std::function<bool()> closeMainWindow = [] { return false; };
+        std::function<void()> hideToTray = [] {};
+        std::function<void()> showFromTray = [] {};
+    };
+
+    struct Services {
+        MessageForm& form;
+        Options& options;
+        UserPrompt& prompt;
+        StatusLine& status;
+        TraceLog& trace;
+        Clock& clock;
+        DeviceRoad& device;
+        ZappRoad& zapp;
+    };
+
+    SendFunnel(const Services& services, Hooks hooks, QObject* parent = nullptr);
+    ~SendFunnel() override;
+
+    // The Send button, as the user, the command line or the scheduler presses it.
+    void Button1Click();
+    // Stop.
+    void Button12Click();
+    // The device road's completion.
+    void Sfarsit();
+    // The ready state.
+    void ResetStuff();
+
+    void setLaunchedWithParameters(bool launched) { launchedWithParameters = launched; }
+    bool LaunchedWithParameters() const { return launchedWithParameters; }
+    // The program is closing: nothing more of a send may run.
+    void shutDown();
+
+    // Send state, readable for the window and for tests.
+    QString RecipientAsTyped() const { return recipientAsTyped; }
+    bool SplitPending() const { return splitPending; }
+    QString SplitRemainder() const { return splitRemainder; }
+    bool MultiSendPending() const { return multiSendPending; }
+    QString PendingRecipients() const { return pendingRecipients; }
+    bool SendWhole() const { return sendWhole; }
+    QString ZappNumberTail() const { return zappNumberTail; }
+    bool busy() const { return inSequence; }
+
+Q_SIGNALS:
+    // A sequence of parts and recipients ended with its last part sent.
+    void sequenceCompleted();
+
+private:
+    void press(bool continuing);
+    bool checkMyXRecipient();
+    bool checkZappRecipient();
+    bool cutIfTooLong(int segment);
+    void startDeviceRoad();
+    void startZappRoad();
+    void finishSequence();
+    void afterCommandLineClose();
+    void afterSendAndClose();
+    // A failed check or a failed road: back to what the user had before the press.
+    void abandon(const TextPair& reason);
+    void restoreAndReset();
+    void deviceFailed(const TextPair& error);
+    QString inLanguage(const TextPair& text) const;
+
+    Services services;
+    Hooks hooks;
+    bool launchedWithParameters = false;
+    bool closing = false;
+
+    bool inSequence = false;
+    QString sequenceMessage; // the whole text, before any cut: every recipient gets all of it
+    bool splitApproved = false;
+    QString recipientAsTyped;
+    bool splitPending = false;
+    QString splitRemainder;
+    QString splitOriginal;
+    bool multiSendPending = false;
+    QString pendingRecipients;
+    bool sendWhole = false;
+    QString zappNumberTail;
+    TimerHandle wait;
+};

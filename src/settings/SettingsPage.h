@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWidget>
+
+class Options;
+class QGroupBox;
+class QTabWidget;
+
+// The Settings tab: the Schedule group above a notebook with the pages Visual, Visual 2,
+// Automation, Network and General, whose controls are made from the settings table.
+class SettingsPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsPage(Options& options, QWidget* parent = nullptr);
+
+    QGroupBox* scheduleGroup() const { return schedule; }
+    QTabWidget* pages() const { return notebook; }
+
+private:
+    QWidget* makeNetworkPage(Options& options);
+
+    QGroupBox* schedule = nullptr;
+    QTabWidget* notebook = nullptr;
+};

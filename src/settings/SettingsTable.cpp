@@ -1,0 +1,117 @@
+#include "settings/SettingsTable.h"
+
+#include <QDateTime>
+
+namespace {
+
+using enum SettingType;
+using enum SettingPlace;
+
+constexpr SettingDef table[] = {
+    // section, key, type, default, control, place, caption
+    {"Options", "checkbox2", Bool, "1", "CheckBox2", Visual, "Auto insert last phone number"},
+    {"Options", "checkbox6", Bool, "1", "CheckBox6", Visual,
+     "Uppercase after \".\",  \";\", \"?\", \"!\""},
+    {"Options", "checkbox1", Bool, "1", "CheckBox1", Elsewhere, "Save Log File"},
+    {"Options", "edit3", String, "", "", Elsewhere, ""},
+    {"Options", "checkbox13", Bool, "1", "CheckBox13", Visual, "Minimize Corvex to tray"},
+    {"Options", "checkbox14", Bool, "1", "CheckBox14", Elsewhere,
+     "Check at startup for new versions"},
+    {"Options", "checkbox15", Bool, "0", "CheckBox15", Elsewhere,
+     "Auto download and launch the new version"},
+    {"Options", "radiogroup1", Int, "0", "RadioGroup1", Elsewhere, "Language Selection"},
+    {"Options", "checkbox17", Bool, "0", "CheckBox17", Automation,
+     "Clear message box after sending"},
+    {"Options", "checkbox19", Bool, "1", "CheckBox19", Visual,
+     "Show balloon tips with progress when minimized"},
+    {"Options", "checkbox20", Bool, "0", "CheckBox20", Automation,
+     "Auto minimize and restore when sending / done"},
+    {"Options", "checkbox21", Bool, "0", "CheckBox21", Automation,
+     "Alternate \"Add Space\" method"},
+    {"Options", "checkbox22", Bool, "0", "CheckBox22", Visual2,
+     "Hide Add button in the Messages tab"},
+    {"Options", "checkbox23", Bool, "0", "CheckBox23", Visual, "Start minimized"},
+    {"Options", "checkbox7", Bool, "0", "CheckBox7", Automation, "Auto save phonebook numbers"},
+    {"Options", "checkbox9", Bool, "1", "CheckBox9", Automation,
+     "Auto close phonebook after pressing Add to phone"},
+    {"Options", "bug", Bool, "0", "bug", General, "Enable debugging mode"},
+    {"Options", "checkbox10", Bool, "0", "CheckBox10", Visual, "Remember window position"},
+    {"Options", "top", Int, "0", "", Hidden, ""},
+    {"Options", "left", Int, "0", "", Hidden, ""},
+    {"Options", "checkbox11", Bool, "0", "CheckBox11", Elsewhere, "Enabled"},
+    {"Options", "checkbox12", Bool, "1", "CheckBox12", General, "Confirmation on exit"},
+    {"Options", "checkbox25", Bool, "1", "CheckBox25", General, "Enable Hints"},
+    {"Options", "checkbox26", Bool, "0", "CheckBox26", Automation,
+     "Execute passed tasks without asking"},
+    {"Options", "datetimepicker1", DateTime, "2004-12-26T00:52:00", "", Elsewhere, ""},
+    {"Options", "checkbox29", Bool, "0", "CheckBox29", Hidden,
+     "Show no of SMS left when send and close checked"},
+    {"Options", "pagecontrol1", Int, "0", "PageControl1", Elsewhere, ""},
+    {"Options", "myzorzapp", Bool, "1", "", Elsewhere, ""},
+    {"Options", "hidetv", Bool, "0", "CheckBox3", Visual2, "Hide TV Guide tab"},
+    {"Options", "hidecurs", Bool, "0", "CheckBox16", Visual2, "Hide Curs"},
+    {"Options", "saveexchange", Bool, "1", "CheckBox18", General, "Save exchange rates on exit"},
+    {"Options", "showicon", Bool, "0", "CheckBox24", Visual, "Always show system tray icon"},
+    {"Options", "saveuserandpass", Bool, "0", "CheckBox30", General,
+     "Auto save username and password"},
+    {"Options", "trayclose", Bool, "0", "CheckBox31", Visual,
+     "Minimize when pressing the window close button"},
+    {"Options", "nextaccount", Bool, "0", "CheckBox35", Hidden,
+     "Auto jump to the next account when 0 SMSes free"},
+    {"Options", "autotextphone", Bool, "1", "CheckBox36", Automation,
+     "Auto paste Auto Text name as phonenumber"},
+    {"Options", "shownews", Bool, "1", "", Elsewhere, ""},
+    {"Options", "getnews", Bool, "1", "CheckBox37", Visual2,
+     "Retrieve news when clicking on Show News button"},
+    {"Options", "resizeleft", Bool, "0", "CheckBox38", Visual2, "Show News expands only to left"},
+    {"Options", "warnfree", Bool, "1", "CheckBox39", Hidden,
+     "Warn me when my 3 SMSes are used (MyX only)"},
+    {"Options", "warnsplit", Bool, "1", "CheckBox40", Automation,
+     "Warn me when a message needs splitting up"},
+    {"Options", "signature", Bool, "1", "CheckBox41", Elsewhere, "Signature"},
+    {"Options", "escmin", Bool, "1", "CheckBox42", Visual, "Minimize when pressing ESC"},
+    {"Options", "enhsec", Bool, "1", "CheckBox43", General, "Enhanced Security"},
+    {"Options", "autoretrysms", Bool, "0", "CheckBox44", Hidden, "Auto retry SMS sending after"},
+    {"Options", "town", Int, "0", "ComboBox3", Elsewhere, ""},
+    {"Options", "daysw", Int, "0", "ComboBox4", Elsewhere, ""},
+    {"Options", "hidewheather", Bool, "0", "CheckBox45", Visual2, "Hide Wheather"},
+    {"Options", "activesyncloc", String, "", "Edit17", Network, "WM corvex.exe path or COM port"},
+    {"TV", "combobox1", Int, "0", "ComboBox1", Elsewhere, ""},
+    {"Network", "swiftlane", Bool, "1", "CheckBox32", Hidden, "Use Halvane Swiftlane", false},
+    {"Network", "standardmode", Bool, "0", "CheckBox34", Hidden,
+     "Use standard communication engine", false},
+    {"Network", "basicauth", Bool, "0", "CheckBox33", Network, "Basic authentification"},
+    {"Network", "proxyusername", String, "", "Edit8", Network, "Proxy Username"},
+    {"Network", "proxypassword", String, "", "Edit9", Network, "Proxy Password"},
+    {"Network", "proxyserver", String, "", "Edit10", Network, "Proxy Server"},
+    {"Network", "proxyport", String, "", "Edit13", Network, "Proxy Port"},
+    {"Network", "ro", Bool, "1", "CheckBox27", Hidden, "MyX portal: ro host"},
+    {"ONU", "onuactive", Bool, "0", "", Hidden, ""},
+};
+
+} // namespace
+
+QVariant SettingDef::defaultVariant() const {
+    const QString text = QString::fromUtf8(defaultValue);
+    switch (type) {
+    case SettingType::Bool:
+        return text != QLatin1String("0");
+    case SettingType::Int:
+        return text.toInt();
+    case SettingType::String:
+        return text;
+    case SettingType::DateTime:
+        return QDateTime::fromString(text, Qt::ISODate);
+    }
+    return {};
+}
+
+std::span<const SettingDef> settingsTable() {
+    return table;
+}
+
+const SettingDef* findSetting(const QString& key) {
+    for (const SettingDef& setting : table)
+        if (key.compare(QLatin1String(setting.key), Qt::CaseInsensitive) == 0) return &setting;
+    return nullptr;
+}

@@ -17,6 +17,8 @@ CorvexCore::~CorvexCore() = default;
 
 SendFunnel::Hooks CorvexCore::funnelHooks() {
     SendFunnel::Hooks hooks;
+    hooks.zappUser = [this] { return accounts.zappUser(); };
+    hooks.zappPassword = [this] { return accounts.zappPassword(); };
     hooks.closeMainWindow = [this] { return shell->requestWindowClose(); };
     hooks.hideToTray = [this] { shell->hideToTray(); };
     hooks.showFromTray = [this] { shell->OnMyMessage(); };

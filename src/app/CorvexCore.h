@@ -3,6 +3,7 @@
 #include "app/ProgramShell.h"
 #include "common/StatusLine.h"
 #include "common/TraceLog.h"
+#include "contacts/CurrentAccounts.h"
 #include "delivery/DeviceRoad.h"
 #include "delivery/MessageForm.h"
 #include "delivery/SendFunnel.h"
@@ -27,6 +28,7 @@ public:
     StatusLine status;
     TraceLog trace;
     MessageForm form;
+    CurrentAccounts accounts;
     DeviceRoad device;
     std::unique_ptr<ZappRoad> zapp;
     std::unique_ptr<SendFunnel> funnel;

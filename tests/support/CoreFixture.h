@@ -1,0 +1,35 @@
+#pragma once
+
+#include "FakeClock.h"
+#include "ScriptedPrompt.h"
+#include "app/CorvexCore.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+// The program's logic with a scripted user and fake time, its files in a temporary program
+// folder, and the ActiveSync stand-in library as the device: what reached the "device" is
+// read back from the stand-in's log.
+class CoreFixture {
+public:
+    explicit CoreFixture(const QStringList& parameters = {});
+    ~CoreFixture();
+
+    // The device calls of the stand-in library so far ("CeCreateProcess app=... cmd=...").
+    QStringList deviceCalls() const;
+    // The command lines the companion program was started with.
+    QStringList sentCommandLines() const;
+    void setDeviceMode(const QString& mode);
+
+    QTemporaryDir home;
+    ScriptedPrompt prompt;
+    FakeClock clock;
+    std::unique_ptr<CorvexCore> core;
+
+    MessageForm& form() { return core->form; }
+    SendFunnel& funnel() { return *core->funnel; }
+    Options& options() { return core->options; }
+
+private:
+    QString logPath;
+};

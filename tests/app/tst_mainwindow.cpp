@@ -1,0 +1,188 @@
+// The main window under the offscreen platform: its controls by name, their captions and
+// defaults, and the window events it hands to the program's life.
+#include "CoreFixture.h"
+#include "app/MainWindow.h"
+#include "app/SystemTray.h"
+#include "delivery/MessagesPage.h"
+#include "settings/SettingsTable.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        fixture = std::make_unique<CoreFixture>();
+        fixture->options().setValue(QStringLiteral("checkbox12"), false);
+        window = std::make_unique<MainWindow>(*fixture->core);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_VERIFY(!fixture->core->shell->FirstPaintPending());
+    }
+    void cleanup() {
+        window.reset();
+        fixture.reset();
+    }
+
+    void captionAndNotebooks();
+    void controlsByName_data();
+    void controlsByName();
+    void everyOptionHasItsControlWithDefault();
+    void messagesPageMirrorsTheForm();
+    void escapeHidesToTrayAndRestoreBringsItBack();
+    void ctrlASelectsTheWholeMessage();
+    void statusLineShowsTheStatus();
+    void exitButtonClosesTheWindow();
+
+private:
+    std::unique_ptr<CoreFixture> fixture;
+    std::unique_ptr<MainWindow> window;
+};
+
+void MainWindowTest::captionAndNotebooks() {
+    QCOMPARE(window->windowTitle(), QStringLiteral("Corvex 4.47 by Tamsel"));
+    QCOMPARE(window->width(), 670);
+    QStringList leftTabs;
+    for (int i = 0; i < window->leftNotebook()->count(); ++i)
+        leftTabs << window->leftNotebook()->tabText(i);
+    QCOMPARE(leftTabs,
+             (QStringList{"Messages", "TV Guide", "Curs", "Weather", "Settings", "About"}));
+    QCOMPARE(window->rightNotebook()->tabText(0), QStringLiteral("News"));
+    QCOMPARE(window->rightNotebook()->tabText(1), QStringLiteral("FAQ"));
+    auto* settingsPages = window->findChild<QTabWidget*>(QStringLiteral("PageControl2"));
+    QVERIFY(settingsPages);
+    QStringList pages;
+    for (int i = 0; i < settingsPages->count(); ++i)
+        pages << settingsPages->tabText(i);
+    QCOMPARE(pages, (QStringList{"Visual", "Visual 2", "Automation", "Network", "General"}));
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("Label6"))->text(),
+             QStringLiteral("Version 4.47 released on 15th November 2006"));
+    QCOMPARE(window->tray()->hint(), QStringLiteral("Corvex 4.47"));
+}
+
+void MainWindowTest::controlsByName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("send") << "Button1"
+                          << "&Send";
+    QTest::newRow("stop") << "Button12"
+                          << "S&top";
+    QTest::newRow("exit") << "Button2"
+                          << "E&xit";
+    QTest::newRow("send and close") << "CheckBox28"
+                                    << "Send And Close";
+    QTest::newRow("phone label") << "Label3"
+                                 << "Phone No";
+    QTest::newRow("device target label") << "Label65"
+                                         << "WM corvex.exe path or COM port";
+    QTest::newRow("note 1") << "Label66"
+                            << "note: if you want to use a COM port for the mobile";
+    QTest::newRow("note 2") << "Label67"
+                            << "device communication then use something like \"COM9\"";
+    QTest::newRow("operator MyX") << "RadioButton1"
+                                  << "MyX";
+    QTest::newRow("operator Zapp") << "RadioButton2"
+                                   << "Zapp";
+    QTest::newRow("recipient") << "edit3"
+                               << "";
+    QTest::newRow("message") << "Memo1"
+                             << "";
+    QTest::newRow("device target") << "Edit17"
+                                   << "";
+    QTest::newRow("Zapp user") << "Edit5"
+                               << "";
+    QTest::newRow("Zapp password") << "Edit6"
+                                   << "";
+    QTest::newRow("top operator bar") << "Splitter3"
+                                      << "";
+    QTest::newRow("bottom operator bar") << "Splitter2"
+                                         << "";
+    QTest::newRow("status line") << "StatusBar1"
+                                 << "";
+}
+
+void MainWindowTest::controlsByName() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    auto* control = window->findChild<QWidget*>(name);
+    QVERIFY2(control, qPrintable(name));
+    if (caption.isEmpty()) return;
+    const QVariant text = control->property("text");
+    QCOMPARE(text.toString(), caption);
+}
+
+void MainWindowTest::everyOptionHasItsControlWithDefault() {
+    for (const SettingDef& setting : settingsTable()) {
+        if (setting.place == SettingPlace::Hidden || setting.place == SettingPlace::Elsewhere)
+            continue;
+        auto* control = window->findChild<QWidget*>(QString::fromLatin1(setting.objectName));
+        QVERIFY2(control, setting.key);
+        if (auto* box = qobject_cast<QCheckBox*>(control)) {
+            QCOMPARE(box->text(), QString::fromUtf8(setting.caption));
+            const QString key = QString::fromLatin1(setting.key);
+            const bool before = key == QLatin1String("checkbox12")
+                                    ? false // the fixture answers no exit question
+                                    : setting.defaultVariant().toBool();
+            QCOMPARE(box->isChecked(), before);
+            box->click();
+            QCOMPARE(fixture->options().flag(key), !before);
+        }
+    }
+    auto* target = window->findChild<QLineEdit*>(QStringLiteral("Edit17"));
+    QTest::keyClicks(target, QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(fixture->options().text(QStringLiteral("activesyncloc")),
+             QStringLiteral("\\Windows\\sms.exe/dev/ttyUSB0"));
+}
+
+void MainWindowTest::messagesPageMirrorsTheForm() {
+    auto* recipient = window->findChild<QLineEdit*>(QStringLiteral("edit3"));
+    auto* message = window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    QTest::keyClicks(recipient, QStringLiteral("0722"));
+    QCOMPARE(fixture->form().recipient(), QStringLiteral("0722"));
+    fixture->form().setMessage(QStringLiteral("from the logic"));
+    QCOMPARE(message->toPlainText(), QStringLiteral("from the logic"));
+    fixture->form().setSendControlsEnabled(false);
+    QVERIFY(!window->findChild<QPushButton*>(QStringLiteral("Button1"))->isEnabled());
+    QVERIFY(!message->isEnabled());
+    QVERIFY(!window->findChild<QPushButton*>(QStringLiteral("Button12"))->isEnabled());
+    fixture->form().setStopEnabled(true);
+    QVERIFY(window->findChild<QPushButton*>(QStringLiteral("Button12"))->isEnabled());
+}
+
+void MainWindowTest::escapeHidesToTrayAndRestoreBringsItBack() {
+    auto* message = window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    message->setFocus();
+    QTest::keyClick(message, Qt::Key_Escape);
+    QVERIFY(!window->isVisible());
+    QVERIFY(window->tray()->isVisible());
+    window->tray()->menu()->findChild<QAction*>(QStringLiteral("Restore1"))->trigger();
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->tray()->isVisible());
+}
+
+void MainWindowTest::ctrlASelectsTheWholeMessage() {
+    fixture->form().setMessage(QStringLiteral("select me"));
+    auto* recipient = window->findChild<QLineEdit*>(QStringLiteral("edit3"));
+    recipient->setFocus();
+    QTest::keyClick(recipient, Qt::Key_A, Qt::ControlModifier);
+    auto* message = window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    QCOMPARE(message->textCursor().selectedText(), QStringLiteral("select me"));
+}
+
+void MainWindowTest::statusLineShowsTheStatus() {
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Standing by..."));
+    fixture->core->status.show({QStringLiteral("English"), QStringLiteral("Romana")});
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("English"));
+}
+
+void MainWindowTest::exitButtonClosesTheWindow() {
+    QSignalSpy exiting(fixture->core->shell.get(), &ProgramShell::exiting);
+    window->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    QVERIFY(!window->isVisible());
+    QCOMPARE(exiting.size(), 1);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"

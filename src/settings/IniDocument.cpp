@@ -1,0 +1,589 @@
+#include "settings/IniDocument.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <limits>
+
+namespace {
+
+const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+QByteArrayView trimBlanks(QByteArrayView bytes) {
+    qsizetype begin = 0;
+    qsizetype end = bytes.size();
+    while (begin < end && isBlank(bytes[begin]))
+        ++begin;
+    while (end > begin && isBlank(bytes[end - 1]))
+        --end;
+    return bytes.sliced(begin, end - begin);
+}
+
+bool isAscii(QByteArrayView bytes) {
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+bool isValidUtf8(QByteArrayView bytes) {
+    if (isAscii(bytes)) return true;
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString decoded = decoder.decode(bytes);
+    Q_UNUSED(decoded);
+    return !decoder.hasError();
+}
+
+// Windows-1250 bytes 0x80..0xFF. The five bytes the code page leaves undefined map to the
+// control character of the same number, as Windows converts them.
+constexpr char16_t kWindows1250High[128] = {
+    0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021, // 80
+    0x0088, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179, // 88
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90
+    0x0098, 0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A, // 98
+    0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7, // A0
+    0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B, // A8
+    0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7, // B0
+    0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C, // B8
+    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7, // C0
+    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E, // C8
+    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7, // D0
+    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF, // D8
+    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7, // E0
+    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F, // E8
+    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7, // F0
+    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9, // F8
+};
+
+// Applies edit to the parts of a QDateTime format that are not quoted literal text.
+// A run of one pattern letter is handed to edit, which returns its replacement.
+QString rewriteFormat(const QString& format,
+                      const std::function<QString(QChar letter, qsizetype count)>& edit) {
+    QString out;
+    qsizetype i = 0;
+    while (i < format.size()) {
+        const QChar c = format[i];
+        if (c == u'\'') {
+            const qsizetype close = format.indexOf(u'\'', i + 1);
+            const qsizetype end = close < 0 ? format.size() : close + 1;
+            out += format.mid(i, end - i);
+            i = end;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < format.size() && format[i + run] == c)
+            ++run;
+        out += c.isLetter() ? edit(c, run) : QString(run, c);
+        i += run;
+    }
+    return out;
+}
+
+QString writtenDateFormat(const QLocale& locale) {
+    return rewriteFormat(locale.dateFormat(QLocale::ShortFormat), [](QChar letter, qsizetype n) {
+        return QString(letter == u'y' && n == 2 ? 4 : n, letter);
+    });
+}
+
+QString writtenTimeFormat(const QLocale& locale) {
+    QString format =
+        rewriteFormat(locale.timeFormat(QLocale::LongFormat), [](QChar letter, qsizetype n) {
+            return letter == u't' ? QString() : QString(n, letter);
+        });
+    return format.trimmed();
+}
+
+// Qt reads a two-digit year as 19yy; take it within 50 years of today instead.
+QDate withCenturyWindow(QDate date) {
+    if (!date.isValid()) return date;
+    const int current = QDate::currentDate().year();
+    int year = (current / 100) * 100 + date.year() % 100;
+    if (year > current + 50)
+        year -= 100;
+    else if (year <= current - 50)
+        year += 100;
+    return QDate(year, date.month(), date.day());
+}
+
+bool needsQuotes(const QString& value) {
+    if (value.isEmpty()) return false;
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    if (blank(value.front()) || blank(value.back())) return true;
+    return value.size() >= 2 && value.front() == value.back() &&
+           (value.front() == u'"' || value.front() == u'\'');
+}
+
+QString stripOneQuotePair(const QString& value) {
+    if (value.size() >= 2 && value.front() == value.back() &&
+        (value.front() == u'"' || value.front() == u'\''))
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+bool validSectionName(const QString& name) {
+    return !name.isEmpty() && !name.contains(u'\n') && !name.contains(u'\r') &&
+           !name.contains(u']');
+}
+
+bool validKeyName(const QString& name) {
+    return !name.isEmpty() && !name.contains(u'\n') && !name.contains(u'\r') &&
+           !name.contains(u'=') && !name.startsWith(u'[') && !name.startsWith(u';');
+}
+
+bool isBlankLine(const QByteArray& text) {
+    return trimBlanks(text).isEmpty();
+}
+
+} // namespace
+
+IniDocument::IniDocument() {
+    m_sections.emplace_back();
+}
+
+void IniDocument::Section::reindex() {
+    keyIndex.clear();
+    keyIndex.reserve(qsizetype(lines.size()));
+    for (qsizetype i = 0; i < qsizetype(lines.size()); ++i)
+        if (!lines[i].key.isEmpty() && !keyIndex.contains(lines[i].key))
+            keyIndex.insert(lines[i].key, i);
+}
+
+QString IniDocument::fold(const QString& name) {
+    // Names are mostly lower-case ASCII already: those are returned without a copy.
+    bool plain = !name.isEmpty() && !name.front().isSpace() && !name.back().isSpace();
+    for (qsizetype i = 0; plain && i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        plain = c < 0x80 && !(c >= u'A' && c <= u'Z');
+    }
+    return plain ? name : name.trimmed().toCaseFolded();
+}
+
+void IniDocument::parseLine(Line& line) {
+    line.key.clear();
+    line.equals = -1;
+    const QByteArrayView text = trimBlanks(line.text);
+    if (text.isEmpty() || text.front() == ';') return;
+    const qsizetype equals = line.text.indexOf('=');
+    if (equals < 0) return;
+    const QByteArrayView key = trimBlanks(QByteArrayView(line.text).first(equals));
+    if (key.isEmpty()) return;
+    line.key =
+        isAscii(key) ? QString::fromLatin1(key).toLower() : QString::fromUtf8(key).toCaseFolded();
+    line.equals = equals;
+}
+
+IniDocument IniDocument::load(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.exists()) return {};
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) *error = readErrorText(path);
+        return {};
+    }
+    return fromBytes(file.readAll());
+}
+
+IniDocument IniDocument::fromBytes(const QByteArray& bytes) {
+    IniDocument doc;
+    doc.m_source = bytes;
+    const char* const data = doc.m_source.constData();
+    qsizetype pos = 0;
+    if (bytes.startsWith(kUtf8Bom)) {
+        doc.m_bom = kUtf8Bom;
+        pos = kUtf8Bom.size();
+    }
+    bool endingKnown = false;
+    const qsizetype size = bytes.size();
+    while (pos < size) {
+        Line line;
+        const qsizetype newline = bytes.indexOf('\n', pos);
+        qsizetype end = newline < 0 ? size : newline;
+        if (newline >= 0) {
+            if (end > pos && data[end - 1] == '\r') {
+                --end;
+                line.ending = Ending::CrLf;
+            } else {
+                line.ending = Ending::Lf;
+            }
+            if (!endingKnown) {
+                doc.m_ending = line.ending;
+                endingKnown = true;
+            }
+        }
+        // Points into m_source, which the document keeps: no copy per line.
+        line.text = QByteArray::fromRawData(data + pos, end - pos);
+        pos = newline < 0 ? size : newline + 1;
+        if (!isValidUtf8(line.text)) line.text = decodeWindows1250(line.text).toUtf8();
+
+        const QByteArrayView trimmed = trimBlanks(line.text);
+        const qsizetype close = trimmed.startsWith('[') ? trimmed.indexOf(']') : -1;
+        if (close > 0) {
+            Section section;
+            section.name = QString::fromUtf8(trimBlanks(trimmed.sliced(1, close - 1)));
+            section.header = std::move(line);
+            section.hasHeader = true;
+            doc.m_sections.push_back(std::move(section));
+            continue;
+        }
+        parseLine(line);
+        doc.m_sections.back().lines.push_back(std::move(line));
+    }
+    for (Section& section : doc.m_sections)
+        section.reindex();
+    return doc;
+}
+
+QByteArray IniDocument::toBytes() const {
+    auto endingSize = [](Ending ending) {
+        return ending == Ending::CrLf ? 2 : ending == Ending::Lf ? 1 : 0;
+    };
+    qsizetype total = m_bom.size();
+    for (const Section& section : m_sections) {
+        total += section.header.text.size() + endingSize(section.header.ending);
+        for (const Line& line : section.lines)
+            total += line.text.size() + endingSize(line.ending);
+    }
+    QByteArray out;
+    out.reserve(total);
+    out += m_bom;
+    auto append = [&out](const Line& line) {
+        out += line.text;
+        if (line.ending == Ending::CrLf)
+            out += "\r\n";
+        else if (line.ending == Ending::Lf)
+            out += '\n';
+    };
+    for (const Section& section : m_sections) {
+        if (section.hasHeader) append(section.header);
+        for (const Line& line : section.lines)
+            append(line);
+    }
+    return out;
+}
+
+bool IniDocument::save(const QString& path, QString* error) const {
+    // Unbuffered, and every step checked here: QSaveFile::commit() alone does not notice a
+    // write the file system cut short (a full disk, a file size limit) and would replace
+    // the settings with a truncated file.
+    QSaveFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+              file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (ok) {
+        const QByteArray bytes = toBytes();
+        ok = file.write(bytes) == bytes.size() && file.flush();
+    }
+    if (!ok) file.cancelWriting();
+    ok = file.commit() && ok;
+    if (!ok && error) *error = writeErrorText(path);
+    return ok;
+}
+
+bool IniDocument::update(const QString& path, const std::function<void(IniDocument&)>& edit,
+                         QString* error) {
+    QString readError;
+    IniDocument doc = load(path, &readError);
+    if (!readError.isEmpty()) {
+        if (error) *error = readError;
+        return false;
+    }
+    edit(doc);
+    return doc.save(path, error);
+}
+
+QString IniDocument::writeErrorText(const QString& path) {
+    return QStringLiteral("Unable to write to %1").arg(QFileInfo(path).absoluteFilePath());
+}
+
+QString IniDocument::readErrorText(const QString& path) {
+    return QStringLiteral("Unable to read %1").arg(QFileInfo(path).absoluteFilePath());
+}
+
+qsizetype IniDocument::findSectionIndex(QStringView section) const {
+    // A settings file holds a handful of sections: a scan needs no index.
+    const QStringView name = section.trimmed();
+    if (name.isEmpty()) return -1;
+    for (qsizetype i = 1; i < qsizetype(m_sections.size()); ++i)
+        if (m_sections[i].name.size() == name.size() &&
+            QStringView(m_sections[i].name).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const IniDocument::Section* IniDocument::findSection(const QString& section) const {
+    const qsizetype index = findSectionIndex(section);
+    return index < 0 ? nullptr : &m_sections[index];
+}
+
+const IniDocument::Line* IniDocument::findLine(const QString& section, const QString& key) const {
+    const Section* found = findSection(section);
+    if (!found) return nullptr;
+    const auto it = found->keyIndex.constFind(fold(key));
+    return it == found->keyIndex.cend() ? nullptr : &found->lines[*it];
+}
+
+std::optional<QString> IniDocument::rawValue(const QString& section, const QString& key) const {
+    const Line* line = findLine(section, key);
+    if (!line) return std::nullopt;
+    const QByteArrayView value = trimBlanks(QByteArrayView(line->text).sliced(line->equals + 1));
+    return isAscii(value) ? QString::fromLatin1(value) : QString::fromUtf8(value);
+}
+
+QString IniDocument::readString(const QString& section, const QString& key,
+                                const QString& def) const {
+    const std::optional<QString> raw = rawValue(section, key);
+    if (!raw) return def;
+    QString value = decodeValue(*raw);
+    if (value.size() > maxValueLength) {
+        value.truncate(maxValueLength);
+        if (value.back().isHighSurrogate()) value.chop(1);
+    }
+    return value;
+}
+
+int IniDocument::readInt(const QString& section, const QString& key, int def) const {
+    const QString text = readString(section, key);
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+    const bool hex = text.mid(i, 2).compare(u"0x", Qt::CaseInsensitive) == 0;
+    if (hex) i += 2;
+    const QStringView digits = QStringView(text).sliced(i);
+    if (digits.isEmpty()) return def;
+    for (QChar c : digits) {
+        const char16_t u = c.unicode();
+        const bool digit = u >= u'0' && u <= u'9';
+        const bool hexLetter = (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+        if (!digit && !(hex && hexLetter)) return def;
+    }
+    bool ok = false;
+    if (hex) {
+        // Hexadecimal is a 32-bit pattern: 0xFFFFFFFF reads as -1.
+        const qulonglong bits = digits.toULongLong(&ok, 16);
+        if (!ok || bits > 0xFFFFFFFFull) return def;
+        const qint32 value = static_cast<qint32>(static_cast<quint32>(bits));
+        return negative ? -value : value;
+    }
+    const qlonglong value = digits.toLongLong(&ok, 10);
+    const qlonglong signedValue = negative ? -value : value;
+    if (!ok || signedValue < std::numeric_limits<int>::min() ||
+        signedValue > std::numeric_limits<int>::max())
+        return def;
+    return static_cast<int>(signedValue);
+}
+
+bool IniDocument::readBool(const QString& section, const QString& key, bool def) const {
+    return readInt(section, key, def ? 1 : 0) != 0;
+}
+
+QDateTime IniDocument::readDateTime(const QString& section, const QString& key,
+                                    const QDateTime& def, const QLocale& locale) const {
+    const QString text = readString(section, key);
+    if (text.isEmpty()) return def;
+    const QDateTime value = textToDateTime(text, locale);
+    return value.isValid() ? value : def;
+}
+
+IniDocument::Section& IniDocument::sectionForWrite(const QString& section) {
+    const qsizetype index = findSectionIndex(section);
+    if (index >= 0) return m_sections[index];
+
+    // The last line of the file gets a line ending before anything follows it.
+    for (auto s = m_sections.rbegin(); s != m_sections.rend(); ++s) {
+        Line* last = !s->lines.empty() ? &s->lines.back() : s->hasHeader ? &s->header : nullptr;
+        if (last) {
+            if (last->ending == Ending::None) last->ending = m_ending;
+            break;
+        }
+    }
+    Section created;
+    created.name = section.trimmed();
+    created.header.text = '[' + created.name.toUtf8() + ']';
+    created.header.ending = m_ending;
+    created.hasHeader = true;
+    m_sections.push_back(std::move(created));
+    return m_sections.back();
+}
+
+bool IniDocument::writeString(const QString& section, const QString& key, const QString& value) {
+    const QString sectionName = section.trimmed();
+    const QString keyName = key.trimmed();
+    if (!validSectionName(sectionName) || !validKeyName(keyName)) return false;
+    const QByteArray stored = encodeValue(value).toUtf8();
+
+    Section& target = sectionForWrite(sectionName);
+    const QString folded = fold(keyName);
+    if (const auto it = target.keyIndex.constFind(folded); it != target.keyIndex.cend()) {
+        Line& line = target.lines[*it];
+        const QByteArrayView spelling = trimBlanks(QByteArrayView(line.text).first(line.equals));
+        QByteArray text;
+        text.reserve(spelling.size() + 1 + stored.size());
+        text.append(spelling).append('=').append(stored);
+        line.equals = spelling.size();
+        line.text = std::move(text);
+        return true;
+    }
+
+    // After the last line of the section that is not blank, so that blank lines between
+    // sections stay between sections. Only blank lines follow, so no key index moves.
+    qsizetype at = qsizetype(target.lines.size());
+    while (at > 0 && isBlankLine(target.lines[at - 1].text))
+        --at;
+    const QByteArray keyBytes = keyName.toUtf8();
+    Line line;
+    line.text.reserve(keyBytes.size() + 1 + stored.size());
+    line.text.append(keyBytes).append('=').append(stored);
+    line.equals = keyBytes.size();
+    line.key = folded;
+    line.ending = m_ending;
+    Line& previous = at > 0 ? target.lines[at - 1] : target.header;
+    if (previous.ending == Ending::None) previous.ending = m_ending;
+    target.lines.insert(target.lines.begin() + at, std::move(line));
+    target.keyIndex.insert(folded, at);
+    return true;
+}
+
+bool IniDocument::writeInt(const QString& section, const QString& key, int value) {
+    return writeString(section, key, QString::number(value));
+}
+
+bool IniDocument::writeBool(const QString& section, const QString& key, bool value) {
+    return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool IniDocument::writeDateTime(const QString& section, const QString& key, const QDateTime& value,
+                                const QLocale& locale) {
+    return writeString(section, key, dateTimeToText(value, locale));
+}
+
+void IniDocument::removeKey(const QString& section, const QString& key) {
+    const qsizetype index = findSectionIndex(section);
+    if (index < 0) return;
+    Section& target = m_sections[index];
+    const QString folded = fold(key);
+    if (!target.keyIndex.contains(folded)) return;
+    std::erase_if(target.lines, [&](const Line& line) { return line.key == folded; });
+    target.reindex();
+}
+
+void IniDocument::eraseSection(const QString& section) {
+    for (qsizetype index = findSectionIndex(section); index >= 0; index = findSectionIndex(section))
+        m_sections.erase(m_sections.begin() + index);
+}
+
+bool IniDocument::hasSection(const QString& section) const {
+    return findSectionIndex(section) >= 0;
+}
+
+bool IniDocument::hasKey(const QString& section, const QString& key) const {
+    return findLine(section, key) != nullptr;
+}
+
+QStringList IniDocument::sections() const {
+    QStringList names;
+    for (qsizetype i = 1; i < qsizetype(m_sections.size()); ++i)
+        if (findSectionIndex(m_sections[i].name) == i) names << m_sections[i].name;
+    return names;
+}
+
+QStringList IniDocument::keys(const QString& section) const {
+    QStringList names;
+    const Section* found = findSection(section);
+    if (!found) return names;
+    for (qsizetype i = 0; i < qsizetype(found->lines.size()); ++i) {
+        const Line& line = found->lines[i];
+        if (!line.key.isEmpty() && found->keyIndex.value(line.key) == i)
+            names << QString::fromUtf8(trimBlanks(QByteArrayView(line.text).first(line.equals)));
+    }
+    return names;
+}
+
+QString IniDocument::decodeWindows1250(QByteArrayView bytes) {
+    QString out;
+    out.resize(bytes.size());
+    QChar* data = out.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        data[i] = QChar(byte < 0x80 ? char16_t(byte) : kWindows1250High[byte - 0x80]);
+    }
+    return out;
+}
+
+QString IniDocument::decodeText(QByteArrayView bytes) {
+    if (isAscii(bytes)) return QString::fromLatin1(bytes);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    return decoder.hasError() ? decodeWindows1250(bytes) : text;
+}
+
+QString IniDocument::dateTimeToText(const QDateTime& value, const QLocale& locale) {
+    if (!value.isValid()) return {};
+    const QString dateFormat = writtenDateFormat(locale);
+    if (value.time() == QTime(0, 0)) return locale.toString(value.date(), dateFormat);
+    return locale.toString(value, dateFormat + u' ' + writtenTimeFormat(locale));
+}
+
+QDateTime IniDocument::textToDateTime(const QString& text, const QLocale& locale) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return {};
+    const QString timeFormat = writtenTimeFormat(locale);
+    const QString written = writtenDateFormat(locale);
+    const QString own = locale.dateFormat(QLocale::ShortFormat);
+
+    for (const QString& dateFormat : {written, own}) {
+        const bool shortYear = dateFormat != written;
+        QDateTime value = locale.toDateTime(trimmed, dateFormat + u' ' + timeFormat);
+        if (!value.isValid()) {
+            const QDate date = locale.toDate(trimmed, dateFormat);
+            if (date.isValid()) value = QDateTime(date, QTime(0, 0));
+        }
+        if (value.isValid()) {
+            if (shortYear) value.setDate(withCenturyWindow(value.date()));
+            return value;
+        }
+        if (own == written) break;
+    }
+    return {};
+}
+
+QString IniDocument::encodeValue(const QString& value) {
+    QString stored = value;
+    if (value.contains(u'\n') || value.contains(u'\r') || value.startsWith(escapeMarker)) {
+        stored = escapeMarker;
+        stored.reserve(value.size() + 8);
+        for (QChar c : value) {
+            if (c == u'\\')
+                stored += QStringLiteral("\\\\");
+            else if (c == u'\n')
+                stored += QStringLiteral("\\n");
+            else if (c == u'\r')
+                stored += QStringLiteral("\\r");
+            else
+                stored += c;
+        }
+    }
+    return needsQuotes(stored) ? u'"' + stored + u'"' : stored;
+}
+
+QString IniDocument::decodeValue(const QString& stored) {
+    QString value = stripOneQuotePair(stored);
+    if (!value.startsWith(escapeMarker)) return value;
+    QString plain;
+    plain.reserve(value.size());
+    for (qsizetype i = escapeMarker.size(); i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c == u'\\' && i + 1 < value.size()) {
+            const QChar next = value[i + 1];
+            if (next == u'\\' || next == u'n' || next == u'r') {
+                plain += next == u'n' ? QChar(u'\n') : next == u'r' ? QChar(u'\r') : next;
+                ++i;
+                continue;
+            }
+        }
+        plain += c;
+    }
+    return plain;
+}

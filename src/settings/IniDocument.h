@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The settings file corvex.ini, held in memory.
+//
+// The file follows the rules of a Windows initialisation file:
+//  - "[Section]" lines open sections, "key=value" lines hold the settings;
+//  - section and key names are matched without regard to letter case;
+//  - reading drops the blanks around a value and one pair of enclosing quotes
+//    ('…' or "…"), and returns at most maxValueLength characters;
+//  - writing a key replaces its line in place, or adds it after the last line of its
+//    section, or adds the section at the end of the file.
+//
+// Beyond those rules:
+//  - every value read back equals the value written (up to maxValueLength): a value with
+//    line breaks is stored in an escaped form that begins with escapeMarker, and a value
+//    with blanks at its ends or already enclosed in quotes is stored in one more pair of
+//    quotes. Every other value is stored byte for byte as it stands;
+//  - the file is written in UTF-8; a line that is not valid UTF-8 (a corvex.ini made on
+//    Windows) is read as Windows-1250 and is written back in UTF-8;
+//  - lines the program does not change keep their bytes and their line endings; new lines
+//    end like the file's first line (CR LF for a file made on Windows, else LF);
+//  - save() replaces the file in one step (QSaveFile), readable and writable by its owner
+//    only, so a crash or a refused write never leaves a half-written file.
+//
+// One load() and one save() per operation: the file is parsed once, never once per key.
+class IniDocument {
+public:
+    static constexpr int maxValueLength = 2047;
+    // Start of a value stored in the escaped form ("\\" = backslash, "\n" = LF, "\r" = CR).
+    static inline const QString escapeMarker = QStringLiteral("\\:");
+
+    IniDocument();
+
+    // A missing file gives an empty document. A file that exists but cannot be read gives an
+    // empty document and, when error is given, the text of readErrorText().
+    static IniDocument load(const QString& path, QString* error = nullptr);
+    static IniDocument fromBytes(const QByteArray& bytes);
+
+    // The file as save() writes it.
+    QByteArray toBytes() const;
+    // Replaces the file at path in one step, with permissions 0600. On failure the old file
+    // is left as it was, false is returned and error receives writeErrorText(path).
+    bool save(const QString& path, QString* error = nullptr) const;
+
+    // load, edit, save: false (with the error text) when the file cannot be read or written.
+    static bool update(const QString& path, const std::function<void(IniDocument&)>& edit,
+                       QString* error = nullptr);
+
+    // "Unable to write to <full path>" and "Unable to read <full path>".
+    static QString writeErrorText(const QString& path);
+    static QString readErrorText(const QString& path);
+
+    QString readString(const QString& section, const QString& key, const QString& def = {}) const;
+    // Decimal, or hexadecimal after "0x"/"0X"; anything else gives def.
+    int readInt(const QString& section, const QString& key, int def) const;
+    // The integer form; any value other than 0 is true.
+    bool readBool(const QString& section, const QString& key, bool def) const;
+    // dateTimeToText() form of locale; an empty or unparsable value gives def.
+    QDateTime readDateTime(const QString& section, const QString& key, const QDateTime& def,
+                           const QLocale& locale = QLocale::system()) const;
+
+    // False, and nothing written, when a name cannot be stored in the file: an empty name, a
+    // line break in a name, "=" in a key, or "]" in a section name.
+    bool writeString(const QString& section, const QString& key, const QString& value);
+    bool writeInt(const QString& section, const QString& key, int value);
+    bool writeBool(const QString& section, const QString& key, bool value);
+    bool writeDateTime(const QString& section, const QString& key, const QDateTime& value,
+                       const QLocale& locale = QLocale::system());
+
+    // Removes every line of the key in the section.
+    void removeKey(const QString& section, const QString& key);
+    // Removes every section of that name with all its lines.
+    void eraseSection(const QString& section);
+
+    bool hasSection(const QString& section) const;
+    bool hasKey(const QString& section, const QString& key) const;
+    // Names as spelled in the file, in file order, each once.
+    QStringList sections() const;
+    QStringList keys(const QString& section) const;
+
+    // Text of a line or value read from a file: UTF-8 when the bytes are valid UTF-8,
+    // otherwise Windows-1250.
+    static QString decodeText(QByteArrayView bytes);
+    static QString decodeWindows1250(QByteArrayView bytes);
+
+    // The locale's short date and long time format (without a time-zone part; a two-digit
+    // year is written with four digits so the century survives); the time is left out
+    // when it is exactly midnight.
+    static QString dateTimeToText(const QDateTime& value, const QLocale& locale);
+    // Reads dateTimeToText() text, and also the locale's own short date format with a
+    // two-digit year (taken within 50 years of the current year). Invalid on failure.
+    static QDateTime textToDateTime(const QString& text, const QLocale& locale);
+
+    // The stored form of a value and its reverse (see above).
+    static QString encodeValue(const QString& value);
+    static QString decodeValue(const QString& stored);
+
+private:
+    enum class Ending : quint8 { None, Lf, CrLf };
+    struct Line {
+        QByteArray text; // bytes without the line ending, valid UTF-8; often a view of m_source
+        QString key;     // case-folded key name; empty when the line holds no key
+        qsizetype equals = -1;
+        Ending ending = Ending::None;
+    };
+    struct Section {
+        QString name; // as spelled in the file; empty for the lines before the first section
+        Line header;
+        bool hasHeader = false;
+        std::vector<Line> lines;
+        QHash<QString, qsizetype> keyIndex; // first line of each key
+        void reindex();
+    };
+
+    static QString fold(const QString& name);
+    static void parseLine(Line& line);
+    qsizetype findSectionIndex(QStringView section) const;
+    const Section* findSection(const QString& section) const;
+    const Line* findLine(const QString& section, const QString& key) const;
+    std::optional<QString> rawValue(const QString& section, const QString& key) const;
+    Section& sectionForWrite(const QString& section);
+
+    QByteArray m_source;             // the bytes loaded; unchanged lines point into them
+    QByteArray m_bom;                // a UTF-8 byte order mark found at the start, kept
+    std::vector<Section> m_sections; // [0]: the lines before the first section
+    Ending m_ending = Ending::Lf;    // ending of new lines
+};

@@ -1,5 +1,11 @@
 #include "app/CorvexCore.h"
 
+#include "common/UserPrompt.h"
+#include "contacts/UserSection.h"
+#include "settings/IniDocument.h"
+#include "settings/SettingsStore.h"
+#include "settings/StoredFeature.h"
+
 CorvexCore::CorvexCore(UserPrompt& prompt, Clock& clock, const QStringList& parameters)
     : prompt(prompt)
     , clock(clock)
@@ -11,12 +17,22 @@ CorvexCore::CorvexCore(UserPrompt& prompt, Clock& clock, const QStringList& para
     shell = std::make_unique<ProgramShell>(
         ProgramShell::Services{options, form, *funnel, status, trace, prompt}, parameters,
         shellHooks());
+    QObject::connect(&options, &Options::changed, &status,
+                     [this](const QString& key, const QVariant&) {
+                         if (key == QLatin1String("radiogroup1"))
+                             status.setLanguage(interfaceLanguage(options));
+                         else if (key == QLatin1String("enhsec"))
+                             codec.setEnhancedSecurity(options.flag(key));
+                     });
 }
 
 CorvexCore::~CorvexCore() = default;
 
 SendFunnel::Hooks CorvexCore::funnelHooks() {
     SendFunnel::Hooks hooks;
+    hooks.isExemptRecipient = [this](const QString& recipient) {
+        return isExemptRecipient(recipient);
+    };
     hooks.zappUser = [this] { return accounts.zappUser(); };
     hooks.zappPassword = [this] { return accounts.zappPassword(); };
     hooks.closeMainWindow = [this] { return shell->requestWindowClose(); };
@@ -26,5 +42,70 @@ SendFunnel::Hooks CorvexCore::funnelHooks() {
 }
 
 ProgramShell::Hooks CorvexCore::shellHooks() {
-    return {};
+    ProgramShell::Hooks hooks;
+    hooks.readSettings = [this] { readSettings(); };
+    hooks.rememberUser = [this] { return rememberUser(); };
+    hooks.saveAll = [this] { return saveSettings(); };
+    return hooks;
+}
+
+void CorvexCore::readSettings() {
+    QString error;
+    const IniDocument settings = IniDocument::load(SettingsStore::path(), &error);
+    if (!error.isEmpty()) prompt.showError(error);
+    codec.setKeys(PasswordCodecKeys::fromSettings(settings));
+    UserSection::read(settings, codec, accounts);
+    SettingsStore::readOptions(settings, codec, options);
+    codec.setEnhancedSecurity(options.flag(QStringLiteral("enhsec")));
+    applyWindowState();
+    for (StoredFeature* feature : storedFeatures)
+        feature->readAtStart(settings);
+    trace.add(QStringLiteral("all settings loaded succesfully"));
+    if (options.flag(QStringLiteral("checkbox2")))
+        form.setRecipient(options.text(QStringLiteral("edit3")));
+}
+
+bool CorvexCore::writeSettings(const std::function<bool(IniDocument&)>& edit) {
+    QString error;
+    bool encoded = true;
+    const bool written = IniDocument::update(
+        SettingsStore::path(), [&](IniDocument& settings) { encoded = edit(settings); }, &error);
+    if (!written)
+        prompt.showError(error);
+    else if (!encoded)
+        prompt.showError(
+            PasswordCodec::errorText(PasswordCodec::Error::TooLong).in(interfaceLanguage(options)));
+    return written;
+}
+
+bool CorvexCore::saveSettings() {
+    storeWindowState();
+    options.setValue(QStringLiteral("edit3"), form.recipient());
+    options.setValue(QStringLiteral("myzorzapp"), form.selectedOperator() == Operator::MyX);
+    const bool written = writeSettings([this](IniDocument& settings) {
+        const bool complete = SettingsStore::SaveSection(settings, codec, options);
+        codec.keys().writeTo(settings);
+        for (StoredFeature* feature : storedFeatures)
+            feature->writeAtExit(settings);
+        return complete;
+    });
+    if (!written) return false;
+    if (options.flag(QStringLiteral("saveuserandpass")) && !SavePass()) return false;
+    trace.add(QStringLiteral("all settings saved succesfully"));
+    return true;
+}
+
+bool CorvexCore::rememberUser() {
+    shell->selectOperator(static_cast<int>(Operator::MyX));
+    return codec.importedSettingsInForce() || SavePass();
+}
+
+bool CorvexCore::SavePass() {
+    return writeSettings([this](IniDocument& settings) {
+        return UserSection::SavePass(settings, codec, accounts, form.selectedOperator());
+    });
+}
+
+bool CorvexCore::isExemptRecipient(const QString& recipient) const {
+    return SettingsStore::isExemptRecipient(IniDocument::load(SettingsStore::path()), recipient);
 }

@@ -4,15 +4,20 @@
 #include "common/StatusLine.h"
 #include "common/TraceLog.h"
 #include "contacts/CurrentAccounts.h"
+#include "contacts/PasswordCodec.h"
 #include "delivery/DeviceRoad.h"
 #include "delivery/MessageForm.h"
 #include "delivery/SendFunnel.h"
 #include "delivery/ZappRoad.h"
 #include "settings/Options.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class Clock;
+class IniDocument;
+class StoredFeature;
 class UserPrompt;
 
 // The program's logic, put together: every feature's state and rules, without widgets. The
@@ -22,6 +27,22 @@ public:
     CorvexCore(UserPrompt& prompt, Clock& clock, const QStringList& parameters);
     ~CorvexCore();
 
+    // A feature that reads its sections at start and writes them at exit.
+    void addStoredFeature(StoredFeature* feature) { storedFeatures.push_back(feature); }
+
+    // The start-up read of corvex.ini: one parse, every feature served from it.
+    void readSettings();
+    // The exit's writes: the general settings and every feature's sections, in one save.
+    // False, after telling the user, when the system refused the write.
+    bool saveSettings();
+    // "Remember this User": selects MyX and, unless imported settings are in force, stores
+    // the current accounts (`SavePass`).
+    bool rememberUser();
+    // Stores the current accounts with the operator as selected.
+    bool SavePass();
+    // Whether the recipient is exempt from the length check (section "ONU", read each send).
+    bool isExemptRecipient(const QString& recipient) const;
+
     UserPrompt& prompt;
     Clock& clock;
     Options options;
@@ -29,12 +50,20 @@ public:
     TraceLog trace;
     MessageForm form;
     CurrentAccounts accounts;
+    PasswordCodec codec;
     DeviceRoad device;
     std::unique_ptr<ZappRoad> zapp;
     std::unique_ptr<SendFunnel> funnel;
     std::unique_ptr<ProgramShell> shell;
 
+    // The main window's own state (size, position, active page) to and from the options.
+    std::function<void()> applyWindowState = [] {};
+    std::function<void()> storeWindowState = [] {};
+
 private:
     SendFunnel::Hooks funnelHooks();
     ProgramShell::Hooks shellHooks();
+    bool writeSettings(const std::function<bool(IniDocument&)>& edit);
+
+    std::vector<StoredFeature*> storedFeatures;
 };

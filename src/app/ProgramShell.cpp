@@ -163,7 +163,7 @@ bool ProgramShell::FormClose() {
         return false;
     }
     if (!exitConfirmed && !confirmExit()) return false;
-    hooks.rememberUser();
+    if (!hooks.rememberUser()) return false;
     services.trace.add(QStringLiteral("Corvex is shutting down..."));
     if (!hooks.temporaryImportInForce()) {
         if (!hooks.saveAll()) return false;

@@ -31,7 +31,7 @@ public:
         std::function<void()> checkForUpdates = [] {};
         std::function<void()> openSettingsImport = [] {};
         // "Remember this User": selects MyX and stores the current accounts.
-        std::function<void()> rememberUser = [] {};
+        std::function<bool()> rememberUser = [] { return true; };
         std::function<bool()> temporaryImportInForce = [] { return false; };
         // Writes the settings, the schedule, the channel lists and the exchange table; false
         // (after telling the user) when the system refused a write.

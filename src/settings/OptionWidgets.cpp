@@ -18,6 +18,7 @@ void OptionWidgets::bind(QWidget* control, const SettingDef& setting, Options& o
                              if (changedKey == key) box->setChecked(value.toBool());
                          });
     } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        if (setting.type == SettingType::Password) edit->setEchoMode(QLineEdit::Password);
         edit->setText(options.text(key));
         QObject::connect(edit, &QLineEdit::textEdited, &options,
                          [&options, key](const QString& text) { options.setValue(key, text); });

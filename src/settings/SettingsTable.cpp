@@ -82,7 +82,7 @@ constexpr SettingDef table[] = {
      "Use standard communication engine", false},
     {"Network", "basicauth", Bool, "0", "CheckBox33", Network, "Basic authentification"},
     {"Network", "proxyusername", String, "", "Edit8", Network, "Proxy Username"},
-    {"Network", "proxypassword", String, "", "Edit9", Network, "Proxy Password"},
+    {"Network", "proxypassword", Password, "", "Edit9", Network, "Proxy Password"},
     {"Network", "proxyserver", String, "", "Edit10", Network, "Proxy Server"},
     {"Network", "proxyport", String, "", "Edit13", Network, "Proxy Port"},
     {"Network", "ro", Bool, "1", "CheckBox27", Hidden, "MyX portal: ro host"},
@@ -99,6 +99,7 @@ QVariant SettingDef::defaultVariant() const {
     case SettingType::Int:
         return text.toInt();
     case SettingType::String:
+    case SettingType::Password:
         return text;
     case SettingType::DateTime:
         return QDateTime::fromString(text, Qt::ISODate);

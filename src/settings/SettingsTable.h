@@ -4,7 +4,8 @@
 #include <QVariant>
 #include <span>
 
-enum class SettingType { Bool, Int, String, DateTime };
+// `Password` is held plain in memory and stored in the fixed-key encoded form.
+enum class SettingType { Bool, Int, String, DateTime, Password };
 
 // Where a setting's control lives. `Hidden` settings are carried in the file and in memory
 // but have no visible control; `Elsewhere` ones are shown by their feature's own page.

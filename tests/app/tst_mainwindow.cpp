@@ -15,7 +15,7 @@ class MainWindowTest : public QObject {
 private Q_SLOTS:
     void init() {
         fixture = std::make_unique<CoreFixture>();
-        fixture->options().setValue(QStringLiteral("checkbox12"), false);
+        fixture->presetOptions({{QStringLiteral("checkbox12"), false}});
         window = std::make_unique<MainWindow>(*fixture->core);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -131,9 +131,10 @@ void MainWindowTest::everyOptionHasItsControlWithDefault() {
         }
     }
     auto* target = window->findChild<QLineEdit*>(QStringLiteral("Edit17"));
+    target->selectAll();
     QTest::keyClicks(target, QStringLiteral("/dev/ttyUSB0"));
     QCOMPARE(fixture->options().text(QStringLiteral("activesyncloc")),
-             QStringLiteral("\\Windows\\sms.exe/dev/ttyUSB0"));
+             QStringLiteral("/dev/ttyUSB0"));
 }
 
 void MainWindowTest::messagesPageMirrorsTheForm() {

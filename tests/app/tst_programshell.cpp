@@ -13,9 +13,12 @@ struct StartedProgram {
     explicit StartedProgram(const QStringList& parameters, bool confirmExit = false)
         : fixture(parameters)
         , window(*fixture.core->shell) {
-        fixture.options().setValue(QStringLiteral("checkbox12"), confirmExit);
+        presets.append({QStringLiteral("checkbox12"), confirmExit});
     }
+    // A stored setting, read by the start-up.
+    void preset(const QString& key, const QVariant& value) { presets.append({key, value}); }
     void start() {
+        fixture.presetOptions(presets);
         shell().FormCreate();
         shell().FormShow();
         shell().FormPaint();
@@ -25,6 +28,7 @@ struct StartedProgram {
 
     CoreFixture fixture;
     FakeShellWindow window;
+    QList<std::pair<QString, QVariant>> presets;
 };
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -185,7 +189,7 @@ void ProgramShellTest::exitAnsweredNoStays() {
 
 void ProgramShellTest::closeBoxHidesToTrayWhenAsked() {
     StartedProgram program({}, true);
-    program.fixture.options().setValue(QStringLiteral("trayclose"), true);
+    program.preset(QStringLiteral("trayclose"), true);
     program.start();
     QVERIFY(!program.window.requestClose());
     QVERIFY(!program.window.windowVisible);
@@ -204,7 +208,7 @@ void ProgramShellTest::exitWritesTheTraceInDebuggingMode() {
         StartedProgram program({});
         qputenv("CORVEX_HOME", home.path().toLocal8Bit());
         ProgramFolder::reset();
-        program.fixture.options().setValue(QStringLiteral("bug"), true);
+        program.preset(QStringLiteral("bug"), true);
         program.start();
         program.shell().Button2Click();
         QVERIFY(program.window.closed);
@@ -226,7 +230,7 @@ void ProgramShellTest::exitWritesTheTraceInDebuggingMode() {
 
 void ProgramShellTest::exitStopsWhenTheTraceCannotBeWritten() {
     StartedProgram program({});
-    program.fixture.options().setValue(QStringLiteral("bug"), true);
+    program.preset(QStringLiteral("bug"), true);
     QDir().mkpath(ProgramFolder::file(QStringLiteral("dev.txt"))); // a folder is no file
     program.start();
     program.shell().Button2Click();
@@ -260,7 +264,7 @@ void ProgramShellTest::trayOptions() {
     QFETCH(bool, visible);
     QFETCH(bool, trayIcon);
     StartedProgram program({});
-    if (!option.isEmpty()) program.fixture.options().setValue(option, true);
+    if (!option.isEmpty()) program.preset(option, true);
     program.start();
     QCOMPARE(program.window.windowVisible, visible);
     QCOMPARE(program.window.trayIconVisible, trayIcon);

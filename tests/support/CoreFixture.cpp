@@ -1,6 +1,9 @@
 #include "CoreFixture.h"
 
 #include "common/ProgramFolder.h"
+#include "settings/IniDocument.h"
+#include "settings/SettingsStore.h"
+#include "settings/SettingsTable.h"
 
 #include <QFile>
 
@@ -14,7 +17,10 @@ CoreFixture::CoreFixture(const QStringList& parameters) {
 #ifdef CORVEX_TOOL_RAPI_STUB
     core->device.activeSync().setLibraryName(QStringLiteral(CORVEX_TOOL_RAPI_STUB));
 #endif
-    core->options.setValue(QStringLiteral("activesyncloc"), QStringLiteral("\\Windows\\sms.exe"));
+    // The device target, for the logic as it is and for a start-up that reads the settings.
+    const QString deviceTarget = QStringLiteral("\\Windows\\sms.exe");
+    core->options.setValue(QStringLiteral("activesyncloc"), deviceTarget);
+    presetOptions({{QStringLiteral("activesyncloc"), deviceTarget}});
 }
 
 CoreFixture::~CoreFixture() {
@@ -41,4 +47,18 @@ QStringList CoreFixture::sentCommandLines() const {
 
 void CoreFixture::setDeviceMode(const QString& mode) {
     qputenv("RAPI_STUB_MODE", mode.toLocal8Bit());
+}
+
+void CoreFixture::presetOptions(const QList<std::pair<QString, QVariant>>& values) {
+    IniDocument::update(SettingsStore::path(), [&values](IniDocument& settings) {
+        for (const auto& [key, value] : values) {
+            const SettingDef* setting = findSetting(key);
+            Q_ASSERT(setting);
+            const QString section = QString::fromLatin1(setting->section);
+            if (value.typeId() == QMetaType::Bool)
+                settings.writeBool(section, key, value.toBool());
+            else
+                settings.writeString(section, key, value.toString());
+        }
+    });
 }

@@ -20,6 +20,8 @@ public:
     // The command lines the companion program was started with.
     QStringList sentCommandLines() const;
     void setDeviceMode(const QString& mode);
+    // Writes general settings into corvex.ini, as a stored value the start-up will read.
+    void presetOptions(const QList<std::pair<QString, QVariant>>& values);
 
     QTemporaryDir home;
     ScriptedPrompt prompt;

@@ -1,0 +1,17 @@
+#pragma once
+
+class CurrentAccounts;
+class IniDocument;
+class PasswordCodec;
+enum class Operator;
+
+// Section "User" of corvex.ini: the current accounts of both operators.
+namespace UserSection {
+
+// Puts the stored accounts (passwords through their readers) into the current accounts.
+void read(const IniDocument& settings, const PasswordCodec& codec, CurrentAccounts& accounts);
+// `SavePass`: the six keys, in their order. False when a password cannot be encoded.
+bool SavePass(IniDocument& settings, const PasswordCodec& codec, const CurrentAccounts& accounts,
+              Operator selected);
+
+} // namespace UserSection

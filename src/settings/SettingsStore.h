@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class IniDocument;
+class Options;
+class PasswordCodec;
+
+// The general settings ("Options", "TV", "Network" and "ONU"/"onuactive") between corvex.ini
+// and the Options, driven by the settings table.
+namespace SettingsStore {
+
+// corvex.ini in the program folder.
+QString path();
+// The start-up read: every key that is read at start takes its value, or its default when
+// it is missing or does not read as its type.
+void readOptions(const IniDocument& settings, const PasswordCodec& codec, Options& options);
+// `SaveSection`: writes every key of "Options", "TV" and "Network" from the options.
+// False when a password cannot be encoded (it is then left out).
+bool SaveSection(IniDocument& settings, const PasswordCodec& codec, const Options& options);
+// Recipients exempt from the length check: the keys "1" to "nr" of section "ONU".
+bool isExemptRecipient(const IniDocument& settings, const QString& recipient);
+
+} // namespace SettingsStore

@@ -1,7 +1,11 @@
 #include "app/CorvexCore.h"
 
 #include "common/UserPrompt.h"
+#include "compose/EditorFeature.h"
+#include "contacts/ContactsFeature.h"
 #include "contacts/UserSection.h"
+#include "delivery/DeliveryLogFeature.h"
+#include "scheduler/SchedulerFeature.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsStore.h"
 #include "settings/StoredFeature.h"
@@ -24,9 +28,19 @@ CorvexCore::CorvexCore(UserPrompt& prompt, Clock& clock, const QStringList& para
                          else if (key == QLatin1String("enhsec"))
                              codec.setEnhancedSecurity(options.flag(key));
                      });
+    deliveryLog = std::make_unique<DeliveryLogFeature>(*this);
+    contacts = std::make_unique<ContactsFeature>(*this);
+    editor = std::make_unique<EditorFeature>(*this);
+    scheduler = std::make_unique<SchedulerFeature>(*this);
 }
 
-CorvexCore::~CorvexCore() = default;
+CorvexCore::~CorvexCore() {
+    // Features go first: they hold on to the parts they were wired into.
+    scheduler.reset();
+    editor.reset();
+    contacts.reset();
+    deliveryLog.reset();
+}
 
 SendFunnel::Hooks CorvexCore::funnelHooks() {
     SendFunnel::Hooks hooks;

@@ -16,7 +16,11 @@
 #include <vector>
 
 class Clock;
+class ContactsFeature;
+class DeliveryLogFeature;
+class EditorFeature;
 class IniDocument;
+class SchedulerFeature;
 class StoredFeature;
 class UserPrompt;
 
@@ -55,6 +59,11 @@ public:
     std::unique_ptr<ZappRoad> zapp;
     std::unique_ptr<SendFunnel> funnel;
     std::unique_ptr<ProgramShell> shell;
+    // The features, each wiring itself into the parts above when it is made.
+    std::unique_ptr<DeliveryLogFeature> deliveryLog;
+    std::unique_ptr<ContactsFeature> contacts;
+    std::unique_ptr<EditorFeature> editor;
+    std::unique_ptr<SchedulerFeature> scheduler;
 
     // The main window's own state (size, position, active page) to and from the options.
     std::function<void()> applyWindowState = [] {};

@@ -3,7 +3,11 @@
 #include "app/CorvexCore.h"
 #include "app/ProgramInfo.h"
 #include "app/SystemTray.h"
+#include "compose/EditorWidgets.h"
+#include "contacts/ContactsWidgets.h"
+#include "delivery/DeliveryLogWidgets.h"
 #include "delivery/MessagesPage.h"
+#include "scheduler/SchedulerWidgets.h"
 #include "settings/SettingsPage.h"
 
 #include <QApplication>
@@ -57,6 +61,10 @@ MainWindow::MainWindow(CorvexCore& core, QWidget* parent)
     buildHiddenControls();
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     connectCore();
+    DeliveryLogWidgets::attach(*this, core);
+    ContactsWidgets::attach(*this, core);
+    EditorWidgets::attach(*this, core);
+    SchedulerWidgets::attach(*this, core);
     qApp->installEventFilter(this);
     core.shell->setWindow(this);
     core.shell->FormCreate();

@@ -52,6 +52,9 @@ public:
     ProgramShell(const Services& services, const QStringList& parameters, Hooks hooks,
                  QObject* parent = nullptr);
 
+    // Features fill in the steps that are theirs when they are put together.
+    Hooks& featureHooks() { return hooks; }
+
     void setWindow(ShellWindow* window) { this->window = window; }
 
     // Start-up, in this order.

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // Text files may come from the Windows program (Windows-1250) or from here (UTF-8).
 namespace TextCodec {
 
-bool isValidUtf8(const QByteArray& bytes);
-QString fromWindows1250(const QByteArray& bytes);
+bool isValidUtf8(QByteArrayView bytes);
+QString fromWindows1250(QByteArrayView bytes);
 // UTF-8 when the bytes are valid UTF-8, else Windows-1250.
-QString decode8Bit(const QByteArray& bytes);
+QString decode8Bit(QByteArrayView bytes);
 
 } // namespace TextCodec

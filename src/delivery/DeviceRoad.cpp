@@ -13,7 +13,7 @@ DeviceRoad::DeviceRoad(Clock& clock, QObject* parent)
 }
 
 bool DeviceRoad::isSerialTarget(const QString& target) {
-    return target.startsWith(QLatin1String("COM")) || target.startsWith(QLatin1String("/dev/"));
+    return target.startsWith(QLatin1String("COM")) || target.startsWith(u'/');
 }
 
 void DeviceRoad::send(const QString& target, const QString& number, const QString& text) {

@@ -4,8 +4,9 @@
 #include "delivery/SerialChannel.h"
 
 // The device road of the MyX operator: the device target chooses the channel. A target
-// beginning with "COM" (upper case) or "/dev/" names a serial port; anything else, the empty
-// text included, is the path of the companion program on an ActiveSync device.
+// beginning with "COM" (upper case) or "/" (a device path, or a link to one) names a serial
+// port; anything else, the empty text included, is the path of the companion program on an
+// ActiveSync device (a Windows path, written with backslashes).
 class DeviceRoad : public QObject {
     Q_OBJECT
 public:

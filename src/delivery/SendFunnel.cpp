@@ -4,6 +4,7 @@
 #include "common/TraceLog.h"
 #include "common/UserPrompt.h"
 #include "delivery/DeviceRoad.h"
+#include "delivery/GsmText.h"
 #include "delivery/MessageForm.h"
 #include "delivery/PhoneNumber.h"
 #include "delivery/ZappRoad.h"
@@ -68,6 +69,10 @@ void SendFunnel::press(bool continuing) {
         return;
     }
     form.setMessage(hooks.formatAnsi(form.message()));
+    // A phone carries the GSM alphabet only: the box shows, and the cut counts, what it sends.
+    if (form.selectedOperator() == Operator::MyX &&
+        DeviceRoad::isSerialTarget(services.options.text(QStringLiteral("activesyncloc"))))
+        form.setMessage(GsmText::folded(form.message()));
     if (!continuing) sequenceMessage = form.message();
     services.trace.add(QStringLiteral("sending subsystems engaged"));
     form.setRecipient(hooks.resolveName(form.recipient()));

@@ -67,6 +67,9 @@ public:
     // The ready state.
     void ResetStuff();
 
+    // Features fill in the steps that are theirs when they are put together.
+    Hooks& featureHooks() { return hooks; }
+
     void setLaunchedWithParameters(bool launched) { launchedWithParameters = launched; }
     bool LaunchedWithParameters() const { return launchedWithParameters; }
     // The program is closing: nothing more of a send may run.

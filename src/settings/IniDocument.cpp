@@ -1,5 +1,7 @@
 #include "settings/IniDocument.h"
 
+#include "common/TextCodec.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -30,35 +32,6 @@ bool isAscii(QByteArrayView bytes) {
         if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
 }
-
-bool isValidUtf8(QByteArrayView bytes) {
-    if (isAscii(bytes)) return true;
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString decoded = decoder.decode(bytes);
-    Q_UNUSED(decoded);
-    return !decoder.hasError();
-}
-
-// Windows-1250 bytes 0x80..0xFF. The five bytes the code page leaves undefined map to the
-// control character of the same number, as Windows converts them.
-constexpr char16_t kWindows1250High[128] = {
-    0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021, // 80
-    0x0088, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179, // 88
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90
-    0x0098, 0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A, // 98
-    0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7, // A0
-    0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B, // A8
-    0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7, // B0
-    0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C, // B8
-    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7, // C0
-    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E, // C8
-    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7, // D0
-    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF, // D8
-    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7, // E0
-    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F, // E8
-    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7, // F0
-    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9, // F8
-};
 
 // Applies edit to the parts of a QDateTime format that are not quoted literal text.
 // A run of one pattern letter is handed to edit, which returns its replacement.
@@ -217,7 +190,7 @@ IniDocument IniDocument::fromBytes(const QByteArray& bytes) {
         // Points into m_source, which the document keeps: no copy per line.
         line.text = QByteArray::fromRawData(data + pos, end - pos);
         pos = newline < 0 ? size : newline + 1;
-        if (!isValidUtf8(line.text)) line.text = decodeWindows1250(line.text).toUtf8();
+        if (!TextCodec::isValidUtf8(line.text)) line.text = decodeWindows1250(line.text).toUtf8();
 
         const QByteArrayView trimmed = trimBlanks(line.text);
         const qsizetype close = trimmed.startsWith('[') ? trimmed.indexOf(']') : -1;
@@ -502,21 +475,11 @@ QStringList IniDocument::keys(const QString& section) const {
 }
 
 QString IniDocument::decodeWindows1250(QByteArrayView bytes) {
-    QString out;
-    out.resize(bytes.size());
-    QChar* data = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        data[i] = QChar(byte < 0x80 ? char16_t(byte) : kWindows1250High[byte - 0x80]);
-    }
-    return out;
+    return TextCodec::fromWindows1250(bytes);
 }
 
 QString IniDocument::decodeText(QByteArrayView bytes) {
-    if (isAscii(bytes)) return QString::fromLatin1(bytes);
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    return decoder.hasError() ? decodeWindows1250(bytes) : text;
+    return TextCodec::decode8Bit(bytes);
 }
 
 QString IniDocument::dateTimeToText(const QDateTime& value, const QLocale& locale) {

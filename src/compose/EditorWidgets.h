@@ -1,0 +1,9 @@
+#pragma once
+
+class CorvexCore;
+class MainWindow;
+
+// The widgets of this feature, placed into the main window.
+namespace EditorWidgets {
+void attach(MainWindow& window, CorvexCore& core);
+}

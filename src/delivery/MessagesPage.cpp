@@ -4,12 +4,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -32,17 +32,28 @@ MessagesPage::MessagesPage(MessageForm& form, QWidget* parent)
     exit = named<QPushButton>("Button2", QStringLiteral("E&xit"), this);
     sendAndClose = named<QCheckBox>("CheckBox28", QStringLiteral("Send And Close"), this);
 
-    auto* layout = new QGridLayout(this);
-    layout->addWidget(named<QLabel>("Label3", QStringLiteral("Phone No"), this), 0, 0);
-    layout->addWidget(recipient, 0, 1);
-    layout->addWidget(named<QLabel>("Label4", QStringLiteral("Message"), this), 1, 0, Qt::AlignTop);
-    layout->addWidget(message, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(sendAndClose);
-    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    for (QBoxLayout*& row : rows)
+        row = new QHBoxLayout;
+    layout->addLayout(rows[int(Row::Recipient)]);
+    layout->addLayout(rows[int(Row::MessageHeader)]);
+    layout->addWidget(message, 1);
+    layout->addLayout(rows[int(Row::Counters)]);
+    accountRowWidget = named<QWidget>("AccountRow", this);
+    accountRowWidget->setLayout(rows[int(Row::Account)]);
+    accountRowWidget->hide();
+    layout->addWidget(accountRowWidget);
+    layout->addLayout(rows[int(Row::Buttons)]);
+
+    addToRow(Row::Recipient, named<QLabel>("Label3", QStringLiteral("Phone No"), this));
+    rows[int(Row::Recipient)]->addWidget(recipient, 1);
+    addToRow(Row::MessageHeader, named<QLabel>("Label4", QStringLiteral("Message"), this));
+    rows[int(Row::MessageHeader)]->addStretch();
+    rows[int(Row::Counters)]->addStretch();
+    addToRow(Row::Buttons, sendAndClose);
+    rows[int(Row::Buttons)]->addStretch();
     for (QPushButton* button : {send, stop, exit})
-        buttons->addWidget(button);
-    layout->addLayout(buttons, 2, 0, 1, 2);
+        rows[int(Row::Buttons)]->addWidget(button);
 
     connect(send, &QPushButton::clicked, this, [this] {
         if (QApplication::keyboardModifiers() & Qt::ShiftModifier)
@@ -53,6 +64,16 @@ MessagesPage::MessagesPage(MessageForm& form, QWidget* parent)
     connect(stop, &QPushButton::clicked, this, &MessagesPage::stopPressed);
     connect(exit, &QPushButton::clicked, this, &MessagesPage::exitPressed);
     bindForm(form);
+}
+
+void MessagesPage::addToRow(Row row, QWidget* control) {
+    QBoxLayout* layout = rows[int(row)];
+    control->setParent(row == Row::Account ? accountRowWidget : this);
+    // Rows with a stretch keep it at their end; Buttons keeps Send, Stop and Exit last.
+    const int before = row == Row::Buttons ? layout->indexOf(send) - 1
+                       : row == Row::MessageHeader || row == Row::Counters ? layout->count() - 1
+                                                                           : layout->count();
+    layout->insertWidget(std::max(before, 0), control);
 }
 
 void MessagesPage::bindForm(MessageForm& form) {

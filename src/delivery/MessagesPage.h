@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class MessageForm;
+class QBoxLayout;
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -17,6 +18,18 @@ public:
 
     QLineEdit* recipientBox() const { return recipient; }
     QPlainTextEdit* messageBox() const { return message; }
+
+    // Rows that the features fill with their own controls, in the order shown.
+    enum class Row {
+        Recipient,     // "Phone No", the recipient box, then the phone book's controls
+        MessageHeader, // the "Message" caption, then the editor's queue label
+        Counters,      // under the message box: the editor's counters and buttons
+        Account,       // the current account row (hidden in the layout)
+        Buttons,       // "Send And Close", then features' buttons, then Send, Stop, Exit
+    };
+    // Adds a control at the end of a row; in the Buttons row, before Send.
+    void addToRow(Row row, QWidget* control);
+    QWidget* accountRow() const { return accountRowWidget; }
 
 Q_SIGNALS:
     void sendPressed();
@@ -34,4 +47,6 @@ private:
     QPushButton* stop = nullptr;
     QPushButton* exit = nullptr;
     QCheckBox* sendAndClose = nullptr;
+    QBoxLayout* rows[5] = {};
+    QWidget* accountRowWidget = nullptr;
 };

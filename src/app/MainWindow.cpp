@@ -62,8 +62,8 @@ MainWindow::MainWindow(CorvexCore& core, QWidget* parent)
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     connectCore();
     DeliveryLogWidgets::attach(*this, core);
-    ContactsWidgets::attach(*this, core);
     EditorWidgets::attach(*this, core);
+    ContactsWidgets::attach(*this, core);
     SchedulerWidgets::attach(*this, core);
     qApp->installEventFilter(this);
     core.shell->setWindow(this);

@@ -13,3 +13,10 @@ void CurrentAccounts::setMyX(const QString& user, const QString& password) {
 void CurrentAccounts::setZapp(const QString& user, const QString& password) {
     update(zapp, {user, password});
 }
+
+void CurrentAccounts::setSignature(const QString& signature) {
+    if (currentSignature == signature)
+        return;
+    currentSignature = signature;
+    Q_EMIT signatureChanged(signature);
+}

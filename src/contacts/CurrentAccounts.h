@@ -17,8 +17,13 @@ public:
     void setMyX(const QString& user, const QString& password);
     void setZapp(const QString& user, const QString& password);
 
+    // The signature of the current MyX account, appended to messages by the editor.
+    QString signature() const { return currentSignature; }
+    void setSignature(const QString& signature);
+
 Q_SIGNALS:
     void changed();
+    void signatureChanged(const QString& signature);
 
 private:
     struct Account {
@@ -30,4 +35,5 @@ private:
 
     Account myx;
     Account zapp;
+    QString currentSignature;
 };

@@ -1,0 +1,180 @@
+// The device road through a real gsmsendsms into a simulated GSM modem on a pseudo-terminal.
+#include "CoreFixture.h"
+#include "SimulatedModem.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(ModemRecord)
+
+namespace {
+
+// The program's logic with the device target set to a simulated modem.
+struct SerialFixture {
+    explicit SerialFixture(SimulatedModem::Mode mode = SimulatedModem::Mode::Accept)
+        : modem(mode) {
+        fixture.options().setValue(QStringLiteral("activesyncloc"), modem.devicePath());
+        fixture.core->device.serial().setEnvironment(SimulatedModem::preloadEnvironment());
+    }
+    void send(const QString& recipient, const QString& message) {
+        fixture.form().setRecipient(recipient);
+        fixture.form().setMessage(message);
+        fixture.funnel().Button1Click();
+    }
+    // Waits for the press to end, by completion or by failure.
+    bool waitUntilReady() {
+        return QTest::qWaitFor([this] { return fixture.form().sendControlsEnabled(); }, 60000);
+    }
+    QString status() const { return fixture.core->status.currentText(); }
+
+    SimulatedModem modem;
+    CoreFixture fixture;
+};
+
+ModemRecord record(const QString& number, const QString& text) {
+    return {number, text};
+}
+
+} // namespace
+
+class SerialRoadTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        SimulatedModem probe;
+        QVERIFY2(probe.isReady(), qPrintable(probe.errorString()));
+    }
+    void whatTheModemReceives_data();
+    void whatTheModemReceives();
+    void cutMessageGoesOutInTwoRunsInOrder();
+    void listGoesToEachRecipient();
+    void modemErrorIsShownAndNothingCompletes();
+    void missingToolIsReported();
+    void stopEndsTheRunningTool();
+    void silentModemIsGivenUpAfterNinetySeconds();
+    void closingDuringTheRunReportsNothing();
+};
+
+void SerialRoadTest::whatTheModemReceives_data() {
+    QTest::addColumn<QString>("recipient");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<ModemRecord>("received");
+
+    QTest::newRow("plain") << "0722123456"
+                           << "Hello" << record("0722123456", "Hello");
+    QTest::newRow("international number") << "+40722123456"
+                                          << "Hi" << record("0722123456", "Hi");
+    QTest::newRow("begins with a dash") << "0722123456"
+                                        << "-hello" << record("0722123456", "-hello");
+    QTest::newRow("Romanian diacritics")
+        << "0722123456"
+        << "Şcoală în Ţară ș ț" << record("0722123456", "Scoala in Tara s t");
+    QTest::newRow("Latin-1 letters of the alphabet")
+        << "0722123456"
+        << "café £5 Müße ¿" << record("0722123456", "café £5 Müße ¿");
+    QTest::newRow("typography and signs")
+        << "0722123456"
+        << "„Da” – 10 € [ok]" << record("0722123456", "\"Da\" - 10 EUR (ok)");
+    QTest::newRow("quotes and a line break")
+        << "0722123456"
+        << "say \"hi\"\nbye" << record("0722123456", "say \"hi\"\nbye");
+}
+
+void SerialRoadTest::whatTheModemReceives() {
+    QFETCH(QString, recipient);
+    QFETCH(QString, message);
+    QFETCH(ModemRecord, received);
+    SerialFixture serial;
+    serial.send(recipient, message);
+    QVERIFY(!serial.fixture.form().sendControlsEnabled());
+    QVERIFY(serial.fixture.form().stopEnabled());
+    QVERIFY(serial.waitUntilReady());
+    QVERIFY2(serial.fixture.prompt.errors.isEmpty(),
+             qPrintable(serial.fixture.prompt.errors.join(u'\n')));
+    QCOMPARE(serial.modem.records(), QList<ModemRecord>{received});
+    QCOMPARE(serial.status(), QStringLiteral("Your message was confirmed, standing by..."));
+    QCOMPARE(serial.fixture.form().recipient(), recipient);
+    QVERIFY(!serial.fixture.form().stopEnabled());
+}
+
+void SerialRoadTest::cutMessageGoesOutInTwoRunsInOrder() {
+    SerialFixture serial;
+    const QString first(160, u'a');
+    serial.send(QStringLiteral("0722123456"), first + QStringLiteral("end"));
+    QVERIFY(serial.waitUntilReady());
+    QCOMPARE(serial.modem.records(),
+             (QList<ModemRecord>{record("0722123456", first), record("0722123456", "end")}));
+    QCOMPARE(serial.fixture.prompt.questions.size(), 1);
+}
+
+void SerialRoadTest::listGoesToEachRecipient() {
+    SerialFixture serial;
+    serial.send(QStringLiteral("0722123456; 0733654321"), QStringLiteral("Party at 8"));
+    QVERIFY(serial.waitUntilReady());
+    QCOMPARE(serial.modem.records(), (QList<ModemRecord>{record("0722123456", "Party at 8"),
+                                                         record("0733654321", "Party at 8")}));
+    QCOMPARE(serial.fixture.form().recipient(), QStringLiteral("0722123456; 0733654321"));
+}
+
+void SerialRoadTest::modemErrorIsShownAndNothingCompletes() {
+    SerialFixture serial(SimulatedModem::Mode::Error);
+    const QString text = QString(160, u'x') + QStringLiteral("yz");
+    serial.send(QStringLiteral("0722-123-456"), text);
+    QVERIFY(serial.waitUntilReady());
+    QCOMPARE(serial.fixture.prompt.errors.size(), 1);
+    QVERIFY2(serial.fixture.prompt.errors.first().contains(
+                 QStringLiteral("ME/TA error 'unknown error' (code 500)")),
+             qPrintable(serial.fixture.prompt.errors.first()));
+    QVERIFY(serial.modem.records().isEmpty());
+    QCOMPARE(serial.fixture.form().message(), text);
+    QCOMPARE(serial.fixture.form().recipient(), QStringLiteral("0722-123-456"));
+    QVERIFY(!serial.fixture.funnel().SplitPending());
+    QCOMPARE(serial.status(), QStringLiteral("Sending message..."));
+}
+
+void SerialRoadTest::missingToolIsReported() {
+    SerialFixture serial;
+    serial.fixture.core->device.serial().setTool(QStringLiteral("gsmsendsms-not-here"));
+    serial.send(QStringLiteral("0722123456"), QStringLiteral("Hello"));
+    QCOMPARE(serial.fixture.prompt.errors,
+             QStringList{"gsmsendsms-not-here is not installed (Debian package gsm-utils)."});
+    QVERIFY(serial.fixture.form().sendControlsEnabled());
+}
+
+void SerialRoadTest::stopEndsTheRunningTool() {
+    SerialFixture serial(SimulatedModem::Mode::SilentOnSubmit);
+    serial.send(QStringLiteral("0722123456"), QStringLiteral("never"));
+    QVERIFY(serial.fixture.form().stopEnabled());
+    QTest::qWait(300); // the tool is talking to the modem
+    serial.fixture.funnel().Button12Click();
+    QVERIFY(serial.fixture.form().sendControlsEnabled());
+    QCOMPARE(serial.status(), QStringLiteral("Reseted, standing by..."));
+    QCOMPARE(serial.fixture.form().message(), QStringLiteral("never"));
+    serial.fixture.clock.advance(SerialChannel::toolTimeoutMs);
+    QVERIFY(serial.fixture.prompt.errors.isEmpty());
+}
+
+void SerialRoadTest::silentModemIsGivenUpAfterNinetySeconds() {
+    SerialFixture serial(SimulatedModem::Mode::SilentOnSubmit);
+    serial.send(QStringLiteral("0722123456"), QStringLiteral("never"));
+    serial.fixture.clock.advance(SerialChannel::toolTimeoutMs - 1);
+    QVERIFY(serial.fixture.prompt.errors.isEmpty());
+    serial.fixture.clock.advance(1);
+    QCOMPARE(serial.fixture.prompt.errors.size(), 1);
+    QVERIFY(serial.fixture.prompt.errors.first().startsWith(
+        QStringLiteral("The phone did not answer within 90 seconds")));
+    QVERIFY(serial.fixture.form().sendControlsEnabled());
+    QVERIFY(serial.modem.records().isEmpty());
+}
+
+void SerialRoadTest::closingDuringTheRunReportsNothing() {
+    SerialFixture serial;
+    serial.send(QStringLiteral("0722123456"), QStringLiteral("late"));
+    serial.fixture.funnel().shutDown();
+    QTest::qWait(2000);
+    QVERIFY(serial.fixture.prompt.errors.isEmpty());
+    QCOMPARE(serial.status(), QStringLiteral("Sending message..."));
+}
+
+QTEST_GUILESS_MAIN(SerialRoadTest)
+#include "tst_serialroad.moc"

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -61,6 +62,8 @@ MainWindow::MainWindow(CorvexCore& core, QWidget* parent)
     buildHiddenControls();
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     connectCore();
+    core.applyWindowState = [this] { applyWindowState(); };
+    core.storeWindowState = [this] { storeWindowState(); };
     DeliveryLogWidgets::attach(*this, core);
     EditorWidgets::attach(*this, core);
     ContactsWidgets::attach(*this, core);
@@ -71,6 +74,8 @@ MainWindow::MainWindow(CorvexCore& core, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    core.applyWindowState = [] {};
+    core.storeWindowState = [] {};
     qApp->removeEventFilter(this);
     core.shell->setWindow(nullptr);
 }
@@ -152,6 +157,28 @@ void MainWindow::connectCore() {
     connect(messages, &MessagesPage::exitPressed, this, [this] { core.shell->Button2Click(); });
     connect(trayIcon, &SystemTray::restoreRequested, this, &MainWindow::restoreFromTray);
     connect(trayIcon, &SystemTray::exitRequested, this, [this] { core.shell->Button2Click(); });
+}
+
+void MainWindow::applyWindowState() {
+    const bool newsShown = core.options.flag(QStringLiteral("shownews"));
+    right->setVisible(newsShown);
+    setFixedSize(newsShown ? wideWidth : narrowWidth, windowHeight);
+    if (core.options.flag(QStringLiteral("checkbox10"))) {
+        move(core.options.number(QStringLiteral("left")),
+             core.options.number(QStringLiteral("top")));
+    } else if (const QScreen* screen = this->screen()) {
+        QRect centred(QPoint(), size());
+        centred.moveCenter(screen->availableGeometry().center());
+        move(centred.topLeft());
+    }
+    left->setCurrentIndex(core.options.number(QStringLiteral("pagecontrol1")));
+}
+
+void MainWindow::storeWindowState() {
+    core.options.setValue(QStringLiteral("top"), y());
+    core.options.setValue(QStringLiteral("left"), x());
+    core.options.setValue(QStringLiteral("shownews"), width() == wideWidth);
+    core.options.setValue(QStringLiteral("pagecontrol1"), left->currentIndex());
 }
 
 void MainWindow::hideToTray() {

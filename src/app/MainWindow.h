@@ -50,6 +50,9 @@ private:
     void buildHiddenControls();
     void connectCore();
     void firstPaint();
+    // Size, news panel, position and active page, from and to the settings.
+    void applyWindowState();
+    void storeWindowState();
 
     CorvexCore& core;
     QTabWidget* left = nullptr;

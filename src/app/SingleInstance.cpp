@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "common/ProgramFolder.h"
+
 #include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -18,8 +20,10 @@ SingleInstance::~SingleInstance() {
 }
 
 QString SingleInstance::serverName(const QString& caption) {
+    // One program per user and program folder: a copy with its own files is its own program.
+    const QByteArray identity = (caption + u'\n' + ProgramFolder::path()).toUtf8();
     const QByteArray key =
-        QCryptographicHash::hash(caption.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+        QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(16);
     return QStringLiteral("corvex-%1-%2").arg(QString::fromLatin1(key)).arg(::getuid());
 }
 

@@ -4,8 +4,9 @@
 
 class QLocalServer;
 
-// One Corvex per user: the running program listens under a name made from its caption (the
-// single-instance key) and the user; a second start asks it to come forward and ends.
+// One Corvex per user and program folder: the running program listens under a name made from
+// its caption (the single-instance key), the user and the folder of its files; a second
+// start asks it to come forward and ends.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:

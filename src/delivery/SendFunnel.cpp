@@ -199,6 +199,8 @@ void SendFunnel::Sfarsit() {
 }
 
 void SendFunnel::finishSequence() {
+    // The box shows what the user typed again, also when the program closes from here.
+    services.form.setRecipient(recipientAsTyped);
     if (launchedWithParameters) {
         wait = services.clock.after(commandLineCloseDelayMs, [this] {
             if (!hooks.closeMainWindow()) afterCommandLineClose();

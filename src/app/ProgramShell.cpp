@@ -182,22 +182,12 @@ bool ProgramShell::FormClose() {
     return true;
 }
 
-// Appends the whole trace of this run to dev.txt, one line each.
+// Appends this run's trace buffer to dev.txt.
 bool ProgramShell::writeDeveloperTrace() {
     const QString path = ProgramFolder::file(QStringLiteral("dev.txt"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        services.prompt.showError(QStringLiteral("Unable to write to %1").arg(path));
-        return false;
-    }
-    QByteArray text;
-    for (const QString& traceLine : services.trace.lines())
-        text += traceLine.toUtf8() + '\n';
-    if (file.write(text) != text.size() || !file.flush()) {
-        services.prompt.showError(QStringLiteral("Unable to write to %1").arg(path));
-        return false;
-    }
-    return true;
+    if (services.trace.appendTo(path)) return true;
+    services.prompt.showError(QStringLiteral("Unable to write to %1").arg(path));
+    return false;
 }
 
 void ProgramShell::deleteLeftOverUpdateScript() {

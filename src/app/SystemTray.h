@@ -1,12 +1,16 @@
 #pragma once
 
+#include "app/TrayFollower.h"
+
 #include <QObject>
+#include <optional>
 
 class QMenu;
 class QSystemTrayIcon;
 
-// The tray icon with its Restore and Exit menu. Where the desktop has no tray the icon's
-// state is still kept, so the program behaves the same and says nothing wrong.
+// The tray icon with its Restore and Exit menu, its hint and its balloons. Where the desktop
+// has no tray, or no balloons, the icon's state is still kept, so the program behaves the
+// same and says nothing wrong.
 class SystemTray : public QObject {
     Q_OBJECT
 public:
@@ -19,6 +23,12 @@ public:
     QString hint() const { return hintText; }
     QMenu* menu() const { return contextMenu; }
 
+    // A balloon appears only while the icon is visible; hiding the icon takes it down.
+    void showBalloon(const TrayBalloon& balloon);
+    void hideBalloon();
+    // The balloon now shown, if any.
+    const std::optional<TrayBalloon>& balloon() const { return shownBalloon; }
+
 Q_SIGNALS:
     void restoreRequested();
     void exitRequested();
@@ -27,5 +37,6 @@ private:
     QSystemTrayIcon* icon = nullptr;
     QMenu* contextMenu = nullptr;
     QString hintText;
+    std::optional<TrayBalloon> shownBalloon;
     bool visible = false;
 };

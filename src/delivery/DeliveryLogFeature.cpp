@@ -3,6 +3,15 @@
 #include "app/CorvexCore.h"
 
 DeliveryLogFeature::DeliveryLogFeature(CorvexCore& core)
-    : core(core) {}
+    : deliveryLog(core.options, core.prompt, core.clock)
+    , logViewer(core.options, core.prompt, core.clock)
+    , trayFollower(core.status, core.options, core.clock) {
+    const QString debuggingKey = QStringLiteral("bug");
+    core.trace.setDebugging(core.options.flag(debuggingKey));
+    connect(&core.options, &Options::changed, this,
+            [&core, debuggingKey](const QString& key, const QVariant& value) {
+                if (key == debuggingKey) core.trace.setDebugging(value.toBool());
+            });
+}
 
 DeliveryLogFeature::~DeliveryLogFeature() = default;

@@ -1,13 +1,35 @@
 #pragma once
 
+#include "app/TrayFollower.h"
+#include "delivery/DeliveryLog.h"
+#include "delivery/LogViewer.h"
+
+#include <QObject>
+
 class CorvexCore;
 
-// The delivery log, the log viewer's logic, the tray balloons and the developer trace.
-class DeliveryLogFeature {
+// The delivery log, the log viewer's logic, the tray follower with its balloons, and the
+// debugging switch of the developer trace.
+class DeliveryLogFeature : public QObject {
+    Q_OBJECT
 public:
     explicit DeliveryLogFeature(CorvexCore& core);
-    ~DeliveryLogFeature();
+    ~DeliveryLogFeature() override;
+
+    // Called by the web road when a part has gone out through the Zapp portal: a new entry at
+    // the top of log.txt when "Save log file" is on. False, after telling the user, when the
+    // log could not be written; the road then stops the step that called it.
+    bool AddLogEntry(const QString& zappUser, const QString& recipientAsTyped,
+                     const QString& messageText) {
+        return deliveryLog.AddLogEntry(zappUser, recipientAsTyped, messageText);
+    }
+
+    DeliveryLog& log() { return deliveryLog; }
+    LogViewer& viewer() { return logViewer; }
+    TrayFollower& tray() { return trayFollower; }
 
 private:
-    CorvexCore& core;
+    DeliveryLog deliveryLog;
+    LogViewer logViewer;
+    TrayFollower trayFollower;
 };

@@ -2,8 +2,46 @@
 
 #include "app/CorvexCore.h"
 #include "app/MainWindow.h"
+#include "app/SystemTray.h"
+#include "delivery/DeliveryLogFeature.h"
+#include "delivery/LogViewerDialog.h"
+#include "delivery/MessagesPage.h"
+#include "settings/OptionWidgets.h"
+#include "settings/SettingsPage.h"
+#include "settings/SettingsTable.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+namespace {
+
+void attachTray(MainWindow& window, TrayFollower& follower) {
+    SystemTray* tray = window.tray();
+    QObject::connect(&follower, &TrayFollower::hintChanged, tray, &SystemTray::setHint);
+    QObject::connect(&follower, &TrayFollower::balloonShown, tray, &SystemTray::showBalloon);
+    QObject::connect(&follower, &TrayFollower::balloonHidden, tray, &SystemTray::hideBalloon);
+    auto* balloonOption =
+        window.settingsPage()->findChild<QCheckBox*>(QStringLiteral("CheckBox19"));
+    if (!balloonOption) return;
+    balloonOption->setEnabled(follower.balloonOptionAvailable());
+    QObject::connect(&follower, &TrayFollower::balloonOptionAvailableChanged, balloonOption,
+                     &QWidget::setEnabled);
+}
+
+} // namespace
 
 void DeliveryLogWidgets::attach(MainWindow& window, CorvexCore& core) {
-    (void)window;
-    (void)core;
+    DeliveryLogFeature& feature = *core.deliveryLog;
+    MessagesPage* page = window.messagesPage();
+
+    auto* saveLog = new QCheckBox(QStringLiteral("Save Log File"));
+    OptionWidgets::bind(saveLog, *findSetting(QStringLiteral("checkbox1")), core.options);
+    page->addToRow(MessagesPage::Row::Buttons, saveLog);
+    auto* viewLog = new QPushButton(QStringLiteral("&View Log"));
+    viewLog->setObjectName(QStringLiteral("Button23"));
+    page->addToRow(MessagesPage::Row::Buttons, viewLog);
+
+    auto* viewer = new LogViewerDialog(feature.viewer(), &window);
+    QObject::connect(viewLog, &QPushButton::clicked, viewer, &LogViewerDialog::showViewer);
+    attachTray(window, feature.tray());
 }

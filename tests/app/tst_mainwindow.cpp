@@ -4,6 +4,8 @@
 #include "app/MainWindow.h"
 #include "app/SystemTray.h"
 #include "delivery/MessagesPage.h"
+#include "settings/IniDocument.h"
+#include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 
 #include <QtTest>
@@ -35,6 +37,8 @@ private Q_SLOTS:
     void ctrlASelectsTheWholeMessage();
     void statusLineShowsTheStatus();
     void exitButtonClosesTheWindow();
+    void windowStateFromTheSettings_data();
+    void windowStateFromTheSettings();
 
 private:
     std::unique_ptr<CoreFixture> fixture;
@@ -126,8 +130,10 @@ void MainWindowTest::everyOptionHasItsControlWithDefault() {
                                     ? false // the fixture answers no exit question
                                     : setting.defaultVariant().toBool();
             QCOMPARE(box->isChecked(), before);
+            if (!box->isEnabled())
+                continue; // depends on another option, which this loop may have turned off
             box->click();
-            QCOMPARE(fixture->options().flag(key), !before);
+            QVERIFY2(fixture->options().flag(key) == !before, setting.key);
         }
     }
     auto* target = window->findChild<QLineEdit*>(QStringLiteral("Edit17"));
@@ -183,6 +189,42 @@ void MainWindowTest::exitButtonClosesTheWindow() {
     window->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
     QVERIFY(!window->isVisible());
     QCOMPARE(exiting.size(), 1);
+}
+
+void MainWindowTest::windowStateFromTheSettings_data() {
+    QTest::addColumn<bool>("showNews");
+    QTest::addColumn<bool>("rememberPosition");
+    QTest::addColumn<int>("width");
+    QTest::newRow("news shown, centred") << true << false << 670;
+    QTest::newRow("news hidden, remembered place") << false << true << 340;
+}
+
+void MainWindowTest::windowStateFromTheSettings() {
+    QFETCH(bool, showNews);
+    QFETCH(bool, rememberPosition);
+    QFETCH(int, width);
+    cleanup();
+    CoreFixture stored;
+    stored.presetOptions({{"checkbox12", false},
+                          {"shownews", showNews},
+                          {"checkbox10", rememberPosition},
+                          {"top", 44},
+                          {"left", 33},
+                          {"pagecontrol1", 4}});
+    MainWindow shown(*stored.core);
+    QCOMPARE(shown.width(), width);
+    QCOMPARE(shown.rightNotebook()->isVisibleTo(&shown), showNews);
+    QCOMPARE(shown.leftNotebook()->currentIndex(), 4);
+    if (rememberPosition)
+        QCOMPARE(shown.pos(), QPoint(33, 44));
+    else
+        QVERIFY(shown.pos() != QPoint(33, 44));
+    // "top" and "left" are written whatever the position option says.
+    QVERIFY(stored.core->saveSettings());
+    const IniDocument settings = IniDocument::load(SettingsStore::path());
+    QCOMPARE(settings.readInt("Options", "left", -1), shown.x());
+    QCOMPARE(settings.readInt("Options", "top", -1), shown.y());
+    QCOMPARE(settings.readBool("Options", "shownews", !showNews), showNews);
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -11,16 +11,9 @@
 
 namespace {
 
-template <typename Widget, typename... Arguments>
-Widget* named(const char* objectName, Arguments&&... arguments) {
-    auto* widget = new Widget(std::forward<Arguments>(arguments)...);
-    widget->setObjectName(QString::fromLatin1(objectName));
-    return widget;
-}
-
 // The platform's short date, with the whole year so the picker never guesses a century.
-QDateTimeEdit* datePicker(const char* objectName, QWidget* parent) {
-    auto* picker = named<QDateTimeEdit>(objectName, parent);
+QDateTimeEdit* datePicker(QWidget* parent) {
+    auto* picker = new QDateTimeEdit(parent);
     QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
     if (!format.contains(QLatin1String("yyyy")))
         format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
@@ -40,19 +33,29 @@ LogViewerDialog::LogViewerDialog(LogViewer& viewer, QWidget* parent)
     , viewer(viewer) {
     setObjectName(QStringLiteral("TForm6"));
     setModal(false);
-    logText = named<QPlainTextEdit>("Memo1", this);
+    logText = new QPlainTextEdit(this);
     logText->setReadOnly(true);
     logText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    countText = named<QLineEdit>("Edit1", this);
+    countText = new QLineEdit(this);
     countText->setReadOnly(true);
-    sinceLabel = named<QLabel>("Label1", this);
-    untilLabel = named<QLabel>("Label2", this);
-    sincePicker = datePicker("DateTimePicker1", this);
-    untilPicker = datePicker("DateTimePicker2", this);
-    closeButton = named<QPushButton>("Button1", this);
-    clearButton = named<QPushButton>("Button2", this);
-    closeButton->setAutoDefault(false);
-    clearButton->setAutoDefault(false);
+    sinceLabel = new QLabel(this);
+    untilLabel = new QLabel(this);
+    sincePicker = datePicker(this);
+    untilPicker = datePicker(this);
+    closeButton = new QPushButton(this);
+    clearButton = new QPushButton(this);
+    const std::pair<QWidget*, const char*> controlNames[] = {{logText, "Memo1"},
+                                                             {countText, "Edit1"},
+                                                             {sinceLabel, "Label1"},
+                                                             {untilLabel, "Label2"},
+                                                             {sincePicker, "DateTimePicker1"},
+                                                             {untilPicker, "DateTimePicker2"},
+                                                             {closeButton, "Button1"},
+                                                             {clearButton, "Button2"}};
+    for (const auto& [control, name] : controlNames)
+        control->setObjectName(QString::fromLatin1(name));
+    for (QPushButton* button : {closeButton, clearButton})
+        button->setAutoDefault(false);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(logText, 0, 0, 1, 4);
@@ -63,6 +66,7 @@ LogViewerDialog::LogViewerDialog(LogViewer& viewer, QWidget* parent)
     layout->addWidget(countText, 2, 0, 1, 4);
     layout->addWidget(clearButton, 3, 2);
     layout->addWidget(closeButton, 3, 3);
+    resize(420, 360);
     applyTexts();
     showPeriod();
 

@@ -51,16 +51,14 @@ void TrayFollower::Timer3Timer() {
         hintText = hint;
         Q_EMIT hintChanged(hintText);
     }
-    if (options.flag(balloonOption) && text != lastBalloonedText) {
-        lastBalloonedText = text;
-        showStatusBalloon();
-    }
+    if (options.flag(balloonOption) && text != lastBalloonedText) showStatusBalloon();
 }
 
 // The status text in a balloon that the follower takes down three seconds later; a newer
 // one starts the three seconds again.
 void TrayFollower::showStatusBalloon() {
-    TrayBalloon balloon{ProgramInfo::applicationTitle, status.currentText()};
+    lastBalloonedText = status.currentText();
+    TrayBalloon balloon{ProgramInfo::applicationTitle, lastBalloonedText};
     balloon.takenDownAfterMs = balloonHideDelayMs;
     showBalloon(balloon);
     balloonEnd->start(balloonHideDelayMs);

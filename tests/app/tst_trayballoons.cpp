@@ -127,10 +127,12 @@ void TrayBalloonsTest::balloonOptionSwitch() {
     BalloonLog balloons(follower);
     fixture.options().setValue(QStringLiteral("checkbox19"), true);
     QCOMPARE(balloons.shown, QList{statusBalloon("Sending message...")});
+    fixture.clock.advance(1000); // already ballooned: the follower shows it no second time
+    QCOMPARE(balloons.shown.size(), 1);
     fixture.options().setValue(QStringLiteral("checkbox19"), false);
     QCOMPARE(balloons.hidden, 1);
     fixture.clock.advance(TrayFollower::balloonHideDelayMs);
-    QCOMPARE(balloons.hidden, 1); // the three seconds ended with it
+    QCOMPARE(balloons.hidden, 1); // its three seconds ended with it
 }
 
 void TrayBalloonsTest::longTextsAreCut() {

@@ -1,0 +1,124 @@
+// The stored-list layout shared by the account lists, the phone book and AutoText, and the
+// one-entry moves of the up-down controls and the wheel.
+#include "contacts/StoredList.h"
+#include "settings/IniDocument.h"
+
+#include <QtTest>
+
+class StoredListTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void split_data();
+    void split();
+    void joinThenSplitKeepsABarInTheName();
+    void read_data();
+    void read();
+    void shorterListRemovesTheOldNumberedKeysOnly();
+    void stepping_data();
+    void stepping();
+};
+
+void StoredListTest::split_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain") << "John | 0722123456"
+                           << "John"
+                           << "0722123456";
+    QTest::newRow("bar in the value: the last bar splits") << "Face | o | o"
+                                                           << "Face | o"
+                                                           << "o";
+    QTest::newRow("no blanks: a character each side goes") << "Ann|0722"
+                                                           << "An"
+                                                           << "722";
+    QTest::newRow("empty value") << "Name | "
+                                 << "Name"
+                                 << "";
+    QTest::newRow("empty name") << " | 0722"
+                                << ""
+                                << "0722";
+    QTest::newRow("bar first") << "|x"
+                               << ""
+                               << "";
+    QTest::newRow("no bar: all name") << "John"
+                                      << "John"
+                                      << "";
+    QTest::newRow("empty line") << ""
+                                << ""
+                                << "";
+}
+
+void StoredListTest::split() {
+    QFETCH(QString, line);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QCOMPARE(StoredList::split(line), (StoredList::Entry{name, value}));
+}
+
+void StoredListTest::joinThenSplitKeepsABarInTheName() {
+    const StoredList::Entry entry{QStringLiteral("Ann|Bob"), QStringLiteral("4821-33")};
+    QCOMPARE(StoredList::join(entry), QStringLiteral("Ann|Bob | 4821-33"));
+    QCOMPARE(StoredList::split(StoredList::join(entry)), entry);
+}
+
+void StoredListTest::read_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("no section") << QByteArray() << QStringList();
+    QTest::newRow("empty list") << QByteArray("[L]\ntelefoane=-1\n1=old | 1\n") << QStringList();
+    QTest::newRow("two entries") << QByteArray("[L]\ntelefoane=1\n1=a | 1\n2=b | 2\n")
+                                 << QStringList{"a | 1", "b | 2"};
+    QTest::newRow("missing key reads empty")
+        << QByteArray("[L]\ntelefoane=2\n1=a | 1\n3=c | 3\n") << QStringList{"a | 1", "", "c | 3"};
+    QTest::newRow("count not a number")
+        << QByteArray("[L]\ntelefoane=x\n1=a | 1\n") << QStringList();
+}
+
+void StoredListTest::read() {
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, lines);
+    QCOMPARE(StoredList::read(IniDocument::fromBytes(file), QStringLiteral("L")), lines);
+}
+
+void StoredListTest::shorterListRemovesTheOldNumberedKeysOnly() {
+    IniDocument settings = IniDocument::fromBytes(
+        "[Myx]\ntelefoane=2\n1=a | 11-4\n2=b | 22-4\n3=c | 33-4\nann=Bye\n0=zero\n03=kept\n");
+    StoredList::write(settings, QStringLiteral("Myx"), {QStringLiteral("a | 11-4")});
+    QCOMPARE(settings.keys(QStringLiteral("Myx")),
+             (QStringList{"telefoane", "1", "ann", "0", "03"}));
+    QCOMPARE(settings.readInt(QStringLiteral("Myx"), QStringLiteral("telefoane"), 0), 0);
+
+    StoredList::write(settings, QStringLiteral("Myx"), {});
+    QCOMPARE(settings.readString(QStringLiteral("Myx"), QStringLiteral("telefoane")),
+             QStringLiteral("-1"));
+    QVERIFY(!settings.hasKey(QStringLiteral("Myx"), QStringLiteral("1")));
+    QVERIFY(StoredList::read(settings, QStringLiteral("Myx")).isEmpty());
+}
+
+void StoredListTest::stepping_data() {
+    QTest::addColumn<int>("current");
+    QTest::addColumn<bool>("next");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<int>("result");
+    // Three entries.
+    QTest::newRow("none, next: from the first") << -1 << true << false << 1;
+    QTest::newRow("none, previous: stays first") << -1 << false << false << 0;
+    QTest::newRow("none, previous, wrapping: last") << -1 << false << true << 2;
+    QTest::newRow("last, next: stays") << 2 << true << false << 2;
+    QTest::newRow("last, next, wrapping: first") << 2 << true << true << 0;
+    QTest::newRow("first, previous, wrapping: last") << 0 << false << true << 2;
+    QTest::newRow("middle, previous") << 1 << false << false << 0;
+}
+
+void StoredListTest::stepping() {
+    QFETCH(int, current);
+    QFETCH(bool, next);
+    QFETCH(bool, wrap);
+    QFETCH(int, result);
+    QCOMPARE(steppedIndex(current, 3, next ? StepDirection::Next : StepDirection::Previous, wrap),
+             result);
+}
+
+QTEST_GUILESS_MAIN(StoredListTest)
+#include "tst_storedlist.moc"

@@ -2,8 +2,188 @@
 
 #include "app/CorvexCore.h"
 #include "app/MainWindow.h"
+#include "compose/EditorFeature.h"
+#include "delivery/MessagesPage.h"
+#include "settings/OptionWidgets.h"
+#include "settings/SettingsTable.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+
+namespace {
+
+// The editor's texts in the two languages; an empty text leaves that property alone.
+struct ControlText {
+    const char* objectName;
+    TextPair caption;
+    TextPair hint;
+};
+
+const std::vector<ControlText>& controlTexts() {
+    static const std::vector<ControlText> texts = {
+        {"Label4", {"Message", "Mesaj"}, {}},
+        {"Label20", {"Chars Left", "Car. Ram"}, {}},
+        {"Edit4", {}, {"Characters left", "Numarul de caractere ramase"}},
+        {"Label30", {"No Spaces", "Fara Sp."}, {}},
+        {"Edit7",
+         {},
+         {"Characters left if no spaces were used",
+          "Numarul de caractere ramase daca s-ar folosi FaraSpatii"}},
+        {"Button7",
+         {"&NoSpaces", "&FaraSpatii"},
+         {"Remove spaces from text and capitalize (ex: \"hello world\" will be \"HelloWorld\")",
+          "Scoate spatiile din text si capitalizeaza (ex: \"salut lume\" ar deveni "
+          "\"SalutLume\")"}},
+        {"Button22",
+         {"&Add Sp", "&Cu Spatii"},
+         {"Reverse function of NoSpaces", "Functia inversa a FaraSpatii"}},
+        {"CheckBox41", {"Signature", "Semnatura"}, {}},
+        {"AddtoAutoText1", {"Add To Auto Text", "Adauga la Auto Text"}, {}},
+        {"OpenAutoText1", {"Open Auto Text", "Deschide Auto Text"}, {}},
+        {"CheckBox6",
+         {"Uppercase after \".\",  \";\", \"?\", \"!\"",
+          "Capitalizeaza literele dupa \".\",  \";\", \"?\", \"!\""},
+         {"When using \"Add Spaces\" capitalize letters after punctuation marks",
+          "Cand se foloseste \"Cu Spatii\" capitalizeaza literele dupa semnele de punctuatie"}},
+        {"CheckBox21",
+         {"Alternate \"Add Space\" method", "Metoda alternativa pentru \"Cu Spatii\""},
+         {"When alternate Add Space method is selected the \"Add Spaces\" works like an undo "
+          "command intead of programatically reconstructing the message",
+          "Cand se foloseste metoda alternativa pentru \"Cu Spatii\" aceasta functioneaza ca o "
+          "comanda undo in loc sa reconstruiasca textul programatic"}},
+    };
+    return texts;
+}
+
+void applyTexts(QWidget& window, Language language) {
+    for (const ControlText& entry : controlTexts()) {
+        auto* control = window.findChild<QObject*>(QString::fromLatin1(entry.objectName));
+        if (!control) continue;
+        if (!entry.caption.english.isEmpty())
+            control->setProperty("text", entry.caption.in(language));
+        if (!entry.hint.english.isEmpty()) control->setProperty("toolTip", entry.hint.in(language));
+    }
+}
+
+template <typename Widget, typename... Arguments>
+Widget* named(const char* objectName, Arguments&&... arguments) {
+    auto* widget = new Widget(std::forward<Arguments>(arguments)...);
+    widget->setObjectName(QString::fromLatin1(objectName));
+    return widget;
+}
+
+// The "Message" caption: a blue underlined link that opens the menu where it is clicked.
+class MenuCaption : public QObject {
+public:
+    MenuCaption(QLabel* caption, QMenu* menu)
+        : QObject(caption)
+        , menu(menu) {
+        QPalette palette = caption->palette();
+        palette.setColor(QPalette::WindowText, Qt::blue);
+        caption->setPalette(palette);
+        QFont font = caption->font();
+        font.setUnderline(true);
+        caption->setFont(font);
+        caption->setCursor(Qt::PointingHandCursor);
+        caption->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                menu->popup(mouse->globalPosition().toPoint()); // Label4Click
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QMenu* menu;
+};
+
+void addMessageMenu(MessagesPage& page, EditorFeature& editor) {
+    auto* caption = page.findChild<QLabel*>(QStringLiteral("Label4"));
+    auto* menu = named<QMenu>("PopupMenu1", caption);
+    auto* ansiFormat = menu->addAction(QStringLiteral("ANSI Format"));
+    ansiFormat->setObjectName(QStringLiteral("ANSIFormat1"));
+    QObject::connect(ansiFormat, &QAction::triggered, &editor, &EditorFeature::ANSIFormat1Click);
+    // The AutoText dialog connects these two.
+    menu->addAction(QString())->setObjectName(QStringLiteral("AddtoAutoText1"));
+    menu->addAction(QString())->setObjectName(QStringLiteral("OpenAutoText1"));
+    new MenuCaption(caption, menu);
+}
+
+QLineEdit* counterBox(const char* objectName) {
+    auto* box = named<QLineEdit>(objectName);
+    box->setReadOnly(true);
+    box->setFixedWidth(36);
+    return box;
+}
+
+void addCounters(MessagesPage& page, EditorFeature& editor) {
+    auto* queue = named<QLabel>("Label16");
+    page.addToRow(MessagesPage::Row::MessageHeader, queue);
+    auto* charsLeft = counterBox("Edit4");
+    auto* charsLeftNoSpaces = counterBox("Edit7");
+    page.addToRow(MessagesPage::Row::Counters, named<QLabel>("Label20"));
+    page.addToRow(MessagesPage::Row::Counters, charsLeft);
+    page.addToRow(MessagesPage::Row::Counters, named<QLabel>("Label30"));
+    page.addToRow(MessagesPage::Row::Counters, charsLeftNoSpaces);
+
+    const QPalette normal = charsLeft->palette();
+    const auto show = [=](const MessageCount& count) {
+        queue->setText(count.queue);
+        charsLeft->setText(QString::number(count.charsLeft));
+        QPalette palette = normal;
+        if (count.overSegment()) palette.setColor(QPalette::Base, Qt::red);
+        charsLeft->setPalette(palette);
+        charsLeftNoSpaces->setText(QString::number(count.charsLeftNoSpaces));
+    };
+    show(editor.count());
+    QObject::connect(&editor, &EditorFeature::countChanged, queue, show);
+}
+
+void addButtons(MessagesPage& page, CorvexCore& core) {
+    auto* noSpaces = named<QPushButton>("Button7");
+    auto* addSpaces = named<QPushButton>("Button22");
+    auto* signature = new QCheckBox;
+    OptionWidgets::bind(signature, *findSetting(QStringLiteral("signature")), core.options);
+    for (QWidget* control : std::initializer_list<QWidget*>{noSpaces, addSpaces, signature})
+        page.addToRow(MessagesPage::Row::Counters, control);
+
+    EditorFeature& editor = *core.editor;
+    QObject::connect(noSpaces, &QPushButton::clicked, &editor, &EditorFeature::Button7Click);
+    QObject::connect(addSpaces, &QPushButton::clicked, &editor, &EditorFeature::Button22Click);
+    // Only the user's clicks: the box set from the settings file leaves the text alone.
+    QObject::connect(signature, &QCheckBox::clicked, &editor, &EditorFeature::CheckBox41Click);
+
+    const auto enable = [=](bool enabled) {
+        noSpaces->setEnabled(enabled);
+        addSpaces->setEnabled(enabled);
+    };
+    enable(core.form.sendControlsEnabled());
+    QObject::connect(&core.form, &MessageForm::sendControlsEnabledChanged, noSpaces, enable);
+}
+
+} // namespace
 
 void EditorWidgets::attach(MainWindow& window, CorvexCore& core) {
-    (void)window;
-    (void)core;
+    MessagesPage& page = *window.messagesPage();
+    addCounters(page, *core.editor);
+    addButtons(page, core);
+    addMessageMenu(page, *core.editor);
+
+    applyTexts(window, interfaceLanguage(core.options));
+    QObject::connect(&core.options, &Options::changed, &window,
+                     [&window, &core](const QString& key, const QVariant&) {
+                         if (key == QLatin1String("radiogroup1"))
+                             applyTexts(window, interfaceLanguage(core.options));
+                     });
 }

@@ -3,7 +3,8 @@
 class CorvexCore;
 class MainWindow;
 
-// The widgets of this feature, placed into the main window.
+// The editor's controls on the Messages page: the queue label beside the "Message" caption
+// and its pop-up menu, the counters, NoSpaces, Add Spaces and the Signature box.
 namespace EditorWidgets {
 void attach(MainWindow& window, CorvexCore& core);
 }

@@ -43,6 +43,8 @@ MessagesPage::MessagesPage(MessageForm& form, QWidget* parent)
     accountRowWidget->setLayout(rows[int(Row::Account)]);
     accountRowWidget->hide();
     layout->addWidget(accountRowWidget);
+    switchesRow = new QHBoxLayout;
+    layout->addLayout(switchesRow);
     layout->addLayout(rows[int(Row::Buttons)]);
 
     addToRow(Row::Recipient, named<QLabel>("Label3", QStringLiteral("Phone No"), this));
@@ -50,6 +52,7 @@ MessagesPage::MessagesPage(MessageForm& form, QWidget* parent)
     addToRow(Row::MessageHeader, named<QLabel>("Label4", QStringLiteral("Message"), this));
     rows[int(Row::MessageHeader)]->addStretch();
     rows[int(Row::Counters)]->addStretch();
+    switchesRow->addStretch();
     addToRow(Row::Buttons, sendAndClose);
     rows[int(Row::Buttons)]->addStretch();
     for (QPushButton* button : {send, stop, exit})
@@ -67,8 +70,13 @@ MessagesPage::MessagesPage(MessageForm& form, QWidget* parent)
 }
 
 void MessagesPage::addToRow(Row row, QWidget* control) {
-    QBoxLayout* layout = rows[int(row)];
     control->setParent(row == Row::Account ? accountRowWidget : this);
+    // The check boxes of the Buttons row get a line of their own above the buttons.
+    if (row == Row::Buttons && qobject_cast<QCheckBox*>(control)) {
+        switchesRow->insertWidget(switchesRow->count() - 1, control);
+        return;
+    }
+    QBoxLayout* layout = rows[int(row)];
     // Rows with a stretch keep it at their end; Buttons keeps Send, Stop and Exit last.
     const int before = row == Row::Buttons ? layout->indexOf(send) - 1
                        : row == Row::MessageHeader || row == Row::Counters ? layout->count() - 1

@@ -25,7 +25,8 @@ public:
         MessageHeader, // the "Message" caption, then the editor's queue label
         Counters,      // under the message box: the editor's counters and buttons
         Account,       // the current account row (hidden in the layout)
-        Buttons,       // "Send And Close", then features' buttons, then Send, Stop, Exit
+        Buttons,       // features' buttons, then Send, Stop, Exit; check boxes ("Send And
+                       // Close" first) go on a line of their own above them
     };
     // Adds a control at the end of a row; in the Buttons row, before Send.
     void addToRow(Row row, QWidget* control);
@@ -48,5 +49,6 @@ private:
     QPushButton* exit = nullptr;
     QCheckBox* sendAndClose = nullptr;
     QBoxLayout* rows[5] = {};
+    QBoxLayout* switchesRow = nullptr;
     QWidget* accountRowWidget = nullptr;
 };

@@ -69,6 +69,8 @@ private Q_SLOTS:
     void zappPasswordWithBarsSurvivesSaveAndRestart();
     void signatureKeyNames_data();
     void signatureKeyNames();
+    void passwordTooLongToStoreIsRefusedOnAdd_data();
+    void passwordTooLongToStoreIsRefusedOnAdd();
     void savingAShorterListLeavesNoOldEntries();
     void loadingReadsEveryStoredForm();
     void stepping_data();
@@ -205,6 +207,25 @@ void AccountsTest::signatureKeyNames() {
     // The Zapp list keeps no signature: any name goes.
     typeAndAdd(manager(fixture, Operator::Zapp), name, QStringLiteral("pw"));
     QCOMPARE(manager(fixture, Operator::Zapp).count(), 1);
+}
+
+void AccountsTest::passwordTooLongToStoreIsRefusedOnAdd_data() {
+    QTest::addColumn<Operator>("account");
+    QTest::newRow("MyX") << Operator::MyX;
+    QTest::newRow("Zapp, whose passwords are encoded only on Save") << Operator::Zapp;
+}
+
+void AccountsTest::passwordTooLongToStoreIsRefusedOnAdd() {
+    QFETCH(Operator, account);
+    CoreFixture fixture;
+    AccountManager& accounts = manager(fixture, account);
+    typeAndAdd(accounts, QStringLiteral("ann"), QString(PasswordCodec::maxTextLength + 1, u'x'));
+    QCOMPARE(fixture.prompt.errors.size(), 1);
+    QCOMPARE(accounts.count(), 0);
+    accounts.setPasswordBox(QString(PasswordCodec::maxTextLength, u'x'));
+    accounts.Add();
+    QCOMPARE(accounts.count(), 1);
+    QCOMPARE(fixture.prompt.errors.size(), 1);
 }
 
 void AccountsTest::savingAShorterListLeavesNoOldEntries() {

@@ -1,7 +1,14 @@
-// The stored-list layout shared by the account lists, the phone book and AutoText, and the
-// one-entry moves of the up-down controls and the wheel.
+// The stored-list layout shared by the account lists, the phone book and AutoText, what each
+// list does when its save is refused, and the one-entry moves of the up-down controls and the
+// wheel.
+#include "CoreFixture.h"
+#include "contacts/AccountManager.h"
+#include "contacts/AutoText.h"
+#include "contacts/ContactsFeature.h"
+#include "contacts/PhoneBook.h"
 #include "contacts/StoredList.h"
 #include "settings/IniDocument.h"
+#include "settings/SettingsStore.h"
 
 #include <QtTest>
 
@@ -17,6 +24,8 @@ private Q_SLOTS:
     void shorterListRemovesTheOldNumberedKeysOnly();
     void stepping_data();
     void stepping();
+    void refusedSaveIsReportedAndTheDialogStays_data();
+    void refusedSaveIsReportedAndTheDialogStays();
 };
 
 void StoredListTest::split_data() {
@@ -118,6 +127,41 @@ void StoredListTest::stepping() {
     QFETCH(int, result);
     QCOMPARE(steppedIndex(current, 3, next ? StepDirection::Next : StepDirection::Previous, wrap),
              result);
+}
+
+void StoredListTest::refusedSaveIsReportedAndTheDialogStays_data() {
+    QTest::addColumn<QString>("list");
+    for (const char* list : {"MyX", "Zapp", "phone book", "AutoText"})
+        QTest::newRow(list) << QString::fromLatin1(list);
+}
+
+void StoredListTest::refusedSaveIsReportedAndTheDialogStays() {
+    QFETCH(QString, list);
+    CoreFixture fixture;
+    // corvex.ini cannot be written where a folder of that name stands.
+    QFile::remove(SettingsStore::path());
+    QVERIFY(QDir().mkpath(SettingsStore::path()));
+    ContactsFeature& contacts = *fixture.core->contacts;
+    QObject* dialog = nullptr;
+    std::function<void()> save;
+    if (list == QLatin1String("MyX") || list == QLatin1String("Zapp")) {
+        AccountManager& accounts =
+            contacts.manager(list == QLatin1String("MyX") ? Operator::MyX : Operator::Zapp);
+        dialog = &accounts;
+        save = [&accounts] { accounts.Save(); };
+    } else if (list == QLatin1String("phone book")) {
+        dialog = &contacts.phoneBook();
+        save = [&contacts] { contacts.phoneBook().SaveAndExit(); };
+    } else {
+        dialog = &contacts.autoText();
+        save = [&contacts] { contacts.autoText().Save(); };
+    }
+    QSignalSpy closed(dialog, SIGNAL(hideRequested()));
+    save();
+    QCOMPARE(fixture.prompt.errors.size(), 1);
+    QVERIFY2(fixture.prompt.errors.first().contains(SettingsStore::path()),
+             qPrintable(fixture.prompt.errors.first()));
+    QCOMPARE(closed.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(StoredListTest)

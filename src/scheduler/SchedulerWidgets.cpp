@@ -2,8 +2,89 @@
 
 #include "app/CorvexCore.h"
 #include "app/MainWindow.h"
+#include "contacts/ContactsDialog.h"
+#include "delivery/MessagesPage.h"
+#include "scheduler/Scheduler.h"
+#include "scheduler/SchedulerDialog.h"
+#include "scheduler/SchedulerFeature.h"
+#include "scheduler/TaskEditor.h"
+#include "settings/SettingsPage.h"
+
+#include <QBoxLayout>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+constexpr ContactsDialog::Caption windowCaptions[] = {
+    {"Button17", "Add", "Add"},
+    {"Button18", "Remove", "Remove"},
+    {"Button47", "Modify", "Modifica"},
+};
+constexpr ContactsDialog::Caption windowHints[] = {
+    {"Button1", "Hold shift when clicking to send message via scheduler",
+     "Tineti apasat pe SHIFT cand apasati click pentru a trimite mesajul prin Programare"},
+};
+
+void applyWindowTexts(MainWindow& window, const Options& options) {
+    const bool romanian = interfaceLanguage(options) == Language::Romanian;
+    applyCaptions(window, windowCaptions, romanian);
+    applyCaptions(*window.messagesPage(), windowHints, romanian, "toolTip");
+}
+
+// The Schedule group: the list of entries and its Add, Remove and Modify buttons.
+void addScheduleList(MainWindow& window, SchedulerFeature& feature) {
+    QGroupBox* group = window.settingsPage()->scheduleGroup();
+    auto* list = new QListWidget(group);
+    list->setObjectName(QStringLiteral("ListBox1"));
+    auto* buttons = new QHBoxLayout;
+    QPushButton* made[3];
+    const char* const names[] = {"Button17", "Button18", "Button47"};
+    for (int index = 0; index < 3; ++index) {
+        made[index] = new QPushButton(group);
+        made[index]->setObjectName(QString::fromLatin1(names[index]));
+        buttons->addWidget(made[index]);
+    }
+    buttons->addStretch();
+    auto* layout = static_cast<QBoxLayout*>(group->layout());
+    layout->insertWidget(0, list, 1);
+    layout->insertLayout(1, buttons);
+
+    Scheduler& schedule = feature.schedule();
+    TaskEditor& editor = feature.editor();
+    const auto showEntries = [list, &schedule] {
+        const int row = list->currentRow();
+        list->clear();
+        list->addItems(schedule.entries());
+        list->setCurrentRow(std::min(row, list->count() - 1));
+    };
+    showEntries();
+    QObject::connect(&schedule, &Scheduler::entriesChanged, list, showEntries);
+    QObject::connect(made[0], &QPushButton::clicked, &editor, &TaskEditor::openAdd);
+    QObject::connect(made[1], &QPushButton::clicked, list,
+                     [list, &schedule] { schedule.removeAt(list->currentRow()); });
+    QObject::connect(made[2], &QPushButton::clicked, list, [list, &editor] {
+        if (list->currentItem() && list->currentItem()->isSelected())
+            editor.openModify(list->currentRow());
+    });
+    QObject::connect(
+        list, &QListWidget::itemDoubleClicked, list,
+        [list, &editor](QListWidgetItem* item) { editor.openModify(list->row(item)); });
+}
+
+} // namespace
 
 void SchedulerWidgets::attach(MainWindow& window, CorvexCore& core) {
-    (void)window;
-    (void)core;
+    SchedulerFeature& feature = *core.scheduler;
+    new SchedulerDialog(feature.editor(), *core.contacts, core.options, &window);
+    addScheduleList(window, feature);
+    QObject::connect(window.messagesPage(), &MessagesPage::scheduleSendPressed, &feature,
+                     &SchedulerFeature::openFromSendPress);
+    applyWindowTexts(window, core.options);
+    QObject::connect(&core.options, &Options::changed, &window,
+                     [&window, &core](const QString& key) {
+                         if (key == QLatin1String("radiogroup1"))
+                             applyWindowTexts(window, core.options);
+                     });
 }

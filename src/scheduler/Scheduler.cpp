@@ -1,0 +1,195 @@
+#include "scheduler/Scheduler.h"
+
+#include "common/UserPrompt.h"
+#include "scheduler/ScheduledTask.h"
+#include "settings/IniDocument.h"
+#include "settings/Options.h"
+
+namespace {
+
+const TextPair passedTaskQuestion{
+    QStringLiteral("You have a passed scheduled task. Execute (Yes) or delete (No)?"),
+    QStringLiteral("Aveti o programare trecuta. Doriti sa executati (Yes) sau sa stergeti (No)?")};
+const QString executePassedKey = QStringLiteral("checkbox26");
+const QString entriesKey = QStringLiteral("entries");
+
+QDateTime toSecond(const QDateTime& moment) {
+    QDateTime second = moment;
+    second.setTime(QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));
+    return second;
+}
+
+} // namespace
+
+Scheduler::Scheduler(Services services, QObject* parent)
+    : QObject(parent)
+    , services(std::move(services))
+    , dueCheck(this->services.clock.createTimer())
+    , drain(this->services.clock.createTimer())
+    , guardTimer(this->services.clock.createTimer()) {
+    guardTimer->setSingleShot(true);
+    connect(dueCheck.get(), &ClockTimer::timeout, this, &Scheduler::Timer6Timer);
+    connect(drain.get(), &ClockTimer::timeout, this, &Scheduler::Timer7Timer);
+    connect(guardTimer.get(), &ClockTimer::timeout, this, &Scheduler::Timer8Timer);
+}
+
+Scheduler::~Scheduler() = default;
+
+QStringList Scheduler::entries() const {
+    QStringList result;
+    for (const Task& task : tasks)
+        result.append(task.entry);
+    return result;
+}
+
+Scheduler::TaskId Scheduler::idAt(int row) const {
+    return row >= 0 && row < tasks.size() ? tasks[row].id : 0;
+}
+
+int Scheduler::rowOf(TaskId id) const {
+    for (int row = 0; row < tasks.size(); ++row)
+        if (tasks[row].id == id) return row;
+    return -1;
+}
+
+QString Scheduler::entryOf(TaskId id) const {
+    const int row = rowOf(id);
+    return row >= 0 ? tasks[row].entry : QString();
+}
+
+Scheduler::TaskId Scheduler::add(const QString& entry) {
+    const TaskId id = nextId++;
+    tasks.append({id, entry});
+    Q_EMIT entriesChanged();
+    return id;
+}
+
+bool Scheduler::replace(TaskId id, const QString& entry) {
+    const int row = rowOf(id);
+    if (row < 0) return false;
+    tasks[row].entry = entry;
+    Q_EMIT entriesChanged();
+    return true;
+}
+
+void Scheduler::removeAt(int row) {
+    if (const TaskId id = idAt(row)) forget(id);
+}
+
+void Scheduler::forget(TaskId id) {
+    const int row = rowOf(id);
+    if (row < 0) return;
+    tasks.removeAt(row);
+    pending.removeAll(id);
+    accepted.remove(id);
+    Q_EMIT entriesChanged();
+}
+
+QStringList Scheduler::pendingEntries() const {
+    QStringList result;
+    for (TaskId id : pending)
+        result.append(entryOf(id));
+    return result;
+}
+
+void Scheduler::setEnabled(bool on) {
+    enabled = on;
+    if (!on)
+        dueCheck->stop();
+    else if (!asking && !dueCheck->isActive())
+        dueCheck->start(dueCheckMs);
+}
+
+// The present second matches a task's when text; at midnight the present still carries its
+// time while a task's when text is the date alone, so a midnight task is never due.
+bool Scheduler::isDue(const QString& entry, const QDateTime& presentSecond) const {
+    return presentSecond.time() != QTime(0, 0) &&
+           ScheduledTask::whenText(entry) == IniDocument::dateTimeToText(presentSecond, locale);
+}
+
+void Scheduler::Timer6Timer() {
+    if (tasks.isEmpty() || asking) return;
+    const QDateTime present = toSecond(services.clock.now());
+    // Ids, not rows: a question lets timers run, and a No deletes a task, during the walk.
+    QList<TaskId> walk;
+    for (const Task& task : std::as_const(tasks))
+        walk.append(task.id);
+    for (TaskId id : walk) {
+        const QString entry = entryOf(id);
+        if (rowOf(id) < 0 || pending.contains(id)) continue;
+        const auto task = ScheduledTask::readBack(entry, locale);
+        if (!task) continue;
+        if (isDue(entry, present)) {
+            if (fireOrQueue(id) == Outcome::Fired) return;
+            continue;
+        }
+        if (task->when >= present) continue;
+        if (!services.options.flag(executePassedKey) && !accepted.contains(id)) {
+            if (!askAboutPassedTask()) {
+                forget(id);
+                continue;
+            }
+            if (rowOf(id) < 0) continue;
+            accepted.insert(id);
+        }
+        if (fireOrQueue(id) == Outcome::Fired) return;
+    }
+}
+
+// The due check rests while the question is open; the drain and the guard go on.
+bool Scheduler::askAboutPassedTask() {
+    dueCheck->stop();
+    asking = true;
+    const bool execute =
+        services.prompt.askYesNo(passedTaskQuestion.in(interfaceLanguage(services.options)));
+    asking = false;
+    if (enabled) dueCheck->start(dueCheckMs);
+    return execute;
+}
+
+Scheduler::Outcome Scheduler::fireOrQueue(TaskId id) {
+    if (services.sendAvailable()) {
+        SchedulerTrigger(id);
+        return Outcome::Fired;
+    }
+    if (!queueGuard) putOnPendingList(id);
+    return Outcome::Next;
+}
+
+void Scheduler::putOnPendingList(TaskId id) {
+    if (pending.contains(id)) return;
+    queueGuard = true;
+    guardTimer->start(queueGuardMs);
+    pending.append(id);
+    if (pending.size() == 1) drain->start(drainMs);
+}
+
+void Scheduler::Timer7Timer() {
+    if (!pending.isEmpty() && services.sendAvailable()) SchedulerTrigger(pending.last());
+    if (pending.isEmpty()) drain->stop();
+}
+
+void Scheduler::Timer8Timer() {
+    queueGuard = false;
+    guardTimer->stop();
+}
+
+void Scheduler::SchedulerTrigger(TaskId id) {
+    const QString entry = entryOf(id);
+    if (rowOf(id) < 0) return;
+    forget(id);
+    services.send(entry);
+}
+
+void Scheduler::load(const IniDocument& settings) {
+    const int last = settings.readInt(section, entriesKey, -1);
+    for (int key = 0; key <= last; ++key)
+        add(settings.readString(section, QString::number(key)));
+}
+
+// Keys beyond the list, left from a longer one, stay in the file; "entries" says where it ends.
+void Scheduler::CanaleREG(IniDocument& settings) const {
+    settings.writeInt(section, entriesKey, int(tasks.size()) - 1);
+    for (int key = 0; key < tasks.size(); ++key)
+        settings.writeString(section, QString::number(key), tasks[key].entry);
+}

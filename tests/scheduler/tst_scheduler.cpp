@@ -1,0 +1,286 @@
+// The schedule in fake time over the real send road (the ActiveSync stand-in): the due check,
+// passed tasks, the pending list and its guard, firing through the Messages tab, and the
+// "Schedule" section across a restart.
+#include "CoreFixture.h"
+#include "contacts/AccountManager.h"
+#include "contacts/ContactsFeature.h"
+#include "delivery/ActiveSyncChannel.h"
+#include "scheduler/ScheduledTask.h"
+#include "scheduler/Scheduler.h"
+#include "scheduler/SchedulerFeature.h"
+#include "settings/IniDocument.h"
+#include "settings/SettingsStore.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString phone = QStringLiteral("0722123456");
+const QString passedQuestion =
+    QStringLiteral("You have a passed scheduled task. Execute (Yes) or delete (No)?");
+
+QDateTime at(int day, QTime time, int month = 12) {
+    return QDateTime(QDate(2026, month, day), time);
+}
+
+QString entry(const QDateTime& when, const QString& message, Operator account = Operator::MyX,
+              const QString& accountName = {}) {
+    return ScheduledTask{when, phone, account, accountName, message}.entry();
+}
+
+QString sent(const QString& message) {
+    return ActiveSyncChannel::commandLine(phone, message);
+}
+
+} // namespace
+
+class SchedulerTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { fixture = std::make_unique<CoreFixture>(); }
+    void cleanup() { fixture.reset(); }
+
+    void dueTaskFiresInTheCheckOfItsSecond();
+    void twoDueInOneSecondWhileBusy_data();
+    void twoDueInOneSecondWhileBusy();
+    void switchedOnWithPassedTasks_data();
+    void switchedOnWithPassedTasks();
+    void monthEndComparesPointsInTime();
+    void midnightTaskIsNeverDueButPassesASecondLater();
+    void removingAPendingTaskTakesItOffThePendingList();
+    void firingAMessage_data();
+    void firingAMessage();
+    void firingTakesTheNamedAccountAndOperator();
+    void scheduleSurvivesARestart();
+    void emptySectionGivesNoTasksAndNoActivity();
+
+private:
+    Scheduler& schedule() { return fixture->core->scheduler->schedule(); }
+    void enable() { fixture->options().setValue(QStringLiteral("checkbox11"), true); }
+
+    std::unique_ptr<CoreFixture> fixture;
+};
+
+void SchedulerTest::dueTaskFiresInTheCheckOfItsSecond() {
+    schedule().add(entry(at(16, QTime(12, 0, 5)), QStringLiteral("Hello")));
+    enable();
+    fixture->clock.advanceTo(at(16, QTime(12, 0, 4, 800)));
+    QVERIFY(fixture->sentCommandLines().isEmpty());
+    fixture->clock.advanceTo(at(16, QTime(12, 0, 5)));
+    QCOMPARE(fixture->sentCommandLines(), QStringList{sent("Hello")});
+    QCOMPARE(schedule().count(), 0);
+    QVERIFY(fixture->prompt.everything().isEmpty());
+}
+
+void SchedulerTest::twoDueInOneSecondWhileBusy_data() {
+    QTest::addColumn<bool>("executeWithoutAsking");
+    QTest::addColumn<int>("questions");
+    QTest::newRow("asking") << false << 1;
+    QTest::newRow("without asking") << true << 0;
+}
+
+// "first" keeps Send busy until 12:00:15. "second" and "third" come due at 12:00:07: the first
+// of them goes on the pending list, the guard keeps "third" off until its second has passed.
+// The pending list then drains newest first, each task once Send is free again.
+void SchedulerTest::twoDueInOneSecondWhileBusy() {
+    QFETCH(bool, executeWithoutAsking);
+    QFETCH(int, questions);
+    fixture->options().setValue(QStringLiteral("checkbox26"), executeWithoutAsking);
+    for (const auto& [time, message] :
+         {std::pair{QTime(12, 0, 5), "first"}, std::pair{QTime(12, 0, 7), "second"},
+          std::pair{QTime(12, 0, 7), "third"}})
+        schedule().add(entry(at(16, time), QString::fromLatin1(message)));
+    enable();
+
+    fixture->clock.advanceTo(at(16, QTime(12, 0, 7)));
+    QCOMPARE(schedule().pendingEntries(), QStringList{schedule().entries().first()});
+    QVERIFY(schedule().queueGuardSet());
+
+    fixture->clock.advanceTo(at(16, QTime(12, 0, 14, 900)));
+    QCOMPARE(fixture->sentCommandLines(), QStringList{sent("first")});
+    QCOMPARE(schedule().pendingEntries().size(), 2); // each task once
+    QCOMPARE(fixture->prompt.questions.size(), questions);
+
+    fixture->clock.advanceTo(at(16, QTime(12, 0, 16)));
+    QCOMPARE(fixture->sentCommandLines(), (QStringList{sent("first"), sent("third")}));
+    fixture->clock.advanceTo(at(16, QTime(12, 0, 25, 900)));
+    QCOMPARE(fixture->sentCommandLines().size(), 2);
+    fixture->clock.advanceTo(at(16, QTime(12, 0, 27)));
+    QCOMPARE(fixture->sentCommandLines(),
+             (QStringList{sent("first"), sent("third"), sent("second")}));
+    QCOMPARE(schedule().count(), 0);
+    QCOMPARE(fixture->prompt.questions.size(), questions); // a pending task is never asked about
+}
+
+void SchedulerTest::switchedOnWithPassedTasks_data() {
+    QTest::addColumn<bool>("executeWithoutAsking");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<QStringList>("sentMessages");
+    QTest::newRow("No deletes, Yes sends")
+        << false << QList<bool>{false, true} << QStringList{"late"};
+    QTest::newRow("No to both") << false << QList<bool>{false, false} << QStringList{};
+    QTest::newRow("without asking, one at a time")
+        << true << QList<bool>{} << QStringList{"early", "late"};
+}
+
+void SchedulerTest::switchedOnWithPassedTasks() {
+    QFETCH(bool, executeWithoutAsking);
+    QFETCH(QList<bool>, answers);
+    QFETCH(QStringList, sentMessages);
+    fixture->options().setValue(QStringLiteral("checkbox26"), executeWithoutAsking);
+    fixture->prompt.answers = answers;
+    const QString future = entry(at(17, QTime(9, 0)), QStringLiteral("future"));
+    schedule().add(entry(at(16, QTime(11, 0)), QStringLiteral("early")));
+    schedule().add(future);
+    schedule().add(entry(at(15, QTime(18, 30)), QStringLiteral("late")));
+
+    fixture->clock.advance(60000); // off: nothing happens
+    QCOMPARE(schedule().count(), 3);
+    enable();
+    fixture->clock.advance(60000);
+
+    QStringList expected;
+    for (const QString& message : sentMessages)
+        expected << sent(message);
+    QCOMPARE(fixture->sentCommandLines(), expected);
+    QCOMPARE(fixture->prompt.questions, QStringList(answers.size(), passedQuestion));
+    QCOMPARE(schedule().entries(), QStringList{future});
+}
+
+void SchedulerTest::monthEndComparesPointsInTime() {
+    fixture->clock.advanceTo(at(30, QTime(12, 0), 11));
+    const QString firstOfNext = entry(at(1, QTime(9, 0), 12), QStringLiteral("next month"));
+    schedule().add(firstOfNext);
+    schedule().add(entry(at(29, QTime(9, 0), 11), QStringLiteral("yesterday")));
+    fixture->prompt.answers = {false};
+    enable();
+    fixture->clock.advance(200);
+    QCOMPARE(fixture->prompt.questions, QStringList{passedQuestion});
+    QCOMPARE(schedule().entries(), QStringList{firstOfNext});
+}
+
+void SchedulerTest::midnightTaskIsNeverDueButPassesASecondLater() {
+    fixture->clock.advanceTo(at(16, QTime(23, 59, 59)));
+    const QString midnight = entry(at(17, QTime(0, 0)), QStringLiteral("at midnight"));
+    QVERIFY(!ScheduledTask::whenText(midnight).contains(u':'));
+    schedule().add(midnight);
+    enable();
+    fixture->clock.advanceTo(at(17, QTime(0, 0, 0, 800)));
+    QVERIFY(fixture->sentCommandLines().isEmpty());
+    QVERIFY(fixture->prompt.questions.isEmpty());
+    fixture->clock.advanceTo(at(17, QTime(0, 0, 1)));
+    QCOMPARE(fixture->prompt.questions, QStringList{passedQuestion});
+    QCOMPARE(fixture->sentCommandLines(), QStringList{sent("at midnight")});
+}
+
+void SchedulerTest::removingAPendingTaskTakesItOffThePendingList() {
+    fixture->form().setSendControlsEnabled(false); // a send in progress
+    schedule().add(entry(at(16, QTime(12, 0, 1)), QStringLiteral("soon")));
+    enable();
+    fixture->clock.advanceTo(at(16, QTime(12, 0, 1)));
+    QCOMPARE(schedule().pendingEntries().size(), 1);
+    schedule().removeAt(0);
+    QVERIFY(schedule().pendingEntries().isEmpty());
+    fixture->form().setSendControlsEnabled(true);
+    fixture->clock.advance(5000);
+    QVERIFY(fixture->sentCommandLines().isEmpty());
+}
+
+void SchedulerTest::firingAMessage_data() {
+    QTest::addColumn<QString>("message"); // "@file" stands for the message file's path
+    QTest::addColumn<QByteArray>("fileContent");
+    QTest::addColumn<QString>("sentText"); // empty: nothing sent, the missing file reported
+    QTest::newRow("text") << "See you at 8" << QByteArray() << "See you at 8";
+    QTest::newRow("file lines joined, trailing space")
+        << "@file" << QByteArray("line one\r\nline two\n") << "line one line two ";
+    QTest::newRow("a name that is also a file beside the program is text")
+        << "corvex.ini" << QByteArray() << "corvex.ini";
+    QTest::newRow("missing file") << "@missing" << QByteArray() << "";
+}
+
+void SchedulerTest::firingAMessage() {
+    QFETCH(QString, message);
+    QFETCH(QByteArray, fileContent);
+    QFETCH(QString, sentText);
+    if (message == QLatin1String("@file")) {
+        message = fixture->home.filePath(QStringLiteral("msg.txt"));
+        QFile file(message);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(fileContent);
+    } else if (message == QLatin1String("@missing")) {
+        message = fixture->home.filePath(QStringLiteral("gone.txt"));
+    }
+    fixture->form().setMessage(QStringLiteral("left over"));
+    schedule().add(entry(at(16, QTime(12, 0, 1)), message));
+    enable();
+    fixture->clock.advance(1000);
+
+    QCOMPARE(schedule().count(), 0);
+    if (sentText.isEmpty()) {
+        QVERIFY(fixture->sentCommandLines().isEmpty());
+        QCOMPARE(fixture->prompt.errors.size(), 1);
+        QVERIFY(fixture->prompt.errors.first().contains(message));
+    } else {
+        QCOMPARE(fixture->sentCommandLines(), QStringList{sent(sentText)});
+        QVERIFY(fixture->prompt.errors.isEmpty());
+    }
+}
+
+void SchedulerTest::firingTakesTheNamedAccountAndOperator() {
+    AccountManager& zapp = fixture->core->contacts->zappManager();
+    for (const char* name : {"ana", "bo"}) {
+        zapp.setUserNameBox(QString::fromLatin1(name));
+        zapp.setPasswordBox(QStringLiteral("secret-") + QString::fromLatin1(name));
+        zapp.Add();
+    }
+    QCOMPARE(zapp.count(), 2);
+    schedule().add(entry(at(16, QTime(12, 0, 1)), QStringLiteral("Hi"), Operator::Zapp,
+                         QStringLiteral("ana")));
+    enable();
+    fixture->clock.advance(1000);
+    QCOMPARE(fixture->form().selectedOperator(), Operator::Zapp);
+    QCOMPARE(fixture->core->accounts.zappUser(), QStringLiteral("ana"));
+}
+
+void SchedulerTest::scheduleSurvivesARestart() {
+    const QStringList entries = {
+        entry(at(20, QTime(8, 15, 30)), QStringLiteral("first line\nsecond line\r\nthird")),
+        entry(at(21, QTime(0, 0)), QStringLiteral("a | b"), Operator::Zapp, QStringLiteral("bo")),
+        entry(at(22, QTime(9, 0)), QStringLiteral("  blanks and \"quotes\"  "))};
+    for (const QString& line : entries)
+        schedule().add(line);
+    QVERIFY(fixture->core->saveSettings());
+
+    CorvexCore restarted(fixture->prompt, fixture->clock, {});
+    restarted.readSettings();
+    QCOMPARE(restarted.scheduler->schedule().entries(), entries);
+    QVERIFY(!restarted.scheduler->schedule().dueCheckRunning());
+
+    // A shorter list leaves the old keys behind; "entries" says where the list ends.
+    restarted.scheduler->schedule().removeAt(0);
+    QVERIFY(restarted.saveSettings());
+    const IniDocument settings = IniDocument::load(SettingsStore::path());
+    QCOMPARE(settings.readInt(QStringLiteral("Schedule"), QStringLiteral("entries"), 0), 1);
+    CorvexCore again(fixture->prompt, fixture->clock, {});
+    again.readSettings();
+    QCOMPARE(again.scheduler->schedule().entries(), entries.mid(1));
+}
+
+void SchedulerTest::emptySectionGivesNoTasksAndNoActivity() {
+    IniDocument::update(SettingsStore::path(), [](IniDocument& settings) {
+        settings.writeInt(QStringLiteral("Schedule"), QStringLiteral("entries"), -1);
+        settings.writeString(QStringLiteral("Schedule"), QStringLiteral("0"),
+                             entry(at(1, QTime(9, 0)), QStringLiteral("stale")));
+        settings.writeBool(QStringLiteral("Options"), QStringLiteral("checkbox11"), true);
+    });
+    fixture->core->readSettings();
+    QCOMPARE(schedule().count(), 0);
+    QVERIFY(schedule().dueCheckRunning());
+    fixture->clock.advance(10000);
+    QVERIFY(fixture->prompt.everything().isEmpty());
+    QVERIFY(fixture->sentCommandLines().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(SchedulerTest)
+#include "tst_scheduler.moc"

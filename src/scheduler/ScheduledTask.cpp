@@ -18,6 +18,12 @@ QString ScheduledTask::entry(const QLocale& locale) const {
         .join(separator);
 }
 
+QDateTime ScheduledTask::wholeSecond(QDateTime moment) {
+    const QTime time = moment.time();
+    moment.setTime(QTime(time.hour(), time.minute(), time.second()));
+    return moment;
+}
+
 QString ScheduledTask::whenText(const QString& entry) {
     const qsizetype firstBar = entry.indexOf(u'|');
     return firstBar > 0 ? entry.left(firstBar - 1) : QString();

@@ -25,6 +25,8 @@ struct ScheduledTask {
     // its operator digit is neither "0" nor "1".
     static std::optional<ScheduledTask> readBack(const QString& entry,
                                                  const QLocale& locale = QLocale::system());
+    // The moment without its milliseconds: tasks are set and compared to the second.
+    static QDateTime wholeSecond(QDateTime moment);
     // The when text of an entry: everything before the first bar, less the blank before it.
     static QString whenText(const QString& entry);
 

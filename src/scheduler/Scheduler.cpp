@@ -13,12 +13,6 @@ const TextPair passedTaskQuestion{
 const QString executePassedKey = QStringLiteral("checkbox26");
 const QString entriesKey = QStringLiteral("entries");
 
-QDateTime toSecond(const QDateTime& moment) {
-    QDateTime second = moment;
-    second.setTime(QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));
-    return second;
-}
-
 } // namespace
 
 Scheduler::Scheduler(Services services, QObject* parent)
@@ -109,7 +103,7 @@ bool Scheduler::isDue(const QString& entry, const QDateTime& presentSecond) cons
 
 void Scheduler::Timer6Timer() {
     if (tasks.isEmpty() || asking) return;
-    const QDateTime present = toSecond(services.clock.now());
+    const QDateTime present = ScheduledTask::wholeSecond(services.clock.now());
     // Ids, not rows: a question lets timers run, and a No deletes a task, during the walk.
     QList<TaskId> walk;
     for (const Task& task : std::as_const(tasks))

@@ -30,12 +30,6 @@ const Check storeChecks[] = {
       QStringLiteral("Selectati un fisier care contine mesajul.")}},
 };
 
-QDateTime toSecond(QDateTime moment) {
-    const QTime time = moment.time();
-    moment.setTime(QTime(time.hour(), time.minute(), time.second()));
-    return moment;
-}
-
 } // namespace
 
 TaskEditor::TaskEditor(Scheduler& scheduler, Options& options, UserPrompt& prompt, Clock& clock,
@@ -49,7 +43,7 @@ TaskEditor::TaskEditor(Scheduler& scheduler, Options& options, UserPrompt& promp
 void TaskEditor::open(Mode mode) {
     openMode = mode;
     modified = 0;
-    when = toSecond(clock.now());
+    when = ScheduledTask::wholeSecond(clock.now());
     phoneText.clear();
     accountName.clear();
     messageText.clear();
@@ -124,7 +118,7 @@ void TaskEditor::makeAvailable(std::initializer_list<Step> steps) {
 
 void TaskEditor::setDateTime(const QDateTime& value) {
     if (value == when) return;
-    when = toSecond(value);
+    when = ScheduledTask::wholeSecond(value);
     Q_EMIT boxesChanged();
     makeAvailable({Step::Phone});
 }

@@ -102,7 +102,7 @@ bool Scheduler::isDue(const QString& entry, const QDateTime& presentSecond) cons
 }
 
 void Scheduler::Timer6Timer() {
-    if (tasks.isEmpty() || asking) return;
+    if (tasks.isEmpty() || asking || firing) return;
     const QDateTime present = ScheduledTask::wholeSecond(services.clock.now());
     // Ids, not rows: a question lets timers run, and a No deletes a task, during the walk.
     QList<TaskId> walk;
@@ -159,6 +159,7 @@ void Scheduler::putOnPendingList(TaskId id) {
 }
 
 void Scheduler::Timer7Timer() {
+    if (firing) return;
     if (!pending.isEmpty() && services.sendAvailable()) SchedulerTrigger(pending.last());
     if (pending.isEmpty()) drain->stop();
 }
@@ -172,7 +173,11 @@ void Scheduler::SchedulerTrigger(TaskId id) {
     const QString entry = entryOf(id);
     if (rowOf(id) < 0) return;
     forget(id);
+    // A question of the send (split the message?) lets timers run; no other task may start a
+    // send inside this one.
+    firing = true;
     services.send(entry);
+    firing = false;
 }
 
 void Scheduler::load(const IniDocument& settings) {

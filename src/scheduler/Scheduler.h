@@ -96,6 +96,7 @@ private:
     QSet<TaskId> accepted;
     bool enabled = false;
     bool asking = false;
+    bool firing = false;
     bool queueGuard = false;
     TimerHandle dueCheck;
     TimerHandle drain;

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void monthEndComparesPointsInTime();
     void midnightTaskIsNeverDueButPassesASecondLater();
     void removingAPendingTaskTakesItOffThePendingList();
+    void noTaskStartsInsideTheQuestionOfAnother();
     void firingAMessage_data();
     void firingAMessage();
     void firingTakesTheNamedAccountAndOperator();
@@ -185,6 +186,38 @@ void SchedulerTest::removingAPendingTaskTakesItOffThePendingList() {
     fixture->form().setSendControlsEnabled(true);
     fixture->clock.advance(5000);
     QVERIFY(fixture->sentCommandLines().isEmpty());
+}
+
+// The user takes two seconds over the split question of the first task; meanwhile the second
+// task's second comes and goes, and it waits for the first send instead of starting inside it.
+void SchedulerTest::noTaskStartsInsideTheQuestionOfAnother() {
+    class SlowUser : public ScriptedPrompt {
+    public:
+        explicit SlowUser(FakeClock& clock)
+            : clock(clock) {}
+        bool askYesNo(const QString& text) override {
+            clock.advance(2000);
+            return ScriptedPrompt::askYesNo(text);
+        }
+        FakeClock& clock;
+    };
+    SlowUser user(fixture->clock);
+    CorvexCore core(user, fixture->clock, {});
+    core.device.activeSync().setLibraryName(QStringLiteral(CORVEX_TOOL_RAPI_STUB));
+    core.options.setValue(QStringLiteral("activesyncloc"), QStringLiteral("\\Windows\\sms.exe"));
+    core.options.setValue(QStringLiteral("checkbox26"), true);
+    Scheduler& tasks = core.scheduler->schedule();
+    const QString longText(170, u'x');
+    tasks.add(entry(at(16, QTime(12, 0, 1)), longText));
+    tasks.add(entry(at(16, QTime(12, 0, 2)), QStringLiteral("second")));
+    core.options.setValue(QStringLiteral("checkbox11"), true);
+
+    fixture->clock.advanceTo(at(16, QTime(12, 0, 1)));
+    QCOMPARE(user.questions.size(), 1);
+    QCOMPARE(fixture->sentCommandLines(), QStringList{sent(longText.left(160))});
+    QCOMPARE(tasks.count(), 1);
+    fixture->clock.advance(60000);
+    QCOMPARE(fixture->sentCommandLines().last(), sent(QStringLiteral("second")));
 }
 
 void SchedulerTest::firingAMessage_data() {

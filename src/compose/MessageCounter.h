@@ -19,5 +19,8 @@ namespace MessageCounter {
 // character outside the basic plane counts one.
 int smsLength(const QString& text);
 MessageCount count(const QString& text, int segment);
+// Where a text is cut so that its first part holds at most `segment` counted characters; a
+// line break or a character pair that would straddle the cut goes to the second part.
+qsizetype cutPosition(const QString& text, int segment);
 
 } // namespace MessageCounter

@@ -3,6 +3,7 @@
 #include "common/StatusLine.h"
 #include "common/TraceLog.h"
 #include "common/UserPrompt.h"
+#include "compose/MessageCounter.h"
 #include "delivery/DeviceRoad.h"
 #include "delivery/GsmText.h"
 #include "delivery/MessageForm.h"
@@ -138,16 +139,18 @@ bool SendFunnel::checkZappRecipient() {
 bool SendFunnel::cutIfTooLong(int segment) {
     MessageForm& form = services.form;
     const QString text = form.message();
-    if (text.size() <= segment) return true;
+    // Counted as the counters count: a line break takes two.
+    if (MessageCounter::smsLength(text) <= segment) return true;
     if (!splitApproved && !services.prompt.askYesNo(inLanguage(splitQuestion(segment)))) {
         abandon({});
         return false;
     }
     services.trace.add(QStringLiteral("message accepted"));
     splitOriginal = text;
-    splitRemainder = text.mid(segment);
+    const qsizetype cut = MessageCounter::cutPosition(text, segment);
+    splitRemainder = text.mid(cut);
     splitPending = true;
-    form.setMessage(text.left(segment));
+    form.setMessage(text.left(cut));
     return true;
 }
 

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void deviceFailureEndsThePressLikeStop();
     void stopDuringTheWaitSendsNothingMore();
     void messageWithQuotesAndLineBreakTravelsWhole();
+    void lineBreakCountsTwoForTheCut();
 };
 
 void SendFunnelTest::numberRules_data() {
@@ -350,6 +351,27 @@ void SendFunnelTest::messageWithQuotesAndLineBreakTravelsWhole() {
     fixture.form().setMessage(text);
     fixture.funnel().Button1Click();
     QCOMPARE(fixture.sentCommandLines(), QStringList{commandLine("0722123456", text)});
+}
+
+void SendFunnelTest::lineBreakCountsTwoForTheCut() {
+    CoreFixture fixture;
+    // 158 letters and a line break count 160: no question. One letter more counts 161.
+    const QString fits = QString(79, u'a') + u'\n' + QString(79, u'b');
+    fixture.form().setRecipient(QStringLiteral("0722123456"));
+    fixture.form().setMessage(fits);
+    fixture.funnel().Button1Click();
+    QVERIFY(fixture.prompt.questions.isEmpty());
+    fixture.clock.advance(ActiveSyncChannel::completionDelayMs);
+
+    const QString tooLong = QString(159, u'a') + u'\n' + QStringLiteral("z");
+    fixture.form().setMessage(tooLong);
+    fixture.funnel().Button1Click();
+    QCOMPARE(fixture.prompt.questions.size(), 1);
+    fixture.clock.advance(ActiveSyncChannel::completionDelayMs);
+    // The break would straddle the cut: it goes with the second part.
+    QCOMPARE(fixture.sentCommandLines().mid(1),
+             (QStringList{commandLine("0722123456", QString(159, u'a')),
+                          commandLine("0722123456", "\nz")}));
 }
 
 QTEST_GUILESS_MAIN(SendFunnelTest)

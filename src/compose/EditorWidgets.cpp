@@ -2,6 +2,7 @@
 
 #include "app/CorvexCore.h"
 #include "app/MainWindow.h"
+#include "common/NamedWidget.h"
 #include "compose/EditorFeature.h"
 #include "delivery/MessagesPage.h"
 #include "settings/OptionWidgets.h"
@@ -67,13 +68,6 @@ void applyTexts(QWidget& window, Language language) {
             control->setProperty("text", entry.caption.in(language));
         if (!entry.hint.english.isEmpty()) control->setProperty("toolTip", entry.hint.in(language));
     }
-}
-
-template <typename Widget, typename... Arguments>
-Widget* named(const char* objectName, Arguments&&... arguments) {
-    auto* widget = new Widget(std::forward<Arguments>(arguments)...);
-    widget->setObjectName(QString::fromLatin1(objectName));
-    return widget;
 }
 
 // The "Message" caption: a blue underlined link that opens the menu where it is clicked.

@@ -2,6 +2,7 @@
 
 #include "app/CorvexCore.h"
 #include "app/MainWindow.h"
+#include "common/NamedWidget.h"
 #include "contacts/AccountManager.h"
 #include "contacts/AccountManagerDialog.h"
 #include "contacts/AutoText.h"
@@ -39,12 +40,6 @@ constexpr ContactsDialog::Caption windowHints[] = {
     {"Button11", "Next time you open Corvex it will start with this account",
      "Data viitoare cand se va rula Corvex va porni cu acest cont"},
 };
-
-template <typename Widget> Widget* named(const char* objectName, QWidget* parent) {
-    auto* widget = new Widget(parent);
-    widget->setObjectName(QString::fromLatin1(objectName));
-    return widget;
-}
 
 // The mouse wheel anywhere over the main window steps a list (see MouseWheel); the control
 // under the mouse still scrolls as usual.

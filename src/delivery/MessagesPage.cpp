@@ -1,5 +1,6 @@
 #include "delivery/MessagesPage.h"
 
+#include "common/NamedWidget.h"
 #include "delivery/MessageForm.h"
 
 #include <QApplication>
@@ -10,17 +11,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-template <typename Widget, typename... Arguments>
-Widget* named(const char* objectName, Arguments&&... arguments) {
-    auto* widget = new Widget(std::forward<Arguments>(arguments)...);
-    widget->setObjectName(QString::fromLatin1(objectName));
-    return widget;
-}
-
-} // namespace
 
 MessagesPage::MessagesPage(MessageForm& form, QWidget* parent)
     : QWidget(parent) {

@@ -1,6 +1,6 @@
 // The main window under the offscreen platform: its controls by name, their captions and
 // defaults, and the window events it hands to the program's life.
-#include "CoreFixture.h"
+#include "WindowFixture.h"
 #include "app/MainWindow.h"
 #include "app/SystemTray.h"
 #include "delivery/MessagesPage.h"
@@ -18,10 +18,8 @@ private Q_SLOTS:
     void init() {
         fixture = std::make_unique<CoreFixture>();
         fixture->presetOptions({{QStringLiteral("checkbox12"), false}});
-        window = std::make_unique<MainWindow>(*fixture->core);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTRY_VERIFY(!fixture->core->shell->FirstPaintPending());
+        window = showMainWindow(*fixture);
+        QVERIFY(window);
     }
     void cleanup() {
         window.reset();

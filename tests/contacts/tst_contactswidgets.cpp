@@ -1,7 +1,7 @@
 // The contacts controls in the main window and their dialogs, under the offscreen platform:
 // the recipient row, the account row and groups, completion while typing, the wheel, and what
 // the dialogs show and forward.
-#include "CoreFixture.h"
+#include "WindowFixture.h"
 #include "app/MainWindow.h"
 #include "contacts/AccountManager.h"
 #include "contacts/AutoText.h"
@@ -25,10 +25,8 @@ private Q_SLOTS:
                               {QStringLiteral("John | 0722111111"), QStringLiteral("Ann | 111"),
                                QStringLiteral("Bob | 222")});
         });
-        window = std::make_unique<MainWindow>(*fixture->core);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTRY_VERIFY(!fixture->core->shell->FirstPaintPending());
+        window = showMainWindow(*fixture);
+        QVERIFY(window);
     }
     void cleanup() {
         window.reset();

@@ -1,7 +1,7 @@
 // The log viewer: the count of charged entries in the period, loading and clearing the log,
 // the stored "since", and the dialog `TForm6` opened from the Messages tab. Dates are in the
 // C locale's form (ctest runs the tests with LC_ALL=C.UTF-8).
-#include "CoreFixture.h"
+#include "WindowFixture.h"
 #include "app/MainWindow.h"
 #include "delivery/DeliveryLog.h"
 #include "delivery/DeliveryLogFeature.h"
@@ -74,10 +74,8 @@ void LogViewerTest::cleanup() {
 void LogViewerTest::openWindow() {
     fixture = std::make_unique<CoreFixture>();
     fixture->presetOptions({{QStringLiteral("checkbox12"), false}});
-    window = std::make_unique<MainWindow>(*fixture->core);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QTRY_VERIFY(!fixture->core->shell->FirstPaintPending());
+    window = showMainWindow(*fixture);
+    QVERIFY(window);
 }
 
 void LogViewerTest::count_data() {

@@ -9,6 +9,7 @@
 #include "common/UserPrompt.h"
 #include "delivery/MessageForm.h"
 #include "delivery/SendFunnel.h"
+#include "settings/IniDocument.h"
 #include "settings/Options.h"
 
 #include <QCoreApplication>
@@ -186,7 +187,7 @@ bool ProgramShell::FormClose() {
 bool ProgramShell::writeDeveloperTrace() {
     const QString path = ProgramFolder::file(QStringLiteral("dev.txt"));
     if (services.trace.appendTo(path)) return true;
-    services.prompt.showError(QStringLiteral("Unable to write to %1").arg(path));
+    services.prompt.showError(IniDocument::writeErrorText(path));
     return false;
 }
 

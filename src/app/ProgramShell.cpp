@@ -45,7 +45,6 @@ void ProgramShell::FormCreate() {
     hooks.applyHints();
     if (line.asksForHelp()) services.prompt.showMessage(CommandLine::usageText());
     hooks.applyLanguage();
-    services.status.setLanguage(interfaceLanguage(services.options));
     Q_EMIT operatorBarColourChanged(operatorBarColour());
     services.trace.add(QStringLiteral("checklist completed, ready for sending..."));
 }

@@ -228,7 +228,16 @@ int main(int argc, char** argv) {
             fail("ppoll");
         }
 
-        // Open and close events come first: a client's first bytes always follow its open.
+        // The bytes are taken first and fed after the open and close events: every event that
+        // happened before they were read is then applied before them, since a client's first
+        // bytes always follow its open (and the previous client's close).
+        std::string arrived;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(master, buffer, sizeof buffer)) > 0)
+            arrived.append(buffer, static_cast<std::size_t>(n));
+        if (n < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) fail("read");
+
         alignas(inotify_event) char events[4096];
         ssize_t length;
         while ((length = ::read(watcher, events, sizeof events)) > 0) {
@@ -248,12 +257,7 @@ int main(int argc, char** argv) {
             }
         }
 
-        char buffer[4096];
-        ssize_t n;
-        while ((n = ::read(master, buffer, sizeof buffer)) > 0) {
-            dialogue.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-        }
-        if (n < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) fail("read");
+        if (!arrived.empty()) dialogue.feed(arrived);
     }
 
     if (!options.link.empty()) {

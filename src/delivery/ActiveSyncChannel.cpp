@@ -1,33 +1,12 @@
 #include "delivery/ActiveSyncChannel.h"
 
+#include "delivery/RapiInterface.h"
+
 #include <QFile>
 #include <cstdint>
 #include <dlfcn.h>
 
 namespace {
-
-// The remote interface's initialisation record and process information, as the library
-// declares them.
-struct RapiInit {
-    uint32_t size;
-    void* completionEvent;
-    int32_t result;
-};
-
-struct ProcessInformation {
-    void* process;
-    void* thread;
-    uint32_t processId;
-    uint32_t threadId;
-};
-
-using CeRapiInitEx = int32_t (*)(RapiInit*);
-using CeRapiUninit = int32_t (*)();
-using CeCreateProcess = int32_t (*)(const char16_t* applicationName, const char16_t* commandLine,
-                                    void* processAttributes, void* threadAttributes,
-                                    int32_t inheritHandles, uint32_t creationFlags,
-                                    void* environment, char16_t* currentDirectory,
-                                    void* startupInfo, ProcessInformation* information);
 
 const TextPair notConnected = TextPair::same(QStringLiteral("Not connected to ActiveSync..."));
 
@@ -35,9 +14,9 @@ const TextPair notConnected = TextPair::same(QStringLiteral("Not connected to Ac
 
 struct ActiveSyncChannel::Library {
     void* handle = nullptr;
-    CeRapiInitEx initEx = nullptr;
-    CeRapiUninit uninit = nullptr;
-    CeCreateProcess createProcess = nullptr;
+    rapi::InitEx* initEx = nullptr;
+    rapi::Uninit* uninit = nullptr;
+    rapi::CreateProcess* createProcess = nullptr;
 
     ~Library() {
         if (handle) dlclose(handle);
@@ -60,10 +39,10 @@ bool ActiveSyncChannel::load() {
     auto loaded = std::make_unique<Library>();
     loaded->handle = dlopen(QFile::encodeName(libraryName).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!loaded->handle) return false;
-    loaded->initEx = reinterpret_cast<CeRapiInitEx>(dlsym(loaded->handle, "CeRapiInitEx"));
-    loaded->uninit = reinterpret_cast<CeRapiUninit>(dlsym(loaded->handle, "CeRapiUninit"));
+    loaded->initEx = reinterpret_cast<rapi::InitEx*>(dlsym(loaded->handle, "CeRapiInitEx"));
+    loaded->uninit = reinterpret_cast<rapi::Uninit*>(dlsym(loaded->handle, "CeRapiUninit"));
     loaded->createProcess =
-        reinterpret_cast<CeCreateProcess>(dlsym(loaded->handle, "CeCreateProcess"));
+        reinterpret_cast<rapi::CreateProcess*>(dlsym(loaded->handle, "CeCreateProcess"));
     if (!loaded->initEx || !loaded->uninit || !loaded->createProcess) return false;
     library = std::move(loaded);
     return true;
@@ -76,7 +55,7 @@ void ActiveSyncChannel::send(const QString& target, const QString& number, const
         return;
     }
     // The library answers the connection attempt before it returns.
-    RapiInit init{sizeof(RapiInit), nullptr, 0};
+    rapi::InitRecord init{sizeof(rapi::InitRecord), nullptr, 0};
     if (library->initEx(&init) < 0 || init.result < 0) {
         library->uninit();
         Q_EMIT failed(notConnected);
@@ -84,7 +63,7 @@ void ActiveSyncChannel::send(const QString& target, const QString& number, const
     }
     const std::u16string application = target.toStdU16String();
     const std::u16string arguments = commandLine(number, text).toStdU16String();
-    ProcessInformation information{};
+    rapi::ProcessInformation information{};
     const bool started =
         library->createProcess(application.c_str(), arguments.c_str(), nullptr, nullptr, 0, 0,
                                nullptr, nullptr, nullptr, &information) != 0;

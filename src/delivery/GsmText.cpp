@@ -1,6 +1,7 @@
 #include "delivery/GsmText.h"
 
 #include <QHash>
+#include <optional>
 
 namespace {
 
@@ -52,29 +53,47 @@ QString baseLetter(QChar c) {
 
 } // namespace
 
+namespace {
+
+// The form of one character (a surrogate pair counts as one) that the alphabet carries:
+// itself, its plain counterpart or its base letter; nothing when it has none.
+std::optional<QString> carriedForm(QStringView character) {
+    if (character.size() != 1) return std::nullopt; // outside the basic plane: emoji and such
+    const QChar c = character.front();
+    if (isCarried(c)) return QString(c);
+    if (const auto plain = plainForms().constFind(c.unicode()); plain != plainForms().cend())
+        return *plain;
+    const QString base = baseLetter(c);
+    const bool baseCarried = !base.isEmpty() && std::all_of(base.begin(), base.end(), isCarried);
+    return baseCarried ? std::optional(base) : std::nullopt;
+}
+
+// Calls `visit` with each character of the text, a surrogate pair as one.
+template <typename Visit> void forEachCharacter(const QString& text, Visit visit) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        visit(QStringView(text).mid(i, pair ? 2 : 1));
+        i += pair ? 1 : 0;
+    }
+}
+
+} // namespace
+
 QString GsmText::folded(const QString& text) {
     QString result;
     result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate()) { // outside the basic plane: emoji and the like
-            result += u'?';
-            i += (i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 1 : 0;
-            continue;
-        }
-        if (isCarried(c)) {
-            result += c;
-            continue;
-        }
-        if (const auto plain = plainForms().constFind(c.unicode()); plain != plainForms().cend()) {
-            result += *plain;
-            continue;
-        }
-        const QString base = baseLetter(c);
-        const bool baseCarried =
-            !base.isEmpty() && std::all_of(base.begin(), base.end(), isCarried);
-        result += baseCarried ? base : QStringLiteral("?");
-    }
+    forEachCharacter(text, [&result](QStringView character) {
+        result += carriedForm(character).value_or(QStringLiteral("?"));
+    });
+    return result;
+}
+
+QString GsmText::uncarried(const QString& text) {
+    QString result;
+    forEachCharacter(text, [&result](QStringView character) {
+        if (!carriedForm(character) && !result.contains(character)) result += character;
+    });
     return result;
 }
 

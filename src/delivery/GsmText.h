@@ -9,6 +9,8 @@
 namespace GsmText {
 
 QString folded(const QString& text);
+// The characters that not even folding lets through (they arrive as "?"), each once.
+QString uncarried(const QString& text);
 QByteArray toGsmLatin1(const QString& text);
 
 } // namespace GsmText

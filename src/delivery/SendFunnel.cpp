@@ -25,6 +25,21 @@ TextPair splitQuestion(int segment) {
                 .arg(segment)};
 }
 
+TextPair uncarriedQuestion(const QString& characters) {
+    return {QStringLiteral("The phone cannot send these characters of your message: %1\nThey "
+                           "will arrive as \"?\". Send the message anyway?")
+                .arg(characters),
+            QStringLiteral("Telefonul nu poate trimite aceste caractere din mesaj: %1\nVor ajunge "
+                           "ca \"?\". Trimit mesajul oricum?")
+                .arg(characters)};
+}
+
+const TextPair notSentStatus{QStringLiteral("Your message was not sent, standing by..."),
+                             QStringLiteral("Mesajul dvs. nu a fost trimis, standing by...")};
+const TextPair partlySentStatus{
+    QStringLiteral("Only part of your message was sent, standing by..."),
+    QStringLiteral("Doar o parte a mesajului a fost trimisa, standing by...")};
+
 } // namespace
 
 SendFunnel::SendFunnel(const Services& services, Hooks hooks, QObject* parent)
@@ -37,7 +52,7 @@ SendFunnel::SendFunnel(const Services& services, Hooks hooks, QObject* parent)
     });
     connect(&services.device, &DeviceRoad::completed, this, &SendFunnel::Sfarsit);
     connect(&services.device, &DeviceRoad::failed, this, &SendFunnel::deviceFailed);
-    connect(&services.zapp, &ZappRoad::failed, this, &SendFunnel::deviceFailed);
+    connect(&services.zapp, &ZappRoad::failed, this, &SendFunnel::roadFailed);
     connect(&services.zapp, &ZappRoad::finished, this, [this] {
         ResetStuff();
         this->services.form.setStopEnabled(false);
@@ -60,8 +75,10 @@ void SendFunnel::press(bool continuing) {
     MessageForm& form = services.form;
     if (!continuing) {
         inSequence = true;
+        partsSent = 0;
         recipientAsTyped = form.recipient();
-        sequenceMessage = form.message();
+        typedMessage = form.message();
+        sequenceMessage = typedMessage;
         splitApproved = false;
     }
     if (form.message().isEmpty()) {
@@ -69,12 +86,15 @@ void SendFunnel::press(bool continuing) {
             {QStringLiteral("Please write the message"), QStringLiteral("Va rog scrieti mesajul")});
         return;
     }
-    form.setMessage(hooks.formatAnsi(form.message()));
+    QString text = hooks.formatAnsi(form.message());
     // A phone carries the GSM alphabet only: the box shows, and the cut counts, what it sends.
     if (form.selectedOperator() == Operator::MyX &&
-        DeviceRoad::isSerialTarget(services.options.text(QStringLiteral("activesyncloc"))))
-        form.setMessage(GsmText::folded(form.message()));
-    if (!continuing) sequenceMessage = form.message();
+        DeviceRoad::isSerialTarget(services.options.text(QStringLiteral("activesyncloc")))) {
+        if (!continuing && !acceptUncarried(text)) return;
+        text = GsmText::folded(text);
+    }
+    form.setMessage(text);
+    if (!continuing) sequenceMessage = text;
     services.trace.add(QStringLiteral("sending subsystems engaged"));
     form.setRecipient(hooks.resolveName(form.recipient()));
 
@@ -90,6 +110,15 @@ void SendFunnel::press(bool continuing) {
         if (!checkZappRecipient() || !cutIfTooLong(zappSegment)) return;
         startZappRoad();
     }
+}
+
+// Text that not even folding lets through would arrive as "?": the user decides first.
+bool SendFunnel::acceptUncarried(const QString& text) {
+    const QString lost = GsmText::uncarried(text);
+    if (lost.isEmpty() || services.prompt.askYesNo(inLanguage(uncarriedQuestion(lost))))
+        return true;
+    abandon({});
+    return false;
 }
 
 bool SendFunnel::checkMyXRecipient() {
@@ -177,6 +206,7 @@ void SendFunnel::Sfarsit() {
     MessageForm& form = services.form;
     services.status.show({QStringLiteral("Your message was confirmed, standing by..."),
                           QStringLiteral("Mesajul dvs. a fost confirmat, standing by...")});
+    ++partsSent;
     if (splitPending) {
         splitPending = false;
         services.status.show({QStringLiteral("The first part of your message was sent, please "
@@ -259,7 +289,8 @@ void SendFunnel::Button12Click() {
 }
 
 void SendFunnel::restoreAndReset() {
-    if (inSequence) services.form.setMessage(sequenceMessage);
+    // What the user typed, not the folded or cut text the send worked on.
+    if (inSequence) services.form.setMessage(typedMessage);
     splitPending = false;
     multiSendPending = false;
     splitRemainder.clear();
@@ -268,12 +299,20 @@ void SendFunnel::restoreAndReset() {
 }
 
 void SendFunnel::abandon(const TextPair& reason) {
+    // Parts already sent leave a status that would tell of more to come.
+    if (partsSent > 0) services.status.show(partlySentStatus);
     if (!reason.english.isEmpty()) services.prompt.showError(inLanguage(reason));
     restoreAndReset();
     services.form.setStopEnabled(false);
 }
 
 void SendFunnel::deviceFailed(const TextPair& error) {
+    // The status still says "Sending message...": it must tell that nothing went out.
+    if (!closing && partsSent == 0) services.status.show(notSentStatus);
+    roadFailed(error);
+}
+
+void SendFunnel::roadFailed(const TextPair& error) {
     if (closing) return;
     abandon(error);
 }
@@ -283,4 +322,8 @@ void SendFunnel::shutDown() {
     wait.reset();
     services.device.cancel();
     services.zapp.stop();
+}
+
+bool SendFunnel::idle() const {
+    return !inSequence && services.form.sendControlsEnabled();
 }

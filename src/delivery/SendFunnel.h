@@ -83,7 +83,10 @@ public:
     QString PendingRecipients() const { return pendingRecipients; }
     bool SendWhole() const { return sendWhole; }
     QString ZappNumberTail() const { return zappNumberTail; }
+    // A send runs, from the first press through every question to its completion.
     bool busy() const { return inSequence; }
+    // The Messages tab is ready for a new send: nothing runs and Send is enabled.
+    bool idle() const;
 
 Q_SIGNALS:
     // A sequence of parts and recipients ended with its last part sent.
@@ -94,6 +97,7 @@ private:
     bool checkMyXRecipient();
     bool checkZappRecipient();
     bool cutIfTooLong(int segment);
+    bool acceptUncarried(const QString& text);
     void startDeviceRoad();
     void startZappRoad();
     void finishSequence();
@@ -103,6 +107,7 @@ private:
     void abandon(const TextPair& reason);
     void restoreAndReset();
     void deviceFailed(const TextPair& error);
+    void roadFailed(const TextPair& error);
     QString inLanguage(const TextPair& text) const;
 
     Services services;
@@ -111,6 +116,8 @@ private:
     bool closing = false;
 
     bool inSequence = false;
+    int partsSent = 0;
+    QString typedMessage;    // as the user typed it: what Stop and a failure put back
     QString sequenceMessage; // the whole text, before any cut: every recipient gets all of it
     bool splitApproved = false;
     QString recipientAsTyped;

@@ -3,6 +3,7 @@
 #include "delivery/GsmText.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <unistd.h>
@@ -44,7 +45,8 @@ QString resolvedTool(const QString& tool) {
 
 SerialChannel::SerialChannel(Clock& clock, QObject* parent)
     : DeviceChannel(parent)
-    , clock(clock) {}
+    , clock(clock)
+    , nextReference(int(QRandomGenerator::global()->bounded(1, 256))) {}
 
 SerialChannel::~SerialChannel() {
     cancel();
@@ -58,9 +60,13 @@ QString SerialChannel::portPath(const QString& target) {
 }
 
 QList<QByteArray> SerialChannel::toolArguments(const QString& port, const QString& number,
-                                               const QString& text) {
+                                               const QString& text, int reference) {
+    const QByteArray gsmText = GsmText::toGsmLatin1(text);
+    QList<QByteArray> arguments{"-d", QFile::encodeName(port)};
+    // The tool refuses a text longer than one SMS unless it may send it in parts.
+    if (gsmText.size() > singleSmsCharacters) arguments << "-c" << QByteArray::number(reference);
     // "--" keeps a text that begins with "-" from being read as an option.
-    return {"-d", QFile::encodeName(port), "--", number.toLatin1(), GsmText::toGsmLatin1(text)};
+    return arguments << "--" << number.toLatin1() << gsmText;
 }
 
 void SerialChannel::send(const QString& target, const QString& number, const QString& text) {
@@ -72,7 +78,9 @@ void SerialChannel::send(const QString& target, const QString& number, const QSt
              QStringLiteral("%1 nu este instalat (pachetul Debian gsm-utils).").arg(tool)});
         return;
     }
-    const QList<QByteArray> arguments = toolArguments(portPath(target), number, text);
+    const QList<QByteArray> arguments =
+        toolArguments(portPath(target), number, text, nextReference);
+    nextReference = nextReference % 255 + 1;
     process = std::make_unique<QProcess>();
     process->setProgram(program);
     for (const QByteArray& argument : arguments)

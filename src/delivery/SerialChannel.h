@@ -25,9 +25,13 @@ public:
     // "COMn" names the n-th serial port as Wine maps it (/dev/ttyS<n-1>); a /dev path or any
     // other name is used as it stands.
     static QString portPath(const QString& target);
-    // The arguments as they reach the tool, the text as Latin-1 bytes.
+    // The most characters one SMS carries; a longer text goes out as one concatenated SMS.
+    static constexpr int singleSmsCharacters = 160;
+
+    // The arguments as they reach the tool, the text as Latin-1 bytes. `reference` marks the
+    // parts of a concatenated SMS as one message (used only when the text needs parts).
     static QList<QByteArray> toolArguments(const QString& port, const QString& number,
-                                           const QString& text);
+                                           const QString& text, int reference = 1);
 
     void send(const QString& target, const QString& number, const QString& text) override;
     void cancel() override;
@@ -42,4 +46,7 @@ private:
     QProcessEnvironment toolEnvironment = QProcessEnvironment::systemEnvironment();
     std::unique_ptr<QProcess> process;
     TimerHandle timeout;
+    // The concatenation reference of the next long text: fresh for each message, so that the
+    // recipient's phone never joins the parts of two messages.
+    int nextReference;
 };

@@ -22,10 +22,9 @@ TextPair missingFileText(const QString& path) {
 
 SchedulerFeature::SchedulerFeature(CorvexCore& core)
     : core(core)
-    , scheduler(std::make_unique<Scheduler>(
-          Scheduler::Services{core.clock, core.options, core.prompt,
-                              [&core] { return core.form.sendControlsEnabled(); },
-                              [this](const QString& entry) { sendEntry(entry); }}))
+    , scheduler(std::make_unique<Scheduler>(Scheduler::Services{
+          core.clock, core.options, core.prompt, [&core] { return core.funnel->idle(); },
+          [this](const QString& entry) { sendEntry(entry); }}))
     , taskEditor(std::make_unique<TaskEditor>(*scheduler, core.options, core.prompt, core.clock)) {
     core.addStoredFeature(this);
     core.contacts->setPickTarget(taskEditor.get());

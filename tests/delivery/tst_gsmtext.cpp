@@ -10,7 +10,11 @@ class GsmTextTest : public QObject {
 private Q_SLOTS:
     void folding_data();
     void folding();
+    void uncarriedCharacters_data();
+    void uncarriedCharacters();
     void argumentsCarryLatin1Bytes();
+    void onlyATextLongerThanOneSmsIsConcatenated_data();
+    void onlyATextLongerThanOneSmsIsConcatenated();
     void portNames_data();
     void portNames();
 };
@@ -55,6 +59,45 @@ void GsmTextTest::argumentsCarryLatin1Bytes() {
         QStringLiteral("/dev/ttyUSB0"), QStringLiteral("0722123456"), QStringLiteral("-ţară café"));
     QCOMPARE(arguments,
              (QList<QByteArray>{"-d", "/dev/ttyUSB0", "--", "0722123456", "-tara caf\xe9"}));
+}
+
+void GsmTextTest::uncarriedCharacters_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("uncarried");
+    QTest::newRow("everything folds") << "Şcoală „x” [y] € a\u00ADb"
+                                      << "";
+    QTest::newRow("a question mark of its own is no loss") << "ok?"
+                                                           << "";
+    QTest::newRow("each lost character once, in order") << "Привет 😀 Ω 😀 т"
+                                                        << "Привет😀Ω";
+    QTest::newRow("a lone surrogate") << QString(QChar(0xD83D)) + "x" << QString(QChar(0xD83D));
+}
+
+void GsmTextTest::uncarriedCharacters() {
+    QFETCH(QString, text);
+    QFETCH(QString, uncarried);
+    QCOMPARE(GsmText::uncarried(text), uncarried);
+}
+
+void GsmTextTest::onlyATextLongerThanOneSmsIsConcatenated_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("concatenated");
+    QTest::newRow("160 characters") << QString(160, u'a') << false;
+    QTest::newRow("161 characters") << QString(161, u'a') << true;
+    // What counts is what the tool gets: "€" becomes three characters.
+    QTest::newRow("folding makes it longer") << QString(158, u'a') + "€" << true;
+}
+
+void GsmTextTest::onlyATextLongerThanOneSmsIsConcatenated() {
+    QFETCH(QString, text);
+    QFETCH(bool, concatenated);
+    const QList<QByteArray> arguments = SerialChannel::toolArguments(
+        QStringLiteral("/dev/ttyUSB0"), QStringLiteral("0722123456"), text, 42);
+    const QList<QByteArray> options{"-d", "/dev/ttyUSB0"};
+    const QList<QByteArray> expected =
+        concatenated ? options + QList<QByteArray>{"-c", "42"} : options;
+    QCOMPARE(arguments.mid(0, arguments.size() - 3), expected);
+    QCOMPARE(arguments.mid(arguments.size() - 3, 2), (QList<QByteArray>{"--", "0722123456"}));
 }
 
 void GsmTextTest::portNames_data() {

@@ -296,6 +296,42 @@ private Q_SLOTS:
                       : gsmsendsms().toLocal8Bit() + "[ERROR]: SMS text is larger than allowed\n");
     }
 
+    void concatenatedTextArrivesWhole_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("161 characters, two parts") << QStringLiteral("y").repeated(161);
+        QString longText;
+        for (int i = 0; i < 500; ++i)
+            longText += QChar(u'a' + i % 26);
+        QTest::newRow("500 characters, four parts") << longText;
+    }
+    void concatenatedTextArrivesWhole() {
+        QFETCH(QString, text);
+        const auto before = modem->records().size();
+        const auto dialogueBefore = modem->dialogue().size();
+
+        const Run run = runGsmSendSms({QStringLiteral("-d"), device(), QStringLiteral("-c"),
+                                       QStringLiteral("9"), QStringLiteral("--"),
+                                       QStringLiteral("0712"), text});
+
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(modem->records().mid(before), QList<ModemRecord>{(ModemRecord{"0712", text})});
+        QVERIFY(modem->dialogue().mid(dialogueBefore).count(QStringLiteral("<- AT+CMGS=")) > 1);
+    }
+
+    void partsAreJoinedWhateverTheirOrder() {
+        const auto before = modem->records().size();
+        const QByteArray head = "0049000D81000417325476F800000102030405060712";
+        const QByteArray text = "E6E5F1DB4D06C1C3723A"; // "second part"
+        TerminalClient client(device());
+        QVERIFY(client.isOpen());
+
+        QVERIFY(client.submit(37, head + "0500032B0202" + text).endsWith("OK\r\n"));
+        QCOMPARE(modem->records().size(), before);
+        QVERIFY(client.submit(37, head + "0500032B0201" + text).endsWith("OK\r\n"));
+        QCOMPARE(modem->records().mid(before),
+                 QList<ModemRecord>{(ModemRecord{"0040712345678", "second partsecond part"})});
+    }
+
     void doubleDashEndsTheOptions_data() {
         QTest::addColumn<QStringList>("arguments"); // after "-d <device>"
         QTest::addColumn<QString>("sentText");      // null: nothing sent
@@ -415,10 +451,11 @@ private Q_SLOTS:
             << QByteArray(
                    "07910427024000F019000D91945111325476F800005221513140000808D67418346D4E87")
             << ModemRecord{"+4915112345678", "Via SMSC"};
+        // The header holds a text formatting element, which changes nothing of the text.
         QTest::newRow("7-bit after a user data header, enhanced validity")
             << 37
             << QByteArray(
-                   "0049000D81000417325476F8000001020304050607120500032A0202E6E5F1DB4D06C1C3723A")
+                   "0049000D81000417325476F800000102030405060712050A032A0202E6E5F1DB4D06C1C3723A")
             << ModemRecord{"0040712345678", "second part"};
         QTest::newRow("8-bit data") << 14 << QByteArray("000100038121F3000405486920E9A3")
                                     << ModemRecord{"123", QStringLiteral("Hi é£")};
@@ -428,7 +465,7 @@ private Q_SLOTS:
                           "6E000AD83DDE00")
             << ModemRecord{"+40712345678", QStringLiteral("Ţară ș\t\\n\n😀")};
         QTest::newRow("UCS2 after a user data header")
-            << 27 << QByteArray("0041000B910417325476F800080E0500030702010064006F00750103")
+            << 27 << QByteArray("0041000B910417325476F800080E050A030702010064006F00750103")
             << ModemRecord{"+40712345678", QStringLiteral("două")};
     }
     void simulatorDecodesSubmitPdus() {

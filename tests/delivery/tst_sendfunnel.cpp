@@ -1,6 +1,9 @@
 // The send funnel end to end on the ActiveSync road (a stand-in device library) in fake time:
 // checks, number rules, cuts, lists, failures and Stop.
 #include "CoreFixture.h"
+#include "scheduler/ScheduledTask.h"
+#include "scheduler/Scheduler.h"
+#include "scheduler/SchedulerFeature.h"
 
 #include <QtTest>
 
@@ -35,6 +38,8 @@ private Q_SLOTS:
     void stopDuringTheWaitSendsNothingMore();
     void messageWithQuotesAndLineBreakTravelsWhole();
     void lineBreakCountsTwoForTheCut();
+    void dueTaskWaitsUntilTheSendEnds_data();
+    void dueTaskWaitsUntilTheSendEnds();
 };
 
 void SendFunnelTest::numberRules_data() {
@@ -372,6 +377,61 @@ void SendFunnelTest::lineBreakCountsTwoForTheCut() {
     QCOMPARE(fixture.sentCommandLines().mid(1),
              (QStringList{commandLine("0722123456", QString(159, u'a')),
                           commandLine("0722123456", "\nz")}));
+}
+
+void SendFunnelTest::dueTaskWaitsUntilTheSendEnds_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("userSends"); // what the user's own press sends
+
+    const QString longText = QString(160, u'u') + QStringLiteral("tail");
+    QTest::newRow("inside the split question")
+        << longText
+        << QStringList{commandLine("0722123456", QString(160, u'u')),
+                       commandLine("0722123456", "tail")};
+    QTest::newRow("inside the empty-message error") << QString() << QStringList{};
+}
+
+// A user who takes two seconds over every question and message: long enough for a task to
+// fall due while the send waits for an answer.
+void SendFunnelTest::dueTaskWaitsUntilTheSendEnds() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, userSends);
+    class SlowUser : public ScriptedPrompt {
+    public:
+        explicit SlowUser(FakeClock& clock)
+            : clock(clock) {}
+        bool askYesNo(const QString& text) override {
+            clock.advance(2000);
+            return ScriptedPrompt::askYesNo(text);
+        }
+        void showError(const QString& text) override {
+            clock.advance(2000);
+            ScriptedPrompt::showError(text);
+        }
+        FakeClock& clock;
+    };
+    CoreFixture fixture;
+    SlowUser user(fixture.clock);
+    CorvexCore core(user, fixture.clock, {});
+    core.device.activeSync().setLibraryName(QStringLiteral(CORVEX_TOOL_RAPI_STUB));
+    core.options.setValue(QStringLiteral("activesyncloc"), device);
+    const QDateTime due = fixture.clock.now().addSecs(1);
+    core.scheduler->schedule().add(ScheduledTask{due, QStringLiteral("0733000111"), Operator::MyX,
+                                                 QString(), QStringLiteral("task text")}
+                                       .entry());
+    core.options.setValue(QStringLiteral("checkbox11"), true);
+
+    core.form.setRecipient(QStringLiteral("0722123456"));
+    core.form.setMessage(typed);
+    core.funnel->Button1Click();
+    QCOMPARE(fixture.sentCommandLines(), userSends.mid(0, 1));
+    QCOMPARE(core.scheduler->schedule().pendingEntries().size(), 1);
+    fixture.clock.advance(60000);
+
+    QCOMPARE(fixture.sentCommandLines(),
+             userSends + QStringList{commandLine("0733000111", "task text")});
+    QCOMPARE(core.form.recipient(), QStringLiteral("0733000111"));
+    QVERIFY(core.funnel->idle());
 }
 
 QTEST_GUILESS_MAIN(SendFunnelTest)

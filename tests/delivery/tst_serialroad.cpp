@@ -3,8 +3,10 @@
 #include "SimulatedModem.h"
 
 #include <QtTest>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(ModemRecord)
+Q_DECLARE_METATYPE(SimulatedModem::Mode)
 
 namespace {
 
@@ -34,6 +36,21 @@ ModemRecord record(const QString& number, const QString& text) {
     return {number, text};
 }
 
+// The gsmsendsms processes this test program has started and not yet reaped.
+int runningTools() {
+    int count = 0;
+    const QString parent = QString::number(::getpid());
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // pid (comm) state ppid ...
+        const QString line = QString::fromLatin1(stat.readAll());
+        const QStringList rest = line.mid(line.lastIndexOf(u')') + 2).split(u' ');
+        if (line.contains(QLatin1String("(gsmsendsms)")) && rest.value(1) == parent) ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 class SerialRoadTest : public QObject {
@@ -53,6 +70,13 @@ private Q_SLOTS:
     void stopEndsTheRunningTool();
     void silentModemIsGivenUpAfterNinetySeconds();
     void closingDuringTheRunReportsNothing();
+    void longTextGoesOutAsOneConcatenatedSms_data();
+    void longTextGoesOutAsOneConcatenatedSms();
+    void textThePhoneCannotCarryIsAskedAbout_data();
+    void textThePhoneCannotCarryIsAskedAbout();
+    void whatWasTypedComesBack_data();
+    void whatWasTypedComesBack();
+    void declinedSecondCutSaysOnlyPartWasSent();
 };
 
 void SerialRoadTest::whatTheModemReceives_data() {
@@ -129,7 +153,7 @@ void SerialRoadTest::modemErrorIsShownAndNothingCompletes() {
     QCOMPARE(serial.fixture.form().message(), text);
     QCOMPARE(serial.fixture.form().recipient(), QStringLiteral("0722-123-456"));
     QVERIFY(!serial.fixture.funnel().SplitPending());
-    QCOMPARE(serial.status(), QStringLiteral("Sending message..."));
+    QCOMPARE(serial.status(), QStringLiteral("Your message was not sent, standing by..."));
 }
 
 void SerialRoadTest::missingToolIsReported() {
@@ -146,7 +170,9 @@ void SerialRoadTest::stopEndsTheRunningTool() {
     serial.send(QStringLiteral("0722123456"), QStringLiteral("never"));
     QVERIFY(serial.fixture.form().stopEnabled());
     QTest::qWait(300); // the tool is talking to the modem
+    QCOMPARE(runningTools(), 1);
     serial.fixture.funnel().Button12Click();
+    QCOMPARE(runningTools(), 0);
     QVERIFY(serial.fixture.form().sendControlsEnabled());
     QCOMPARE(serial.status(), QStringLiteral("Reseted, standing by..."));
     QCOMPARE(serial.fixture.form().message(), QStringLiteral("never"));
@@ -174,6 +200,91 @@ void SerialRoadTest::closingDuringTheRunReportsNothing() {
     QTest::qWait(2000);
     QVERIFY(serial.fixture.prompt.errors.isEmpty());
     QCOMPARE(serial.status(), QStringLiteral("Sending message..."));
+}
+
+void SerialRoadTest::longTextGoesOutAsOneConcatenatedSms_data() {
+    QTest::addColumn<bool>("warn");
+    QTest::addColumn<bool>("exemptRecipient");
+    QTest::newRow("warning off") << false << false;
+    QTest::newRow("recipient exempt from the cut") << true << true;
+}
+
+void SerialRoadTest::longTextGoesOutAsOneConcatenatedSms() {
+    QFETCH(bool, warn);
+    QFETCH(bool, exemptRecipient);
+    SerialFixture serial;
+    serial.fixture.options().setValue(QStringLiteral("warnsplit"), warn);
+    serial.fixture.options().setValue(QStringLiteral("onuactive"), exemptRecipient);
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text += QChar(u'a' + i % 26);
+    // Two messages: each reaches the phone whole, never joined with the other.
+    serial.send(QStringLiteral("0722123456"), text);
+    QVERIFY(serial.waitUntilReady());
+    serial.send(QStringLiteral("0722123456"), text.left(170));
+    QVERIFY(serial.waitUntilReady());
+
+    QVERIFY2(serial.fixture.prompt.errors.isEmpty(),
+             qPrintable(serial.fixture.prompt.errors.join(u'\n')));
+    QVERIFY(serial.fixture.prompt.questions.isEmpty());
+    QCOMPARE(serial.modem.records(), (QList<ModemRecord>{record("0722123456", text),
+                                                         record("0722123456", text.left(170))}));
+}
+
+void SerialRoadTest::textThePhoneCannotCarryIsAskedAbout_data() {
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QList<ModemRecord>>("received");
+    QTest::newRow("Yes sends the folded text")
+        << true << QList<ModemRecord>{record("0722123456", "?????? ? si")};
+    QTest::newRow("No sends nothing") << false << QList<ModemRecord>{};
+}
+
+void SerialRoadTest::textThePhoneCannotCarryIsAskedAbout() {
+    QFETCH(bool, answer);
+    QFETCH(QList<ModemRecord>, received);
+    SerialFixture serial;
+    serial.fixture.prompt.answers = {answer};
+    const QString typed = QStringLiteral("Привет 😀 și");
+    serial.send(QStringLiteral("0722123456"), typed);
+    QVERIFY(serial.waitUntilReady());
+
+    QCOMPARE(serial.fixture.prompt.questions.size(), 1);
+    QVERIFY2(serial.fixture.prompt.questions.first().contains(QStringLiteral("Привет😀")),
+             qPrintable(serial.fixture.prompt.questions.first()));
+    QCOMPARE(serial.modem.records(), received);
+    if (!answer) QCOMPARE(serial.fixture.form().message(), typed);
+}
+
+void SerialRoadTest::whatWasTypedComesBack_data() {
+    QTest::addColumn<SimulatedModem::Mode>("mode");
+    QTest::newRow("Stop") << SimulatedModem::Mode::SilentOnSubmit;
+    QTest::newRow("refused by the modem") << SimulatedModem::Mode::Error;
+}
+
+void SerialRoadTest::whatWasTypedComesBack() {
+    QFETCH(SimulatedModem::Mode, mode);
+    SerialFixture serial(mode);
+    const QString typed = QString(150, u'x') + QStringLiteral(" „Şcoală” [ţară] € ☺ end");
+    serial.send(QStringLiteral("0722123456"), typed);
+    QCOMPARE(serial.fixture.prompt.questions.size(), 2); // the smiley, then the cut
+    QVERIFY(serial.fixture.form().message().size() <= 160);
+    if (mode == SimulatedModem::Mode::SilentOnSubmit) {
+        QTest::qWait(300);
+        serial.fixture.funnel().Button12Click();
+    }
+    QVERIFY(serial.waitUntilReady());
+    QCOMPARE(serial.fixture.form().message(), typed);
+    QVERIFY(serial.modem.records().isEmpty());
+}
+
+void SerialRoadTest::declinedSecondCutSaysOnlyPartWasSent() {
+    SerialFixture serial;
+    serial.fixture.prompt.answers = {true, false};
+    serial.send(QStringLiteral("0722123456"), QString(330, u'p'));
+    QTRY_COMPARE_WITH_TIMEOUT(serial.fixture.prompt.questions.size(), 2, 30000);
+    QVERIFY(serial.waitUntilReady());
+    QCOMPARE(serial.modem.records(), QList<ModemRecord>{record("0722123456", QString(160, u'p'))});
+    QCOMPARE(serial.status(), QStringLiteral("Only part of your message was sent, standing by..."));
 }
 
 QTEST_GUILESS_MAIN(SerialRoadTest)

@@ -1,6 +1,8 @@
 // A stand-in for the ActiveSync remote-interface library, for tests. It behaves as
 // $RAPI_STUB_MODE says ("connected" by default, "refuse-init", "fail-init-result",
 // "refuse-process") and appends each call to the file $RAPI_STUB_LOG.
+#include "delivery/RapiInterface.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -43,17 +45,15 @@ std::string utf8(const char16_t* text) {
     return result;
 }
 
-struct RapiInit {
-    uint32_t size;
-    void* completionEvent;
-    int32_t result;
-};
-
 } // namespace
 
 extern "C" {
 
-int32_t CeRapiInitEx(RapiInit* init) {
+rapi::InitEx CeRapiInitEx;
+rapi::Uninit CeRapiUninit;
+rapi::CreateProcess CeCreateProcess;
+
+int32_t CeRapiInitEx(rapi::InitRecord* init) {
     log("CeRapiInitEx size=" + std::to_string(init->size));
     if (mode() == "refuse-init") return -1;
     init->result = mode() == "fail-init-result" ? -2147467259 : 0;
@@ -66,7 +66,7 @@ int32_t CeRapiUninit() {
 }
 
 int32_t CeCreateProcess(const char16_t* application, const char16_t* commandLine, void*, void*,
-                        int32_t, uint32_t, void*, char16_t*, void*, void*) {
+                        int32_t, uint32_t, void*, char16_t*, void*, rapi::ProcessInformation*) {
     log("CeCreateProcess app=" + utf8(application) + " cmd=" + utf8(commandLine));
     return mode() == "refuse-process" ? 0 : 1;
 }

@@ -179,6 +179,24 @@ std::string decodeUcs2(std::string_view octets) {
     return text;
 }
 
+// The concatenation element of a user data header (without its length octet), when it
+// holds one: IEI 0 with an 8-bit reference or IEI 8 with a 16-bit one.
+std::optional<Concatenation> concatenationOf(std::string_view header) {
+    std::size_t at = 0;
+    while (at + 2 <= header.size()) {
+        const int identifier = static_cast<std::uint8_t>(header[at]);
+        const std::size_t length = static_cast<std::uint8_t>(header[at + 1]);
+        const std::string_view data = header.substr(at + 2, length);
+        if (data.size() < length) break;
+        const auto octet = [&data](std::size_t i) { return static_cast<std::uint8_t>(data[i]); };
+        if (identifier == 0x00 && length == 3) return Concatenation{octet(0), octet(1), octet(2)};
+        if (identifier == 0x08 && length == 4)
+            return Concatenation{octet(0) << 8 | octet(1), octet(2), octet(3)};
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 void appendUtf8(std::string& out, char32_t codePoint) {
@@ -316,6 +334,8 @@ std::optional<SubmitMessage> decodeSubmitPdu(std::string_view hex, int tpduLengt
         error = "the user data header is longer than the user data";
         return std::nullopt;
     }
+    if (headerOctets > 0)
+        message.concatenation = concatenationOf(userData.substr(1, headerOctets - 1));
 
     switch (alphabet) {
     case Alphabet::Gsm7: {

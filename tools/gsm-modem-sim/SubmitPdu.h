@@ -6,12 +6,20 @@
 
 namespace modemsim {
 
+// The place of one SMS in a concatenated message (3GPP TS 23.040, 9.2.3.24.1 and .8).
+struct Concatenation {
+    int reference = 0; // the same for every part of one message
+    int total = 0;
+    int sequence = 0; // 1 for the first part
+};
+
 // What the simulated network learns from one SMS-SUBMIT.
 struct SubmitMessage {
-    int reference = 0;         // TP-MR as sent by the client
-    std::string number;        // digits, "+" in front for an international number
-    std::string text;          // user data as UTF-8, any user data header left out
-    std::string serviceCentre; // empty when the client left the SMSC to the modem
+    int reference = 0;                          // TP-MR as sent by the client
+    std::string number;                         // digits, "+" in front for an international number
+    std::string text;                           // user data as UTF-8, any user data header left out
+    std::string serviceCentre;                  // empty when the client left the SMSC to the modem
+    std::optional<Concatenation> concatenation; // from the user data header, when it has one
 };
 
 // Decodes the hexadecimal PDU a client sends after AT+CMGS=<tpduLength> (optionally

@@ -2,6 +2,7 @@
 // without a phone. Every SMS it is given is appended to a record file instead of being sent.
 
 #include "ModemDialogue.h"
+#include "PartAssembler.h"
 #include "SubmitPdu.h"
 
 #include <cerrno>
@@ -29,6 +30,7 @@ const char usage[] =
     "  --link PATH     also make the device reachable as PATH (a symbolic link)\n"
     "  --record FILE   append every accepted SMS to FILE as one line:\n"
     "                  number TAB text, with \\\\, \\n, \\r and \\t escaped\n"
+    "                  (the parts of a concatenated SMS make one line, once all came)\n"
     "  --error CODE    refuse every SMS with +CMS ERROR: CODE\n"
     "  --silent-cmgs   stop answering once AT+CMGS is given\n"
     "  --silent        answer nothing at all\n"
@@ -212,11 +214,13 @@ int main(int argc, char** argv) {
     auto log = [&](const std::string& line) {
         if (options.verbose) std::fprintf(stderr, "%s\n", line.c_str());
     };
+    modemsim::PartAssembler assembler;
     modemsim::ModemDialogue dialogue(
         options.behaviour, [&](const std::string& bytes) { writeToClient(master, bytes); },
-        [&](const modemsim::SubmitMessage& message) {
-            log("   SMS to " + message.number + ": " + escapedForRecord(message.text));
-            appendRecord(options.record, message);
+        [&](const modemsim::SubmitMessage& part) {
+            log("   SMS to " + part.number + ": " + escapedForRecord(part.text));
+            // The parts of a concatenated message are recorded as one, once all have come.
+            if (const auto message = assembler.add(part)) appendRecord(options.record, *message);
         },
         log);
 

@@ -5,6 +5,7 @@
 #include "contacts/ContactsFeature.h"
 #include "contacts/UserSection.h"
 #include "delivery/DeliveryLogFeature.h"
+#include "delivery/PortalBrowser.h"
 #include "scheduler/SchedulerFeature.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsStore.h"
@@ -14,7 +15,9 @@ CorvexCore::CorvexCore(UserPrompt& prompt, Clock& clock, const QStringList& para
     : prompt(prompt)
     , clock(clock)
     , device(clock)
-    , zapp(std::make_unique<UnavailableZappRoad>()) {
+    , zapp(std::make_unique<ZappSession>(ZappSession::Services{
+          clock, status, trace, [this] { return options.text(QStringLiteral("zappsite")); },
+          [](QString& error) { return PortalBrowser::open(error); }})) {
     funnel = std::make_unique<SendFunnel>(
         SendFunnel::Services{form, options, prompt, status, trace, clock, device, *zapp},
         funnelHooks());

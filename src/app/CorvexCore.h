@@ -8,7 +8,7 @@
 #include "delivery/DeviceRoad.h"
 #include "delivery/MessageForm.h"
 #include "delivery/SendFunnel.h"
-#include "delivery/ZappRoad.h"
+#include "delivery/ZappSession.h"
 #include "settings/Options.h"
 
 #include <functional>
@@ -56,7 +56,7 @@ public:
     CurrentAccounts accounts;
     PasswordCodec codec;
     DeviceRoad device;
-    std::unique_ptr<ZappRoad> zapp;
+    std::unique_ptr<ZappSession> zapp;
     std::unique_ptr<SendFunnel> funnel;
     std::unique_ptr<ProgramShell> shell;
     // The features, each wiring itself into the parts above when it is made.

@@ -5,6 +5,7 @@
 #include "app/SingleInstance.h"
 #include "common/Clock.h"
 #include "common/UserPromptDialog.h"
+#include "delivery/PortalBrowser.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -19,6 +20,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+    PortalBrowser::prepareBeforeApplication();
     QApplication application(argc, argv);
     QApplication::setApplicationName(ProgramInfo::applicationTitle);
     QApplication::setQuitOnLastWindowClosed(false); // the tray keeps the program alive

@@ -8,6 +8,10 @@ DeliveryLogFeature::DeliveryLogFeature(CorvexCore& core)
     , trayFollower(core.status, core.options, core.clock) {
     const QString debuggingKey = QStringLiteral("bug");
     core.trace.setDebugging(core.options.flag(debuggingKey));
+    core.funnel->featureHooks().addLogEntry =
+        [this](const QString& zappUser, const QString& recipientAsTyped, const QString& text) {
+            return AddLogEntry(zappUser, recipientAsTyped, text);
+        };
     connect(&core.options, &Options::changed, this,
             [&core, debuggingKey](const QString& key, const QVariant& value) {
                 if (key == debuggingKey) core.trace.setDebugging(value.toBool());

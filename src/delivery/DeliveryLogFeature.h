@@ -18,7 +18,7 @@ public:
 
     // Called by the web road when a part has gone out through the Zapp portal: a new entry at
     // the top of log.txt when "Save log file" is on. False, after telling the user, when the
-    // log could not be written; the road then stops the step that called it.
+    // log could not be written.
     bool AddLogEntry(const QString& zappUser, const QString& recipientAsTyped,
                      const QString& messageText) {
         return deliveryLog.AddLogEntry(zappUser, recipientAsTyped, messageText);

@@ -53,10 +53,7 @@ SendFunnel::SendFunnel(const Services& services, Hooks hooks, QObject* parent)
     connect(&services.device, &DeviceRoad::completed, this, &SendFunnel::Sfarsit);
     connect(&services.device, &DeviceRoad::failed, this, &SendFunnel::deviceFailed);
     connect(&services.zapp, &ZappRoad::failed, this, &SendFunnel::roadFailed);
-    connect(&services.zapp, &ZappRoad::finished, this, [this] {
-        ResetStuff();
-        this->services.form.setStopEnabled(false);
-    });
+    connect(&services.zapp, &ZappRoad::partSent, this, &SendFunnel::zappPartSent);
 }
 
 SendFunnel::~SendFunnel() = default;
@@ -199,6 +196,48 @@ void SendFunnel::startZappRoad() {
     if (services.options.flag(QStringLiteral("checkbox20"))) hooks.hideToTray();
     form.setStopEnabled(true);
     services.zapp.start({hooks.zappUser(), hooks.zappPassword(), zappNumberTail, form.message()});
+}
+
+// The portal took a part: it is logged, then the rest of a cut message goes out in a new
+// session after a pause, or the send is complete.
+void SendFunnel::zappPartSent() {
+    if (closing) return;
+    MessageForm& form = services.form;
+    services.status.show({QStringLiteral("Your message was sent, standing by..."),
+                          QStringLiteral("Mesajul dvs. a fost trimis, standing by...")});
+    ++partsSent;
+    // A log that cannot be written has told the user so; the send itself is done all the same.
+    hooks.addLogEntry(hooks.zappUser(), recipientAsTyped, form.message());
+    if (splitPending) {
+        splitPending = false;
+        services.status.show({QStringLiteral("The first part of your message was sent, please "
+                                             "wait..."),
+                              QStringLiteral("Prima parte a fost trimisa, va rog asteptati...")});
+        form.setMessage(splitRemainder);
+        wait = services.clock.after(zappContinuationDelayMs, [this] { press(true); });
+        return;
+    }
+    if (launchedWithParameters && !services.options.flag(QStringLiteral("checkbox23"))) {
+        wait = services.clock.after(commandLineCloseDelayMs, [this] {
+            if (!hooks.closeMainWindow()) finishZappSequence();
+        });
+        return;
+    }
+    finishZappSequence();
+}
+
+// The portal's pages leave the recipient box as the number went out.
+void SendFunnel::finishZappSequence() {
+    if (closing) return;
+    services.form.setSendControlsEnabled(true);
+    sendWhole = false;
+    if (services.options.flag(QStringLiteral("checkbox17"))) services.form.setMessage(QString());
+    wait = services.clock.after(zappSettleDelayMs, [this] {
+        if (services.options.flag(QStringLiteral("checkbox20"))) hooks.showFromTray();
+        services.form.setStopEnabled(false);
+        inSequence = false;
+        Q_EMIT sequenceCompleted();
+    });
 }
 
 void SendFunnel::Sfarsit() {

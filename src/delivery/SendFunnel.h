@@ -25,6 +25,8 @@ public:
     static constexpr int zappSegment = 130;
     static constexpr int commandLineCloseDelayMs = 10000;
     static constexpr int portalLogoutDelayMs = 8000;
+    static constexpr int zappContinuationDelayMs = 8000;
+    static constexpr int zappSettleDelayMs = 1000;
 
     // What the funnel asks of the rest of the program.
     struct Hooks {
@@ -42,6 +44,11 @@ public:
         std::function<bool()> closeMainWindow = [] { return false; };
         std::function<void()> hideToTray = [] {};
         std::function<void()> showFromTray = [] {};
+        // The delivery log's entry for a part sent through the portal; false when it could
+        // not be written (the user has been told).
+        std::function<bool(const QString& zappUser, const QString& recipientAsTyped,
+                           const QString& text)>
+            addLogEntry = [](const QString&, const QString&, const QString&) { return true; };
     };
 
     struct Services {
@@ -101,6 +108,8 @@ private:
     void startDeviceRoad();
     void startZappRoad();
     void finishSequence();
+    void zappPartSent();
+    void finishZappSequence();
     void afterCommandLineClose();
     void afterSendAndClose();
     // A failed check or a failed road: back to what the user had before the press.

@@ -27,18 +27,8 @@ public:
     virtual void logOutOfMyXPortal() = 0;
 
 Q_SIGNALS:
-    // The session is over and the Messages tab may return to its ready state.
-    void finished();
+    // The portal took the part: the session is over.
+    void partSent();
     void failed(const TextPair& error);
 };
 
-// Stands in while this build has no browser session: a Zapp send is refused with a reason.
-class UnavailableZappRoad : public ZappRoad {
-    Q_OBJECT
-public:
-    using ZappRoad::ZappRoad;
-    QString hostName() const override { return QStringLiteral("www.zapp.ro"); }
-    void start(const ZappSendRequest&) override;
-    void stop() override {}
-    void logOutOfMyXPortal() override {}
-};

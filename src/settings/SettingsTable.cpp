@@ -78,6 +78,8 @@ constexpr SettingDef table[] = {
     {"Options", "activesyncloc", String, "", "Edit17", Network, "WM corvex.exe path or COM port"},
     {"TV", "combobox1", Int, "0", "ComboBox1", Elsewhere, ""},
     {"Network", "swiftlane", Bool, "1", "CheckBox32", Hidden, "Use Halvane Swiftlane", false},
+    // The web-SMS portal's base address: scheme, host and optional port.
+    {"Network", "zappsite", String, "http://www.zapp.ro", "", Hidden, ""},
     {"Network", "standardmode", Bool, "0", "CheckBox34", Hidden,
      "Use standard communication engine", false},
     {"Network", "basicauth", Bool, "0", "CheckBox33", Network, "Basic authentification"},

@@ -1,0 +1,96 @@
+#include "delivery/PortalBrowser.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLibrary>
+#include <unistd.h>
+
+namespace {
+
+const QString moduleName = QStringLiteral("corvex-webportal.so");
+QString modulePathOverride;
+
+using CreatePortal = QObject* (*)(QObject* parent);
+
+QStringList moduleCandidates() {
+    if (!modulePathOverride.isEmpty()) return {modulePathOverride};
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    return {programFolder.filePath(moduleName),
+            programFolder.filePath(QStringLiteral("../lib/corvex/") + moduleName)};
+}
+
+} // namespace
+
+void PortalBrowser::prepareBeforeApplication() {
+    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+void PortalBrowser::setModulePath(const QString& path) {
+    modulePathOverride = path;
+}
+
+std::unique_ptr<PortalBrowser> PortalBrowser::open(QString& error) {
+    // Loaded once and never unloaded: Chromium cannot be.
+    static CreatePortal create = nullptr;
+    if (!create) {
+        const QStringList candidates = moduleCandidates();
+        QString path;
+        for (const QString& candidate : candidates)
+            if (QFileInfo(candidate).isFile()) path = candidate;
+        if (path.isEmpty()) {
+            error = QStringLiteral("%1 was not found").arg(candidates.join(QStringLiteral(", ")));
+            return nullptr;
+        }
+        auto* library = new QLibrary(path);
+        create = reinterpret_cast<CreatePortal>(library->resolve("corvex_create_web_portal"));
+        if (!create) {
+            error = library->errorString();
+            delete library;
+            return nullptr;
+        }
+    }
+    return std::unique_ptr<PortalBrowser>(new PortalBrowser(create(nullptr)));
+}
+
+PortalBrowser::PortalBrowser(QObject* portal)
+    : portal(portal) {
+    portal->setParent(this);
+    // The module's page is reached by its meta-object alone: no C++ type crosses over.
+    connect(portal, SIGNAL(loadFinished(bool)), this, SIGNAL(loadFinished(bool)));
+    connect(portal, SIGNAL(scriptFinished(int, QVariant)), this,
+            SLOT(scriptFinished(int, QVariant)));
+}
+
+PortalBrowser::~PortalBrowser() = default;
+
+void PortalBrowser::navigate(const QUrl& url) {
+    QMetaObject::invokeMethod(portal, "navigate", Q_ARG(QUrl, url));
+}
+
+QUrl PortalBrowser::url() const {
+    QUrl url;
+    QMetaObject::invokeMethod(portal, "currentUrl", Q_RETURN_ARG(QUrl, url));
+    return url;
+}
+
+void PortalBrowser::stop() {
+    QMetaObject::invokeMethod(portal, "stop");
+}
+
+void PortalBrowser::call(const QString& function, const QJsonObject& argument,
+                         std::function<void(const QVariant&)> done) {
+    const int id = nextCall++;
+    pendingCalls.insert(id, std::move(done));
+    const QString script =
+        QStringLiteral("(%1)(%2)")
+            .arg(function,
+                 QString::fromUtf8(QJsonDocument(argument).toJson(QJsonDocument::Compact)));
+    QMetaObject::invokeMethod(portal, "runScript", Q_ARG(QString, script), Q_ARG(int, id));
+}
+
+void PortalBrowser::scriptFinished(int id, const QVariant& value) {
+    if (auto done = pendingCalls.take(id)) done(value);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QUrl>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+// The embedded browser page that the web road drives: Qt WebEngine, in a module of its own
+// that is loaded when a portal is first used, never at start-up.
+class PortalBrowser : public QObject {
+    Q_OBJECT
+public:
+    ~PortalBrowser() override;
+
+    // Chromium's sandbox cannot run as root: switched off then, and only then. Must run
+    // before the application object is made.
+    static void prepareBeforeApplication();
+    // Where the module lies when it is not beside the program (builds that run from their
+    // own folder, tests).
+    static void setModulePath(const QString& path);
+    // Loads the module and makes the page; null, with the reason in `error`, when it cannot.
+    static std::unique_ptr<PortalBrowser> open(QString& error);
+
+    void navigate(const QUrl& url);
+    QUrl url() const;
+    void stop();
+    // Calls `function`, the source of a JavaScript function of one argument, in the page's
+    // main document, isolated from the page's own scripts. `argument` travels as JSON data,
+    // never as script text. `done` gets the function's value.
+    void call(const QString& function, const QJsonObject& argument,
+              std::function<void(const QVariant&)> done);
+
+Q_SIGNALS:
+    // A page finished loading; it may come more than once for one page.
+    void loadFinished(bool ok);
+
+private Q_SLOTS:
+    void scriptFinished(int id, const QVariant& value);
+
+private:
+    explicit PortalBrowser(QObject* portal);
+
+    QObject* portal;
+    QHash<int, std::function<void(const QVariant&)>> pendingCalls;
+    int nextCall = 1;
+};

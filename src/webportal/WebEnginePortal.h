@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+#include <QVariant>
+
+class QWebEngineProfile;
+class QWebEnginePage;
+
+// The web road's browser page on Qt WebEngine, in a module of its own that the program loads
+// on the first send through a portal, so that a run without one never loads Chromium. The
+// program reaches it through Qt's meta-object calls only (see PortalBrowserModule), so the two
+// share no C++ types beyond Qt's own.
+class WebEnginePortal : public QObject {
+    Q_OBJECT
+public:
+    explicit WebEnginePortal(QObject* parent = nullptr);
+    ~WebEnginePortal() override;
+
+    Q_INVOKABLE void navigate(const QUrl& url);
+    Q_INVOKABLE QUrl currentUrl() const;
+    // Runs the script in the page's main document, in a world of its own that the page's
+    // scripts cannot reach; its value comes back with scriptFinished(id, value).
+    Q_INVOKABLE void runScript(const QString& script, int id);
+    Q_INVOKABLE void stop();
+
+Q_SIGNALS:
+    void loadFinished(bool ok);
+    void scriptFinished(int id, const QVariant& value);
+
+private:
+    QWebEngineProfile* profile;
+    QWebEnginePage* page;
+};

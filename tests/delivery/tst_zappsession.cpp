@@ -1,0 +1,285 @@
+// The web road through the real Qt WebEngine against a small portal on 127.0.0.1, in fake
+// time where the road waits: logins, SMS forms, cut messages, a wrong password, pages that
+// lead elsewhere, Stop, the time limit, and the command line of the built program.
+#include "CoreFixture.h"
+#include "TestPortal.h"
+#include "contacts/PasswordCodec.h"
+#include "delivery/DeliveryLog.h"
+#include "delivery/PortalBrowser.h"
+#include "scheduler/ScheduledTask.h"
+#include "scheduler/Scheduler.h"
+#include "scheduler/SchedulerFeature.h"
+#include "settings/IniDocument.h"
+
+#include <QApplication>
+
+Q_DECLARE_METATYPE(TestPortal::Variant)
+#include <QtTest>
+
+namespace {
+
+const QString user = QStringLiteral("ana");
+const QString password = QStringLiteral("p&ss \"1\"<x>");
+const QString recipient = QStringLiteral("0788123456");
+constexpr int pageWaitMs = 30000;
+
+QStringList logLines(const CoreFixture& fixture) {
+    QStringList lines;
+    DeliveryLog::readLines(fixture.home.filePath(QStringLiteral("log.txt")), lines);
+    return lines.filter(QStringLiteral("Message: "));
+}
+
+} // namespace
+
+class ZappSessionTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void onePartOneLoginOneSubmitOneEntry();
+    void cutMessageGoesInTwoSessions();
+    void wrongPasswordCyclesUntilStop();
+    void wrongPasswordEndsAtTheTimeLimit();
+    void pagesOfOtherHostsGetNothing_data();
+    void pagesOfOtherHostsGetNothing();
+    void unwritableLogStillCompletes();
+    void scheduledTaskGoesThroughThePortal();
+    void commandLineSendClosesTheProgram();
+
+private:
+    // The portal, the program's settings pointing at it, and Send pressed.
+    void send(const QString& text, TestPortal::Variant variant = TestPortal::Variant::Normal);
+    // Waits (in real time) for the portal, then lets the road's own pause pass in fake time.
+    bool waitForMessages(int count);
+    bool waitForReady();
+
+    std::unique_ptr<CoreFixture> fixture;
+    std::unique_ptr<TestPortal> portal;
+};
+
+void ZappSessionTest::initTestCase() {
+    PortalBrowser::setModulePath(QStringLiteral(CORVEX_TOOL_CORVEX_WEBPORTAL));
+}
+
+void ZappSessionTest::init() {
+    fixture = std::make_unique<CoreFixture>();
+    fixture->core->accounts.setZapp(user, password);
+    fixture->form().setOperator(Operator::Zapp);
+    fixture->options().setValue(QStringLiteral("checkbox1"), true); // keep the log
+}
+
+void ZappSessionTest::cleanup() {
+    fixture.reset();
+    portal.reset();
+}
+
+void ZappSessionTest::send(const QString& text, TestPortal::Variant variant) {
+    portal = std::make_unique<TestPortal>(user, password, variant);
+    QVERIFY(portal->start());
+    fixture->options().setValue(QStringLiteral("zappsite"), portal->baseUrl().toString());
+    fixture->form().setRecipient(recipient);
+    fixture->form().setMessage(text);
+    fixture->funnel().Button1Click();
+}
+
+bool ZappSessionTest::waitForMessages(int count) {
+    return QTest::qWaitFor([this, count] { return portal->messagesSent().size() >= count; },
+                           pageWaitMs);
+}
+
+bool ZappSessionTest::waitForReady() {
+    fixture->clock.advance(SendFunnel::zappSettleDelayMs);
+    return !fixture->form().stopEnabled() && fixture->form().sendControlsEnabled();
+}
+
+void ZappSessionTest::onePartOneLoginOneSubmitOneEntry() {
+    QVERIFY(!fixture->core->zapp->browserOpened()); // nothing of the browser before a send
+    send(QStringLiteral("Hello, see you at 8 & bring \"cake\""));
+    QVERIFY(!fixture->form().sendControlsEnabled());
+    QVERIFY(fixture->form().stopEnabled());
+    QVERIFY(waitForMessages(1));
+    QTest::qWait(300); // whatever page events follow the answer change nothing
+    QVERIFY(waitForReady());
+
+    QCOMPARE(portal->logins(), 1);
+    QCOMPARE(portal->forms(TestPortal::loginPath)
+                 .first()
+                 .fields.queryItemValue(QStringLiteral("password"), QUrl::FullyDecoded),
+             password);
+    QCOMPARE(portal->messagesSent(), QStringList{"123456|Hello, see you at 8 & bring \"cake\""});
+    QCOMPARE(logLines(*fixture), QStringList{"Message: Hello, see you at 8 & bring \"cake\""});
+    QCOMPARE(fixture->core->status.currentText(),
+             QStringLiteral("Your message was sent, standing by..."));
+    QVERIFY(fixture->prompt.errors.isEmpty());
+    QVERIFY(fixture->funnel().idle());
+}
+
+void ZappSessionTest::cutMessageGoesInTwoSessions() {
+    fixture->options().setValue(QStringLiteral("checkbox17"), true); // clear after sending
+    const QString text = QString(130, u'a') + QString(70, u'b');
+    send(text);
+    QCOMPARE(fixture->prompt.questions.size(), 1);
+    QVERIFY(waitForMessages(1));
+    QCOMPARE(fixture->form().message(), QString(70, u'b'));
+    QCOMPARE(fixture->core->status.currentText(),
+             QStringLiteral("The first part of your message was sent, please wait..."));
+    fixture->clock.advance(SendFunnel::zappContinuationDelayMs - 1);
+    QTest::qWait(500);
+    QCOMPARE(portal->logins(), 1);
+    fixture->clock.advance(1);
+    QVERIFY(waitForMessages(2));
+    QVERIFY(waitForReady());
+
+    QCOMPARE(portal->logins(), 2);
+    const QList<TestPortal::Form> sends = portal->forms(TestPortal::sendPath);
+    QCOMPARE(sends.size(), 2);
+    QVERIFY(sends[0].session != sends[1].session); // a new session, with a new login
+    QCOMPARE(portal->messagesSent(),
+             (QStringList{"123456|" + QString(130, u'a'), "123456|" + QString(70, u'b')}));
+    QCOMPARE(logLines(*fixture).size(), 2);
+    QVERIFY(fixture->form().message().isEmpty());
+}
+
+void ZappSessionTest::wrongPasswordCyclesUntilStop() {
+    const QString text = QStringLiteral("never arrives");
+    send(text, TestPortal::Variant::WrongPassword);
+    QVERIFY(QTest::qWaitFor([this] { return portal->logins() >= 3; }, pageWaitMs));
+    fixture->funnel().Button12Click();
+    const auto requestsAtStop = portal->requests().size();
+    QTest::qWait(1000);
+
+    QVERIFY(portal->requests().size() <= requestsAtStop + 1); // at most the one under way
+    QVERIFY(portal->messagesSent().isEmpty());
+    QVERIFY(logLines(*fixture).isEmpty());
+    QCOMPARE(fixture->form().message(), text);
+    QCOMPARE(fixture->form().recipient(), recipient);
+    QCOMPARE(fixture->core->status.currentText(), QStringLiteral("Reseted, standing by..."));
+    QVERIFY(fixture->funnel().idle());
+}
+
+void ZappSessionTest::wrongPasswordEndsAtTheTimeLimit() {
+    const QString text = QStringLiteral("never arrives either");
+    send(text, TestPortal::Variant::WrongPassword);
+    QVERIFY(QTest::qWaitFor([this] { return portal->logins() >= 2; }, pageWaitMs));
+    fixture->clock.advance(ZappSession::partLimitMs - 1);
+    QVERIFY(fixture->prompt.errors.isEmpty());
+    fixture->clock.advance(1);
+
+    QCOMPARE(fixture->prompt.errors.size(), 1);
+    QVERIFY2(fixture->prompt.errors.first().contains(QStringLiteral("within 2 minutes")),
+             qPrintable(fixture->prompt.errors.first()));
+    QCOMPARE(fixture->form().message(), text);
+    QCOMPARE(fixture->form().recipient(), recipient);
+    QVERIFY(fixture->funnel().idle());
+    QVERIFY(!fixture->form().stopEnabled());
+    QVERIFY(logLines(*fixture).isEmpty());
+}
+
+void ZappSessionTest::pagesOfOtherHostsGetNothing_data() {
+    QTest::addColumn<TestPortal::Variant>("variant");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("a frame of another host") << TestPortal::Variant::InFrames << true;
+    QTest::newRow("a window the page opens") << TestPortal::Variant::OpensWindow << true;
+    QTest::newRow("a redirect to another host") << TestPortal::Variant::RedirectsElsewhere << false;
+}
+
+void ZappSessionTest::pagesOfOtherHostsGetNothing() {
+    QFETCH(TestPortal::Variant, variant);
+    QFETCH(bool, sent);
+    send(QStringLiteral("only for the portal"), variant);
+    if (sent) {
+        QVERIFY(waitForMessages(1));
+        QVERIFY(waitForReady());
+    } else {
+        QVERIFY(QTest::qWaitFor([this] { return !portal->otherHost.requests().isEmpty(); },
+                                pageWaitMs));
+        QTest::qWait(1000);
+        fixture->clock.advance(ZappSession::partLimitMs);
+        QVERIFY(fixture->funnel().idle());
+    }
+    QCOMPARE(portal->messagesSent().size(), sent ? 1 : 0);
+    QCOMPARE(portal->logins(), sent ? 1 : 0);
+    QVERIFY(portal->formsAtOtherHost().isEmpty());
+    for (const HttpRequest& request : portal->otherHost.requests())
+        QVERIFY(!request.target.contains("ana") && request.body.isEmpty());
+    QVERIFY(portal->portal.requestsFor(TestPortal::popupPath).isEmpty());
+}
+
+void ZappSessionTest::unwritableLogStillCompletes() {
+    QVERIFY(QDir(fixture->home.path()).mkdir(QStringLiteral("log.txt")));
+    send(QStringLiteral("the log is a folder"));
+    QVERIFY(waitForMessages(1));
+    QTRY_COMPARE_WITH_TIMEOUT(fixture->prompt.errors.size(), 1, pageWaitMs);
+    QVERIFY(waitForReady());
+    QVERIFY(fixture->funnel().idle());
+}
+
+void ZappSessionTest::scheduledTaskGoesThroughThePortal() {
+    portal = std::make_unique<TestPortal>(user, password);
+    QVERIFY(portal->start());
+    fixture->options().setValue(QStringLiteral("zappsite"), portal->baseUrl().toString());
+    fixture->form().setOperator(Operator::MyX);
+    const ScheduledTask task{fixture->clock.now().addSecs(1), recipient, Operator::Zapp, user,
+                             QStringLiteral("From the scheduler")};
+    fixture->core->scheduler->schedule().add(task.entry());
+    fixture->options().setValue(QStringLiteral("checkbox11"), true);
+    fixture->clock.advance(1000);
+    QVERIFY(waitForMessages(1));
+    QVERIFY(waitForReady());
+    QCOMPARE(portal->messagesSent(), QStringList{"123456|From the scheduler"});
+    QCOMPARE(logLines(*fixture), QStringList{"Message: From the scheduler"});
+}
+
+void ZappSessionTest::commandLineSendClosesTheProgram() {
+    portal = std::make_unique<TestPortal>(user, password);
+    QVERIFY(portal->start());
+    QTemporaryDir home;
+    IniDocument settings;
+    const QString options = QStringLiteral("Options");
+    settings.writeBool(options, QStringLiteral("checkbox12"), false); // no exit question
+    settings.writeBool(options, QStringLiteral("checkbox14"), false); // no update check
+    settings.writeBool(options, QStringLiteral("checkbox1"), true);
+    settings.writeString(QStringLiteral("Network"), QStringLiteral("zappsite"),
+                         portal->baseUrl().toString());
+    settings.writeBool(options, QStringLiteral("enhsec"), true); // under the drive key
+    PasswordCodec codec;
+    codec.setExecutablePath(QStringLiteral(CORVEX_BINARY));
+    settings.writeString(QStringLiteral("User"), QStringLiteral("nameutilz"), user);
+    settings.writeString(QStringLiteral("User"), QStringLiteral("s32"), *codec.Encode(password));
+    PasswordCodecKeys().writeTo(settings);
+    QVERIFY(settings.save(home.filePath(QStringLiteral("corvex.ini"))));
+    QFile message(home.filePath(QStringLiteral("msg.txt")));
+    QVERIFY(message.open(QIODevice::WriteOnly));
+    message.write("From the command line\n");
+    message.close();
+
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CORVEX_HOME"), home.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    run.setProcessEnvironment(environment);
+    run.setWorkingDirectory(home.path());
+    run.start(QStringLiteral(CORVEX_BINARY), {"-z", recipient, "msg.txt"});
+    // The part, then the program closes itself ten seconds after it.
+    QStringList pages;
+    // The portal lives in this process: it needs the event loop while the program runs.
+    const bool finished =
+        QTest::qWaitFor([&run] { return run.state() == QProcess::NotRunning; }, 90000);
+    for (const HttpRequest& request : portal->requests())
+        pages.append(QString::fromLatin1(request.method + ' ' + request.target));
+    QVERIFY2(finished, qPrintable(pages.join(u' ')));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+    QCOMPARE(portal->messagesSent(), QStringList{"123456|From the command line "});
+}
+
+int main(int argc, char* argv[]) {
+    PortalBrowser::prepareBeforeApplication();
+    QApplication application(argc, argv);
+    ZappSessionTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_zappsession.moc"

@@ -1,0 +1,149 @@
+#include "LocalHttpServer.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+constexpr qsizetype headerLimit = 64 * 1024;
+
+QByteArray reasonPhrase(int status) {
+    switch (status) {
+    case 200:
+        return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 404:
+        return "Not Found";
+    case 407:
+        return "Proxy Authentication Required";
+    default:
+        return "Status";
+    }
+}
+
+// Parses a whole request out of `buffer`, or returns false while it is incomplete.
+bool parseRequest(const QByteArray& buffer, HttpRequest& request) {
+    const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0) return false;
+    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    request.method = requestLine.value(0);
+    request.target = requestLine.value(1);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0)
+            request.headers.append(
+                {lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed()});
+    }
+    const qsizetype length = request.header("content-length").toLongLong();
+    if (buffer.size() < headerEnd + 4 + length) return false;
+    request.body = buffer.mid(headerEnd + 4, length);
+    const QUrl url =
+        request.target.startsWith('/')
+            ? QUrl(QStringLiteral("http://local") + QString::fromLatin1(request.target))
+            : QUrl(QString::fromLatin1(request.target));
+    request.path = url.path();
+    request.query = QUrlQuery(url);
+    return true;
+}
+
+} // namespace
+
+QByteArray HttpRequest::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers)
+        if (key == name.toLower()) return value;
+    return {};
+}
+
+QByteArray HttpRequest::cookie(const QByteArray& name) const {
+    for (const QByteArray& pair : header("cookie").split(';')) {
+        const QByteArray trimmed = pair.trimmed();
+        if (trimmed.startsWith(name + '=')) return trimmed.mid(name.size() + 1);
+    }
+    return {};
+}
+
+QUrlQuery HttpRequest::form() const {
+    QByteArray text = body;
+    text.replace('+', ' ');
+    return QUrlQuery(QString::fromUtf8(text));
+}
+
+HttpResponse HttpResponse::redirect(const QUrl& to) {
+    return {302, "text/html", {{"Location", to.toEncoded()}}, "moved"};
+}
+
+LocalHttpServer::LocalHttpServer(QObject* parent)
+    : QObject(parent)
+    , server(new QTcpServer(this))
+    , fallback([](const HttpRequest&) { return HttpResponse::notFound(); }) {
+    connect(server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = server->nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+}
+
+LocalHttpServer::~LocalHttpServer() = default;
+
+bool LocalHttpServer::start() {
+    return server->listen(QHostAddress::LocalHost, 0);
+}
+
+quint16 LocalHttpServer::port() const {
+    return server->serverPort();
+}
+
+QUrl LocalHttpServer::baseUrl() const {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port()));
+}
+
+QUrl LocalHttpServer::url(const QString& pathAndQuery) const {
+    return QUrl(baseUrl().toString() + pathAndQuery);
+}
+
+void LocalHttpServer::route(const QString& path, Handler handler) {
+    routes.append({path, std::move(handler)});
+}
+
+QList<HttpRequest> LocalHttpServer::requestsFor(const QString& path) const {
+    QList<HttpRequest> result;
+    for (const HttpRequest& request : received)
+        if (request.path == path) result.append(request);
+    return result;
+}
+
+void LocalHttpServer::readFrom(QTcpSocket* socket) {
+    QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
+    HttpRequest request;
+    if (!parseRequest(buffer, request)) {
+        if (buffer.size() > headerLimit && !buffer.contains("\r\n\r\n")) socket->abort();
+        socket->setProperty("buffer", buffer);
+        return;
+    }
+    socket->setProperty("buffer", QByteArray());
+    received.append(request);
+    Q_EMIT requestReceived(request);
+    answer(socket, request);
+}
+
+void LocalHttpServer::answer(QTcpSocket* socket, const HttpRequest& request) {
+    Handler handler = fallback;
+    for (const auto& [path, routeHandler] : std::as_const(routes))
+        if (path == request.path) handler = routeHandler;
+    const HttpResponse response = handler(request);
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
+                      reasonPhrase(response.status) + "\r\n";
+    head += "Content-Type: " + response.contentType + "\r\n";
+    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    head += "Connection: close\r\n";
+    for (const auto& [name, value] : response.headers)
+        head += name + ": " + value + "\r\n";
+    socket->write(head + "\r\n" + response.body);
+    socket->disconnectFromHost();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QUrl>
+#include <QUrlQuery>
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+
+// One request as the server read it.
+struct HttpRequest {
+    QByteArray method;
+    QByteArray target; // as on the request line: a path, or a whole URL when sent to a proxy
+    QString path;
+    QUrlQuery query;
+    QList<QPair<QByteArray, QByteArray>> headers; // names in lower case, in order
+    QByteArray body;
+
+    QByteArray header(const QByteArray& name) const;
+    QByteArray cookie(const QByteArray& name) const;
+    // The fields of a form sent as application/x-www-form-urlencoded.
+    QUrlQuery form() const;
+};
+
+struct HttpResponse {
+    int status = 200;
+    QByteArray contentType = "text/html; charset=utf-8";
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    static HttpResponse html(const QByteArray& body) {
+        return {200, "text/html; charset=utf-8", {}, body};
+    }
+    static HttpResponse redirect(const QUrl& to);
+    static HttpResponse notFound() { return {404, "text/plain", {}, "not found"}; }
+};
+
+// A small HTTP/1.1 server on 127.0.0.1 and a free port, for tests and benchmarks of whatever
+// the program fetches or drives in a browser. Handlers answer by path; every request is
+// recorded. One answer per connection ("Connection: close").
+class LocalHttpServer : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<HttpResponse(const HttpRequest&)>;
+
+    explicit LocalHttpServer(QObject* parent = nullptr);
+    ~LocalHttpServer() override;
+
+    // Starts listening; false when no port could be had.
+    bool start();
+    quint16 port() const;
+    // "http://127.0.0.1:<port>"
+    QUrl baseUrl() const;
+    QUrl url(const QString& pathAndQuery) const;
+
+    // Answers requests for exactly this path (the query aside).
+    void route(const QString& path, Handler handler);
+    // Answers what no route takes; 404 by default.
+    void setFallback(Handler handler) { fallback = std::move(handler); }
+
+    QList<HttpRequest> requests() const { return received; }
+    QList<HttpRequest> requestsFor(const QString& path) const;
+    void clearRequests() { received.clear(); }
+
+Q_SIGNALS:
+    void requestReceived(const HttpRequest& request);
+
+private:
+    void readFrom(QTcpSocket* socket);
+    void answer(QTcpSocket* socket, const HttpRequest& request);
+
+    QTcpServer* server;
+    QList<QPair<QString, Handler>> routes;
+    Handler fallback;
+    QList<HttpRequest> received;
+};

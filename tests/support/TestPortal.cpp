@@ -1,0 +1,117 @@
+#include "TestPortal.h"
+
+namespace {
+
+const QByteArray cookieName = "JSESSIONID";
+
+QByteArray page(const QByteArray& title, const QByteArray& body) {
+    return "<!DOCTYPE html><html><head><title>" + title + "</title></head><body>" + body +
+           "</body></html>";
+}
+
+QByteArray loginForm(const QByteArray& action) {
+    return "<form method=\"post\" action=\"" + action +
+           "\"><input name=\"user\"><input type=\"password\" name=\"password\">"
+           "<input type=\"submit\" value=\"Login\"></form>";
+}
+
+const QByteArray startPath = "/HTML/screens/guest/start.jsp";
+const QByteArray smsPath = "/HTML/screens/web2sms.jsp";
+
+} // namespace
+
+TestPortal::TestPortal(const QString& user, const QString& password, Variant variant)
+    : user(user)
+    , password(password)
+    , variant(variant) {
+    portal.route(QString::fromLatin1(startPath),
+                 [this](const HttpRequest& request) { return startPage(request); });
+    portal.route(loginPath, [this](const HttpRequest& request) { return login(request); });
+    portal.route(QString::fromLatin1(smsPath),
+                 [this](const HttpRequest& request) { return smsPage(request); });
+    portal.route(sendPath, [this](const HttpRequest& request) { return sendForm(request); });
+    // The other host shows a login form of its own wherever the browser lands.
+    otherHost.setFallback([](const HttpRequest&) {
+        return HttpResponse::html(page("Elsewhere", loginForm("/collect")));
+    });
+}
+
+bool TestPortal::start() {
+    return portal.start() && otherHost.start();
+}
+
+HttpResponse TestPortal::startPage(const HttpRequest&) const {
+    switch (variant) {
+    case Variant::RedirectsElsewhere:
+        return HttpResponse::redirect(otherHost.url(QString::fromLatin1(startPath)));
+    case Variant::OpensWindow:
+        return HttpResponse::html(page("Zapp", "<script>window.open('" + popupPath.toLatin1() +
+                                                   "');</script>" +
+                                                   loginForm(loginPath.toLatin1())));
+    case Variant::InFrames:
+        return HttpResponse::html(
+            page("Zapp", "<iframe src=\"" + otherHost.url("/frame").toEncoded() + "\"></iframe>" +
+                             loginForm(loginPath.toLatin1())));
+    default:
+        return HttpResponse::html(page("Zapp", loginForm(loginPath.toLatin1())));
+    }
+}
+
+HttpResponse TestPortal::login(const HttpRequest& request) {
+    const QUrlQuery fields = request.form();
+    const bool right = variant != Variant::WrongPassword &&
+                       fields.queryItemValue(QStringLiteral("user")) == user &&
+                       fields.queryItemValue(QStringLiteral("password")) == password;
+    if (!right) return HttpResponse::html(page("Zapp", loginForm(loginPath.toLatin1())));
+    const QByteArray session = QByteArray::number(sessions.size() + 1000);
+    sessions.append(session);
+    HttpResponse response = HttpResponse::html(page("Welcome", "<p>Welcome</p>"));
+    response.headers.append({"Set-Cookie", cookieName + '=' + session + "; Path=/"});
+    return response;
+}
+
+bool TestPortal::signedIn(const HttpRequest& request) const {
+    return sessions.contains(request.cookie(cookieName));
+}
+
+HttpResponse TestPortal::smsPage(const HttpRequest& request) const {
+    if (!signedIn(request))
+        return HttpResponse::html(page("Zapp", loginForm(loginPath.toLatin1())));
+    return HttpResponse::html(
+        page("SMS", "<form method=\"post\" action=\"" + sendPath.toLatin1() +
+                        "\"><input name=\"msisdn\"><textarea name=\"message\"></textarea>"
+                        "<input type=\"submit\" value=\"Send\"></form>"));
+}
+
+HttpResponse TestPortal::sendForm(const HttpRequest& request) const {
+    if (!signedIn(request))
+        return HttpResponse::html(page("Zapp", loginForm(loginPath.toLatin1())));
+    return HttpResponse::html(page("Sent", "<p>Your message was sent</p>"));
+}
+
+QList<TestPortal::Form> TestPortal::forms(const QString& path) const {
+    QList<Form> result;
+    for (const HttpRequest& request : portal.requestsFor(path))
+        if (request.method == "POST")
+            result.append({request.path, request.form(), request.cookie(cookieName)});
+    return result;
+}
+
+QList<TestPortal::Form> TestPortal::formsAtOtherHost() const {
+    QList<Form> result;
+    for (const HttpRequest& request : otherHost.requests())
+        if (request.method == "POST" || !request.query.isEmpty())
+            result.append(
+                {request.path, request.method == "POST" ? request.form() : request.query, {}});
+    return result;
+}
+
+QStringList TestPortal::messagesSent() const {
+    QStringList result;
+    for (const Form& form : forms(sendPath))
+        if (signedIn({"POST", {}, {}, {}, {{"cookie", cookieName + '=' + form.session}}, {}}))
+            result.append(
+                form.fields.queryItemValue(QStringLiteral("msisdn"), QUrl::FullyDecoded) + u'|' +
+                form.fields.queryItemValue(QStringLiteral("message"), QUrl::FullyDecoded));
+    return result;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "LocalHttpServer.h"
+
+#include <QList>
+#include <QString>
+
+// A web-SMS portal for the tests on 127.0.0.1: a start page with a login form, a session
+// cookie, an SMS page with "msisdn" and "message", and a record of every form it received.
+// A second server on another port stands for another host.
+class TestPortal {
+public:
+    enum class Variant {
+        Normal,
+        WrongPassword,     // no password is right: every login gets the login form again
+        OpensWindow,       // the start page tries to open a window
+        InFrames,          // the start page holds a frame of the other host with a login form
+        RedirectsElsewhere // the start page sends the browser to the other host
+    };
+    static inline const QString loginPath = QStringLiteral("/HTML/screens/guest/login.jsp");
+    static inline const QString sendPath = QStringLiteral("/HTML/screens/send.jsp");
+    static inline const QString popupPath = QStringLiteral("/popup.html");
+
+    struct Form {
+        QString path;
+        QUrlQuery fields;
+        QByteArray session; // the session cookie it came with
+    };
+
+    TestPortal(const QString& user, const QString& password, Variant variant = Variant::Normal);
+    bool start();
+    QUrl baseUrl() const { return portal.baseUrl(); }
+
+    // Forms received, oldest first: by this portal, or by the other host.
+    QList<Form> forms(const QString& path) const;
+    QList<Form> formsAtOtherHost() const;
+    int logins() const { return int(forms(loginPath).size()); }
+    QStringList messagesSent() const; // "msisdn|message" per SMS form
+    QList<HttpRequest> requests() const { return portal.requests(); }
+
+    LocalHttpServer portal;
+    LocalHttpServer otherHost;
+
+private:
+    HttpResponse startPage(const HttpRequest& request) const;
+    HttpResponse login(const HttpRequest& request);
+    HttpResponse smsPage(const HttpRequest& request) const;
+    HttpResponse sendForm(const HttpRequest& request) const;
+    bool signedIn(const HttpRequest& request) const;
+
+    QString user;
+    QString password;
+    Variant variant;
+    QList<QByteArray> sessions;
+};

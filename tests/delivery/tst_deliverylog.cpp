@@ -5,6 +5,7 @@
 #include "delivery/DeliveryLog.h"
 #include "delivery/DeliveryLogFeature.h"
 
+#include <QStringEncoder>
 #include <QtTest>
 
 #include <csignal>
@@ -47,6 +48,8 @@ private Q_SLOTS:
     void entryLayout();
     void switchedOffTouchesNothing();
     void windowsLogIsKeptBelowTheNewEntry();
+    void earlierLogInAnyFormIsKept_data();
+    void earlierLogInAnyFormIsKept();
     void unreadableLogIsReportedAndKept();
     void failedWriteIsReportedAndKeepsTheLog();
 };
@@ -117,6 +120,34 @@ void DeliveryLogTest::windowsLogIsKeptBelowTheNewEntry() {
                  "Date: 15 Dec 2026 09:30:00\r\nNetwork: Zapp\r\n"
                  "Account Name: ion\r\nDestination: Ana\r\n" +
                  QStringLiteral("Message: M\u00e2ine la \u015fase\r\n\r\n").toUtf8());
+}
+
+// Whatever line ends and encoding an earlier log has, its lines stay below the new entry.
+void DeliveryLogTest::earlierLogInAnyFormIsKept_data() {
+    QTest::addColumn<QByteArray>("before");
+    const QString earlier = QStringLiteral("Date: 15 Dec 2026 09:30:00|Network: Zapp|"
+                                           "Account Name: ion|Destination: Ana|"
+                                           "Message: M\u00e2ine la \u015fase||");
+    QTest::newRow("CR ends") << earlier.toUtf8().replace('|', '\r');
+    QTest::newRow("LF ends") << earlier.toUtf8().replace('|', '\n');
+    for (const auto& [name, encoding] : {std::pair{"UTF-16 LE", QStringConverter::Utf16LE},
+                                         std::pair{"UTF-16 BE", QStringConverter::Utf16BE}}) {
+        QStringEncoder withMark(encoding, QStringConverter::Flag::WriteBom);
+        QTest::newRow(name) << QByteArray(
+            withMark.encode(QString(earlier).replace(u'|', QStringLiteral("\r\n"))));
+    }
+}
+
+void DeliveryLogTest::earlierLogInAnyFormIsKept() {
+    QFETCH(QByteArray, before);
+    CoreFixture fixture;
+    writeFile(DeliveryLog::path(), before);
+    QVERIFY(fixture.core->deliveryLog->AddLogEntry("ion", "0788123456", "Hello"));
+    QCOMPARE(readFile(DeliveryLog::path()),
+             firstEntry + QStringLiteral("Date: 15 Dec 2026 09:30:00\r\nNetwork: Zapp\r\n"
+                                         "Account Name: ion\r\nDestination: Ana\r\n"
+                                         "Message: M\u00e2ine la \u015fase\r\n\r\n")
+                              .toUtf8());
 }
 
 // A log that cannot be read (here a folder stands in its place) is not replaced.

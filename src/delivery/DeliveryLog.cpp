@@ -17,10 +17,12 @@ const QString datePrefix = QStringLiteral("Date: ");
 // Writes the new file beside the old one and puts it in its place in one step. Unbuffered,
 // with every step checked: QSaveFile::commit() alone does not notice a write that the file
 // system cut short (a full disk, a file size limit) and would replace the log with a
-// truncated file.
+// truncated file. The log holds recipients, texts and the Zapp user name: owner only, as
+// corvex.ini, whatever the umask or an older log's permissions.
 bool replaceFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+              file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
               file.write(bytes) == bytes.size() && file.flush();
     if (!ok) file.cancelWriting();
     return file.commit() && ok;

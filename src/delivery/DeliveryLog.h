@@ -16,7 +16,7 @@ class UserPrompt;
 //   Message: <text sent>
 //   <empty line>
 // Lines end in CR LF. The file is read as TextCodec::decodeFile() reads a file (any line
-// end), and written in UTF-8.
+// end), and written in UTF-8, readable and writable by its owner only.
 class DeliveryLog {
 public:
     DeliveryLog(const Options& options, UserPrompt& prompt, Clock& clock);

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -50,6 +51,8 @@ private Q_SLOTS:
     void windowsLogIsKeptBelowTheNewEntry();
     void earlierLogInAnyFormIsKept_data();
     void earlierLogInAnyFormIsKept();
+    void logIsReadableByItsOwnerOnly_data();
+    void logIsReadableByItsOwnerOnly();
     void unreadableLogIsReportedAndKept();
     void failedWriteIsReportedAndKeepsTheLog();
 };
@@ -148,6 +151,30 @@ void DeliveryLogTest::earlierLogInAnyFormIsKept() {
                                          "Account Name: ion\r\nDestination: Ana\r\n"
                                          "Message: M\u00e2ine la \u015fase\r\n\r\n")
                               .toUtf8());
+}
+
+// Recipients, texts and the Zapp user name are nobody else's business: the log is written
+// for its owner alone under the usual umask, and an older log readable by all is narrowed.
+void DeliveryLogTest::logIsReadableByItsOwnerOnly_data() {
+    QTest::addColumn<bool>("earlierLog");
+    QTest::newRow("new log") << false;
+    QTest::newRow("earlier log readable by all") << true;
+}
+
+void DeliveryLogTest::logIsReadableByItsOwnerOnly() {
+    QFETCH(bool, earlierLog);
+    CoreFixture fixture;
+    if (earlierLog) {
+        writeFile(DeliveryLog::path(), firstEntry);
+        QVERIFY(::chmod(QFile::encodeName(DeliveryLog::path()).constData(), 0644) == 0);
+    }
+    const mode_t savedMask = ::umask(022);
+    const bool added = fixture.core->deliveryLog->AddLogEntry("ion", "0788123456", "Hello");
+    ::umask(savedMask);
+    QVERIFY(added);
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(DeliveryLog::path()).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
 }
 
 // A log that cannot be read (here a folder stands in its place) is not replaced.

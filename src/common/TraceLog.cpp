@@ -13,7 +13,7 @@ bool TraceLog::appendTo(const QString& path) const {
     constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append, ownerOnly)) return false;
-    if (file.permissions() != ownerOnly) file.setPermissions(ownerOnly);
+    file.setPermissions(ownerOnly);
     QByteArray text;
     for (const QString& line : buffer)
         text += line.toUtf8() + '\n';

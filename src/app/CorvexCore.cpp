@@ -70,10 +70,11 @@ void CorvexCore::readSettings() {
     QString error;
     const IniDocument settings = IniDocument::load(SettingsStore::path(), &error);
     if (!error.isEmpty()) prompt.showError(error);
+    // Everything that chooses a password key is read before any password is decoded.
     codec.setKeys(PasswordCodecKeys::fromSettings(settings));
-    UserSection::read(settings, codec, accounts);
     SettingsStore::readOptions(settings, codec, options);
     codec.setEnhancedSecurity(options.flag(QStringLiteral("enhsec")));
+    UserSection::read(settings, codec, accounts);
     applyWindowState();
     for (StoredFeature* feature : storedFeatures)
         feature->readAtStart(settings);

@@ -2,7 +2,30 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
+
+constexpr char16_t codeOf(char c) {
+    return static_cast<unsigned char>(c);
+}
+constexpr char16_t codeOf(QChar c) {
+    return c.unicode();
+}
+
+template <typename Text> TextCodec::LineBreak lineBreakIn(Text text, qsizetype from) {
+    using enum TextCodec::LineEnd;
+    const qsizetype size = text.size();
+    for (qsizetype i = from; i < size; ++i) {
+        const char16_t c = codeOf(text[i]);
+        if (c == u'\n') return {i, i + 1, Lf};
+        if (c == u'\r') {
+            if (i + 1 < size && codeOf(text[i + 1]) == u'\n') return {i, i + 2, CrLf};
+            return {i, i + 1, Cr};
+        }
+    }
+    return {size, size, None};
+}
 
 bool isAscii(QByteArrayView bytes) {
     return std::all_of(bytes.begin(), bytes.end(),
@@ -54,4 +77,41 @@ QString TextCodec::decode8Bit(QByteArrayView bytes) {
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString text = decoder.decode(bytes);
     return decoder.hasError() ? fromWindows1250(bytes) : text;
+}
+
+QString TextCodec::decodeFile(QByteArrayView bytes) {
+    if (const auto marked = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decoder(*marked); // drops the byte order mark
+        return decoder.decode(bytes);
+    }
+    return decode8Bit(bytes);
+}
+
+QByteArray TextCodec::fileToUtf8(const QByteArray& bytes) {
+    const auto marked = QStringConverter::encodingForData(bytes);
+    if (marked && *marked != QStringConverter::Utf8) return decodeFile(bytes).toUtf8();
+    if (marked || isValidUtf8(bytes)) return bytes;
+    return fromWindows1250(bytes).toUtf8();
+}
+
+TextCodec::LineBreak TextCodec::findLineBreak(QByteArrayView text, qsizetype from) {
+    return lineBreakIn(text, from);
+}
+
+TextCodec::LineBreak TextCodec::findLineBreak(QStringView text, qsizetype from) {
+    return lineBreakIn(text, from);
+}
+
+QStringList TextCodec::splitLines(QStringView text) {
+    QStringList lines;
+    for (qsizetype pos = 0; pos < text.size();) {
+        const LineBreak lineBreak = findLineBreak(text, pos);
+        lines.append(text.sliced(pos, lineBreak.end - pos).toString());
+        pos = lineBreak.next;
+    }
+    return lines;
+}
+
+QStringList TextCodec::fileLines(QByteArrayView bytes) {
+    return splitLines(decodeFile(bytes));
 }

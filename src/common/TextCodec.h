@@ -1,14 +1,43 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 
-// Text files may come from the Windows program (Windows-1250) or from here (UTF-8).
+// Text files may come from the Windows program (Windows-1250, or UTF-16 with a byte order
+// mark) or from here (UTF-8), with LF, CR LF or CR line ends.
 namespace TextCodec {
 
 bool isValidUtf8(QByteArrayView bytes);
 QString fromWindows1250(QByteArrayView bytes);
 // UTF-8 when the bytes are valid UTF-8, else Windows-1250.
 QString decode8Bit(QByteArrayView bytes);
+
+// A whole file's text, its encoding decided once for the file: the one its byte order mark
+// names (UTF-8, UTF-16, UTF-32), else UTF-8 when all of it is valid UTF-8, else
+// Windows-1250. A per-line choice would misread a Windows-1250 line that happens to be
+// valid UTF-8. The byte order mark is not part of the text.
+QString decodeFile(QByteArrayView bytes);
+// The same text as UTF-8 bytes. A file that is UTF-8 already comes back as it is (shared,
+// not copied), its byte order mark included.
+QByteArray fileToUtf8(const QByteArray& bytes);
+
+enum class LineEnd : quint8 { None, Lf, CrLf, Cr };
+struct LineBreak {
+    qsizetype end;  // where the line's text ends
+    qsizetype next; // where the next line begins
+    LineEnd kind;
+};
+// The end of the line that begins at from: LF, CR LF and CR each end a line, so "\r\r\n" is
+// a line ended by CR followed by an empty line ended by CR LF. The last line of a text may
+// have no end (kind None, end and next at the text's end).
+LineBreak findLineBreak(QByteArrayView text, qsizetype from);
+LineBreak findLineBreak(QStringView text, qsizetype from);
+// The lines of a text; a final line break ends the last line and starts none.
+QStringList splitLines(QStringView text);
+// decodeFile() then splitLines().
+QStringList fileLines(QByteArrayView bytes);
 
 } // namespace TextCodec

@@ -22,8 +22,9 @@ public:
     // The trace buffer: the header lines and the lines traced while debugging was on.
     const QStringList& collected() const { return buffer; }
 
-    // Appends the trace buffer to the file (created when missing), each line ended by a line
-    // break. False when the file cannot be opened or written.
+    // Appends the trace buffer to the file (created when missing, readable and writable by
+    // its owner only), each line ended by a line break. False when the file cannot be opened
+    // or written.
     bool appendTo(const QString& path) const;
 
 private:

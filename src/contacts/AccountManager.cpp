@@ -35,6 +35,15 @@ const AccountManager::Rules zappRules{"Zapp",
 
 const QString placeholderName = QStringLiteral("Name");
 
+// A key the list's own numbering owns: a positive number written as StoredList writes one (no
+// sign, no leading zero). The list's Save writes such a key as an entry line, or erases it
+// when it lies beyond the entries; "0722123456" or "0" is never one.
+bool isListNumberKey(const QString& key) {
+    bool number = false;
+    const qlonglong value = key.toLongLong(&number);
+    return number && value > 0 && key == QString::number(value);
+}
+
 StepDirection opposite(StepDirection direction) {
     return direction == StepDirection::Next ? StepDirection::Previous : StepDirection::Next;
 }
@@ -312,7 +321,7 @@ bool AccountManager::isUsableSignatureKey(const QString& name) {
         return false;
     if (key.startsWith(u'[') || key.startsWith(u';')) return false;
     if (key.compare(StoredList::countKey, Qt::CaseInsensitive) == 0) return false;
-    return !std::ranges::all_of(key, [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return !isListNumberKey(key);
 }
 
 QString AccountManager::signatureOf(const IniDocument& settings, const QString& name) {
@@ -323,10 +332,11 @@ QString AccountManager::signatureOf(const IniDocument& settings, const QString& 
 
 TextPair AccountManager::unusableNameText(const QString& name) {
     return {QStringLiteral("The user name \"%1\" cannot be used: it must not be \"telefoane\" or "
-                           "a number, begin with \"[\" or \";\", or hold \"=\" or a line break.")
+                           "a number without a leading zero, begin with \"[\" or \";\", or hold "
+                           "\"=\" or a line break.")
                 .arg(name),
             QStringLiteral("Numele de utilizator \"%1\" nu poate fi folosit: nu poate fi "
-                           "\"telefoane\" sau un numar, nu poate incepe cu \"[\" sau \";\" si nu "
-                           "poate contine \"=\" sau un sfarsit de rand.")
+                           "\"telefoane\" sau un numar fara zero in fata, nu poate incepe cu \"[\" "
+                           "sau \";\" si nu poate contine \"=\" sau un sfarsit de rand.")
                 .arg(name)};
 }

@@ -142,15 +142,10 @@ void PhoneBook::Import(const QString& csvPath) {
             QStringLiteral("Cannot open file \"%1\". %2").arg(csvPath, file.errorString()));
         return;
     }
-    const QByteArray bytes = file.readAll();
-    QStringList lines = TextCodec::decode8Bit(bytes).split(u'\n');
-    if (lines.last().isEmpty()) lines.removeLast(); // a final line break starts no line
+    const QStringList lines = TextCodec::fileLines(file.readAll());
     // The first line holds the column titles.
-    for (qsizetype n = 1; n < lines.size(); ++n) {
-        QString line = lines[n];
-        if (line.endsWith(u'\r')) line.chop(1);
-        appendEntry(entryFromCsv(line));
-    }
+    for (qsizetype n = 1; n < lines.size(); ++n)
+        appendEntry(entryFromCsv(lines[n]));
     if (file.error() != QFileDevice::NoError)
         prompt.showError(
             QStringLiteral("Cannot read file \"%1\". %2").arg(csvPath, file.errorString()));

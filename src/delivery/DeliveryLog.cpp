@@ -8,28 +8,21 @@
 #include "settings/Options.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace {
 
 const QString datePrefix = QStringLiteral("Date: ");
 
-QStringList splitLines(const QString& text) {
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    QStringList lines = text.split(lineBreak);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast(); // a final line break ends the last line; it starts none
-    return lines;
-}
-
 // Writes the new file beside the old one and puts it in its place in one step. Unbuffered,
 // with every step checked: QSaveFile::commit() alone does not notice a write that the file
 // system cut short (a full disk, a file size limit) and would replace the log with a
-// truncated file.
+// truncated file. The log holds recipients, texts and the Zapp user name: owner only, as
+// corvex.ini, whatever the umask or an older log's permissions.
 bool replaceFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+              file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
               file.write(bytes) == bytes.size() && file.flush();
     if (!ok) file.cancelWriting();
     return file.commit() && ok;
@@ -61,7 +54,7 @@ QStringList DeliveryLog::entryLines(const QDateTime& when, const QString& zappUs
                       QStringLiteral("Account Name: ") + zappUser,
                       QStringLiteral("Destination: ") + recipientAsTyped};
     // A message typed on several lines runs over several lines of the entry.
-    lines += splitLines(QStringLiteral("Message: ") + messageText + u'\n');
+    lines += TextCodec::splitLines(QStringLiteral("Message: ") + messageText + u'\n');
     lines.append(QString());
     return lines;
 }
@@ -73,7 +66,7 @@ bool DeliveryLog::readLines(const QString& path, QStringList& lines) {
         return true;
     }
     if (!file.open(QIODevice::ReadOnly)) return false;
-    lines = splitLines(TextCodec::decode8Bit(file.readAll()));
+    lines = TextCodec::fileLines(file.readAll());
     return file.error() == QFileDevice::NoError;
 }
 

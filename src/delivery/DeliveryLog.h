@@ -15,7 +15,8 @@ class UserPrompt;
 //   Destination: <recipient as typed>
 //   Message: <text sent>
 //   <empty line>
-// Lines end in CR LF. The file is read as UTF-8, else Windows-1250, and written in UTF-8.
+// Lines end in CR LF. The file is read as TextCodec::decodeFile() reads a file (any line
+// end), and written in UTF-8, readable and writable by its owner only.
 class DeliveryLog {
 public:
     DeliveryLog(const Options& options, UserPrompt& prompt, Clock& clock);

@@ -162,35 +162,27 @@ IniDocument IniDocument::load(const QString& path, QString* error) {
 
 IniDocument IniDocument::fromBytes(const QByteArray& bytes) {
     IniDocument doc;
-    doc.m_source = bytes;
+    // One encoding for the whole file; lines then point into its UTF-8 bytes, no copy per line.
+    doc.m_source = TextCodec::fileToUtf8(bytes);
     const char* const data = doc.m_source.constData();
+    const QByteArrayView text(doc.m_source);
     qsizetype pos = 0;
-    if (bytes.startsWith(kUtf8Bom)) {
+    if (doc.m_source.startsWith(kUtf8Bom)) {
         doc.m_bom = kUtf8Bom;
         pos = kUtf8Bom.size();
     }
     bool endingKnown = false;
-    const qsizetype size = bytes.size();
+    const qsizetype size = text.size();
     while (pos < size) {
         Line line;
-        const qsizetype newline = bytes.indexOf('\n', pos);
-        qsizetype end = newline < 0 ? size : newline;
-        if (newline >= 0) {
-            if (end > pos && data[end - 1] == '\r') {
-                --end;
-                line.ending = Ending::CrLf;
-            } else {
-                line.ending = Ending::Lf;
-            }
-            if (!endingKnown) {
-                doc.m_ending = line.ending;
-                endingKnown = true;
-            }
+        const TextCodec::LineBreak lineBreak = TextCodec::findLineBreak(text, pos);
+        line.ending = lineBreak.kind;
+        if (!endingKnown && line.ending != Ending::None) {
+            doc.m_ending = line.ending;
+            endingKnown = true;
         }
-        // Points into m_source, which the document keeps: no copy per line.
-        line.text = QByteArray::fromRawData(data + pos, end - pos);
-        pos = newline < 0 ? size : newline + 1;
-        if (!TextCodec::isValidUtf8(line.text)) line.text = decodeWindows1250(line.text).toUtf8();
+        line.text = QByteArray::fromRawData(data + pos, lineBreak.end - pos);
+        pos = lineBreak.next;
 
         const QByteArrayView trimmed = trimBlanks(line.text);
         const qsizetype close = trimmed.startsWith('[') ? trimmed.indexOf(']') : -1;
@@ -212,7 +204,7 @@ IniDocument IniDocument::fromBytes(const QByteArray& bytes) {
 
 QByteArray IniDocument::toBytes() const {
     auto endingSize = [](Ending ending) {
-        return ending == Ending::CrLf ? 2 : ending == Ending::Lf ? 1 : 0;
+        return ending == Ending::CrLf ? 2 : ending == Ending::None ? 0 : 1;
     };
     qsizetype total = m_bom.size();
     for (const Section& section : m_sections) {
@@ -229,6 +221,8 @@ QByteArray IniDocument::toBytes() const {
             out += "\r\n";
         else if (line.ending == Ending::Lf)
             out += '\n';
+        else if (line.ending == Ending::Cr)
+            out += '\r';
     };
     for (const Section& section : m_sections) {
         if (section.hasHeader) append(section.header);

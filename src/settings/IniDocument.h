@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/TextCodec.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
@@ -26,10 +28,11 @@
 //    line breaks is stored in an escaped form that begins with escapeMarker, and a value
 //    with blanks at its ends or already enclosed in quotes is stored in one more pair of
 //    quotes. Every other value is stored byte for byte as it stands;
-//  - the file is written in UTF-8; a line that is not valid UTF-8 (a corvex.ini made on
-//    Windows) is read as Windows-1250 and is written back in UTF-8;
-//  - lines the program does not change keep their bytes and their line endings; new lines
-//    end like the file's first line (CR LF for a file made on Windows, else LF);
+//  - the file is written in UTF-8; it is read as UTF-8, or as UTF-16 by its byte order
+//    mark, or, when it is not valid UTF-8 (a corvex.ini made on Windows), as Windows-1250,
+//    decided once for the whole file, and is then written back in UTF-8;
+//  - LF, CR LF and CR each end a line; lines the program does not change keep their bytes
+//    and their line endings; new lines end like the file's first line;
 //  - save() replaces the file in one step (QSaveFile), readable and writable by its owner
 //    only, so a crash or a refused write never leaves a half-written file.
 //
@@ -107,7 +110,7 @@ public:
     static QString decodeValue(const QString& stored);
 
 private:
-    enum class Ending : quint8 { None, Lf, CrLf };
+    using Ending = TextCodec::LineEnd;
     struct Line {
         QByteArray text; // bytes without the line ending, valid UTF-8; often a view of m_source
         QString key;     // case-folded key name; empty when the line holds no key

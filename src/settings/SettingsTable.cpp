@@ -70,7 +70,8 @@ constexpr SettingDef table[] = {
      "Warn me when a message needs splitting up"},
     {"Options", "signature", Bool, "1", "CheckBox41", Elsewhere, "Signature"},
     {"Options", "escmin", Bool, "1", "CheckBox42", Visual, "Minimize when pressing ESC"},
-    {"Options", "enhsec", Bool, "1", "CheckBox43", General, "Enhanced Security"},
+    // Not shown: it picks the key of every stored password, so it changes only in the file.
+    {"Options", "enhsec", Bool, "1", "CheckBox43", Hidden, "Enhanced Security"},
     {"Options", "autoretrysms", Bool, "0", "CheckBox44", Hidden, "Auto retry SMS sending after"},
     {"Options", "town", Int, "0", "ComboBox3", Elsewhere, ""},
     {"Options", "daysw", Int, "0", "ComboBox4", Elsewhere, ""},

@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QStringList header{"Corvex 4.47 initializing...", "all settings loaded succesfully"};
@@ -61,6 +63,8 @@ private Q_SLOTS:
     void whatReachesDevTxt_data();
     void whatReachesDevTxt();
     void debuggingOffLeavesDevTxtAlone();
+    void devTxtIsReadableByItsOwnerOnly_data();
+    void devTxtIsReadableByItsOwnerOnly();
 };
 
 void DeveloperTraceTest::whatReachesDevTxt_data() {
@@ -100,6 +104,33 @@ void DeveloperTraceTest::debuggingOffLeavesDevTxtAlone() {
     runProgram(home.path(), Debugging::Off);
     QCOMPARE(devLines(home.path()), QStringList{"from an earlier run"});
     QCOMPARE(QFileInfo(path).lastModified(), modified);
+}
+
+void DeveloperTraceTest::devTxtIsReadableByItsOwnerOnly_data() {
+    QTest::addColumn<bool>("earlierFile");
+    QTest::newRow("new file") << false;
+    QTest::newRow("earlier file readable by all") << true;
+}
+
+// Under the usual umask; an earlier dev.txt readable by all is narrowed.
+void DeveloperTraceTest::devTxtIsReadableByItsOwnerOnly() {
+    QFETCH(bool, earlierFile);
+    QTemporaryDir home;
+    const QByteArray path =
+        QFile::encodeName(QDir(home.path()).filePath(QStringLiteral("dev.txt")));
+    if (earlierFile) {
+        QFile earlier(QFile::decodeName(path));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("from an earlier run\n");
+        earlier.close();
+        QVERIFY(::chmod(path.constData(), 0644) == 0);
+    }
+    const mode_t savedMask = ::umask(022);
+    runProgram(home.path(), Debugging::FromStart);
+    ::umask(savedMask);
+    struct stat info {};
+    QCOMPARE(::stat(path.constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
 }
 
 QTEST_GUILESS_MAIN(DeveloperTraceTest)

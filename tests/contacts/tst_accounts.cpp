@@ -69,6 +69,7 @@ private Q_SLOTS:
     void zappPasswordWithBarsSurvivesSaveAndRestart();
     void signatureKeyNames_data();
     void signatureKeyNames();
+    void phoneNumberNameKeepsItsSignature();
     void passwordTooLongToStoreIsRefusedOnAdd_data();
     void passwordTooLongToStoreIsRefusedOnAdd();
     void savingAShorterListLeavesNoOldEntries();
@@ -179,7 +180,11 @@ void AccountsTest::signatureKeyNames_data() {
     QTest::newRow("the count key") << "telefoane" << false;
     QTest::newRow("the count key, other case") << "Telefoane" << false;
     QTest::newRow("an entry number") << "1" << false;
-    QTest::newRow("digits") << "0722" << false;
+    QTest::newRow("a number the list may reach, erased by its Save") << "7" << false;
+    QTest::newRow("an entry number among blanks") << " 12 " << false;
+    QTest::newRow("a phone number: a leading zero no list key has") << "0722123456" << true;
+    QTest::newRow("zero, below the first entry") << "0" << true;
+    QTest::newRow("a signed number") << "+1" << true;
     QTest::newRow("equals sign") << "a=b" << false;
     QTest::newRow("section bracket") << "[x]" << false;
     QTest::newRow("comment sign") << ";x" << false;
@@ -207,6 +212,26 @@ void AccountsTest::signatureKeyNames() {
     // The Zapp list keeps no signature: any name goes.
     typeAndAdd(manager(fixture, Operator::Zapp), name, QStringLiteral("pw"));
     QCOMPARE(manager(fixture, Operator::Zapp).count(), 1);
+}
+
+// Users who log in with their phone number keep their signature through the list's Save
+// and a restart, as any other name does.
+void AccountsTest::phoneNumberNameKeepsItsSignature() {
+    CoreFixture fixture;
+    AccountManager& myx = manager(fixture, Operator::MyX);
+    myx.setSignatureBox(QStringLiteral("Ion, 0722123456"));
+    typeAndAdd(myx, QStringLiteral("0722123456"), QStringLiteral("pw"));
+    typeAndAdd(myx, QStringLiteral("ann"), QStringLiteral("pw"));
+    myx.Save();
+    QVERIFY(fixture.prompt.messages.isEmpty());
+
+    restart(fixture);
+    AccountManager& loaded = manager(fixture, Operator::MyX);
+    QCOMPARE(loaded.names(), (QStringList{"0722123456", "ann"}));
+    loaded.Select(0);
+    QCOMPARE(loaded.signatureBox(), QStringLiteral("Ion, 0722123456"));
+    QCOMPARE(fixture.core->accounts.signature(), QStringLiteral("Ion, 0722123456"));
+    QCOMPARE(fixture.core->accounts.myxUser(), QStringLiteral("0722123456"));
 }
 
 void AccountsTest::passwordTooLongToStoreIsRefusedOnAdd_data() {

@@ -8,6 +8,7 @@
 #include "settings/IniDocument.h"
 #include "settings/SettingsStore.h"
 
+#include <QStringEncoder>
 #include <QtTest>
 
 namespace {
@@ -239,6 +240,19 @@ void PhoneBookTest::csvImport_data() {
     QTest::newRow("Windows-1250") << QByteArray("N;M\n\xaa"
                                                 "tefan;0755\n")
                                   << QStringList{"Ştefan | 0755"};
+    QTest::newRow("Windows-1250 for the whole file")
+        << QByteArray("N;M\r\nP\xc3\xaaUNE;0722\r\n\xaatefan;0755\r\n")
+        << QStringList{"PĂŞUNE | 0722", "Ştefan | 0755"};
+    QTest::newRow("CR ends") << QByteArray("N;M\rAnn;0722\r\rBob;0744\r")
+                             << QStringList{"Ann | 0722", " | ", "Bob | 0744"};
+    QTest::newRow("mixed ends") << QByteArray("N;M\rAnn;0722\r\nBob;0744\nCai;0755")
+                                << QStringList{"Ann | 0722", "Bob | 0744", "Cai | 0755"};
+    for (const auto& [name, encoding] : {std::pair{"UTF-16 LE", QStringConverter::Utf16LE},
+                                         std::pair{"UTF-16 BE", QStringConverter::Utf16BE}}) {
+        QStringEncoder withMark(encoding, QStringConverter::Flag::WriteBom);
+        const QByteArray bytes = withMark.encode(u"Nume;Mobil\r\nŞtefan;0755\r\nAnn;0722\r\n");
+        QTest::newRow(name) << bytes << QStringList{"Ştefan | 0755", "Ann | 0722"};
+    }
 }
 
 void PhoneBookTest::csvImport() {

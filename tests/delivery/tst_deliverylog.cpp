@@ -5,10 +5,12 @@
 #include "delivery/DeliveryLog.h"
 #include "delivery/DeliveryLogFeature.h"
 
+#include <QStringEncoder>
 #include <QtTest>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -47,6 +49,10 @@ private Q_SLOTS:
     void entryLayout();
     void switchedOffTouchesNothing();
     void windowsLogIsKeptBelowTheNewEntry();
+    void earlierLogInAnyFormIsKept_data();
+    void earlierLogInAnyFormIsKept();
+    void logIsReadableByItsOwnerOnly_data();
+    void logIsReadableByItsOwnerOnly();
     void unreadableLogIsReportedAndKept();
     void failedWriteIsReportedAndKeepsTheLog();
 };
@@ -117,6 +123,58 @@ void DeliveryLogTest::windowsLogIsKeptBelowTheNewEntry() {
                  "Date: 15 Dec 2026 09:30:00\r\nNetwork: Zapp\r\n"
                  "Account Name: ion\r\nDestination: Ana\r\n" +
                  QStringLiteral("Message: M\u00e2ine la \u015fase\r\n\r\n").toUtf8());
+}
+
+// Whatever line ends and encoding an earlier log has, its lines stay below the new entry.
+void DeliveryLogTest::earlierLogInAnyFormIsKept_data() {
+    QTest::addColumn<QByteArray>("before");
+    const QString earlier = QStringLiteral("Date: 15 Dec 2026 09:30:00|Network: Zapp|"
+                                           "Account Name: ion|Destination: Ana|"
+                                           "Message: M\u00e2ine la \u015fase||");
+    QTest::newRow("CR ends") << earlier.toUtf8().replace('|', '\r');
+    QTest::newRow("LF ends") << earlier.toUtf8().replace('|', '\n');
+    for (const auto& [name, encoding] : {std::pair{"UTF-16 LE", QStringConverter::Utf16LE},
+                                         std::pair{"UTF-16 BE", QStringConverter::Utf16BE}}) {
+        QStringEncoder withMark(encoding, QStringConverter::Flag::WriteBom);
+        QTest::newRow(name) << QByteArray(
+            withMark.encode(QString(earlier).replace(u'|', QStringLiteral("\r\n"))));
+    }
+}
+
+void DeliveryLogTest::earlierLogInAnyFormIsKept() {
+    QFETCH(QByteArray, before);
+    CoreFixture fixture;
+    writeFile(DeliveryLog::path(), before);
+    QVERIFY(fixture.core->deliveryLog->AddLogEntry("ion", "0788123456", "Hello"));
+    QCOMPARE(readFile(DeliveryLog::path()),
+             firstEntry + QStringLiteral("Date: 15 Dec 2026 09:30:00\r\nNetwork: Zapp\r\n"
+                                         "Account Name: ion\r\nDestination: Ana\r\n"
+                                         "Message: M\u00e2ine la \u015fase\r\n\r\n")
+                              .toUtf8());
+}
+
+// Recipients, texts and the Zapp user name are nobody else's business: the log is written
+// for its owner alone under the usual umask, and an older log readable by all is narrowed.
+void DeliveryLogTest::logIsReadableByItsOwnerOnly_data() {
+    QTest::addColumn<bool>("earlierLog");
+    QTest::newRow("new log") << false;
+    QTest::newRow("earlier log readable by all") << true;
+}
+
+void DeliveryLogTest::logIsReadableByItsOwnerOnly() {
+    QFETCH(bool, earlierLog);
+    CoreFixture fixture;
+    if (earlierLog) {
+        writeFile(DeliveryLog::path(), firstEntry);
+        QVERIFY(::chmod(QFile::encodeName(DeliveryLog::path()).constData(), 0644) == 0);
+    }
+    const mode_t savedMask = ::umask(022);
+    const bool added = fixture.core->deliveryLog->AddLogEntry("ion", "0788123456", "Hello");
+    ::umask(savedMask);
+    QVERIFY(added);
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(DeliveryLog::path()).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
 }
 
 // A log that cannot be read (here a folder stands in its place) is not replaced.

@@ -1,6 +1,7 @@
 #include "settings/IniDocument.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -14,6 +15,12 @@ namespace {
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The text in UTF-16 with its byte order mark, as Windows programs save "Unicode" text.
+QByteArray utf16(const QString& text, QStringConverter::Encoding encoding) {
+    QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+    return encoder.encode(text);
 }
 
 bool writeAll(const QString& path, const QByteArray& bytes) {
@@ -92,6 +99,10 @@ private slots:
     void windows1250_data();
     void windows1250();
     void windows1250FileIsWrittenAsUtf8();
+    void windows1250IsDecidedForTheWholeFile();
+    void lineEndsAreKept_data();
+    void lineEndsAreKept();
+    void utf16FileIsWrittenAsUtf8();
     void removeAndList();
     void copiesAreIndependent();
     void badNamesAreRefused_data();
@@ -147,6 +158,22 @@ void TestIniFile::readString_data() {
     QTest::newRow("last line without line break") << QByteArray("[s]\nk=v") << "s"
                                                   << "k"
                                                   << "v";
+    QTest::newRow("CR lines") << QByteArray("[s]\rk=v\rj=w\r") << "s"
+                              << "j"
+                              << "w";
+    QTest::newRow("CR CR LF: no CR in the value")
+        << QByteArray("[s]\r\r\nk=v\r\r\nj=w\r\r\n") << "s"
+        << "k"
+        << "v";
+    QTest::newRow("mixed line ends") << QByteArray("[s]\rk=v\r\nj=w\nl=x") << "s"
+                                     << "l"
+                                     << "x";
+    QTest::newRow("UTF-16 LE by its byte order mark")
+        << utf16(QString::fromUtf8("[Sală]\r\nk=Ştefan\r\n"), QStringConverter::Utf16LE)
+        << QString::fromUtf8("SALĂ") << "K" << QString::fromUtf8("Ştefan");
+    QTest::newRow("UTF-16 BE by its byte order mark")
+        << utf16(QString::fromUtf8("[s]\nk=ţară\n"), QStringConverter::Utf16BE) << "s"
+        << "k" << QString::fromUtf8("ţară");
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[s]\nk=v\n") << "s"
                                      << "k"
                                      << "v";
@@ -506,13 +533,13 @@ void TestIniFile::windows1250() {
     QCOMPARE(IniDocument::decodeWindows1250(bytes), expected);
     QCOMPARE(IniDocument::decodeText(bytes), expected);
 
-    // A value in Windows-1250 beside a value in UTF-8 in the same file.
+    // A file made on Windows: names and values in Windows-1250 beside plain ASCII ones.
     QTemporaryDir dir;
     const QString path = dir.filePath("corvex.ini");
-    QVERIFY(writeAll(path, "[S\xE3li]\nold=" + bytes + "\nnew=" + expected.toUtf8() + "\n"));
+    QVERIFY(writeAll(path, "[S\xE3li]\nold=" + bytes + "\nascii=plain\n"));
     const IniDocument doc = IniDocument::load(path);
     QCOMPARE(doc.readString(QString::fromUtf8("săli"), "old"), expected);
-    QCOMPARE(doc.readString(QString::fromUtf8("SĂLI"), "new"), expected);
+    QCOMPARE(doc.readString(QString::fromUtf8("SĂLI"), "ascii"), QStringLiteral("plain"));
 }
 
 void TestIniFile::windows1250FileIsWrittenAsUtf8() {
@@ -524,6 +551,57 @@ void TestIniFile::windows1250FileIsWrittenAsUtf8() {
     QVERIFY(doc.save(path));
     QCOMPARE(readAll(path), QByteArray("[Phonebook]\r\n1=Braşov | 0722\r\n2=ASCII | 0733\r\n"
                                        "3=Ţară | 0744\r\n"));
+}
+
+// "PĂŞUNE" in Windows-1250 holds the bytes C3 AA, which are also valid UTF-8 ("ê"): the
+// other lines of the file tell its encoding.
+void TestIniFile::windows1250IsDecidedForTheWholeFile() {
+    const IniDocument doc =
+        IniDocument::fromBytes("[Phonebook]\r\n1=P\xC3\xAAUNE | 0722\r\n2=\xAAtefan | 0755\r\n");
+    QCOMPARE(doc.readString("Phonebook", "1"), QString::fromUtf8("PĂŞUNE | 0722"));
+    QCOMPARE(doc.readString("Phonebook", "2"), QString::fromUtf8("Ştefan | 0755"));
+}
+
+// Lines the program leaves alone keep their ends; a new line ends like the file's first.
+void TestIniFile::lineEndsAreKept_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("CR") << QByteArray("[s]\rk=v\r") << QByteArray("[s]\rk=new\rj=new\r");
+    QTest::newRow("CR CR LF") << QByteArray("[s]\r\r\nk=v\r\r\nx=y\r\r\n")
+                              << QByteArray("[s]\r\r\nk=new\r\r\nx=y\rj=new\r\r\n");
+    QTest::newRow("mixed") << QByteArray("[s]\nk=v\rx=y\r\n")
+                           << QByteArray("[s]\nk=new\rx=y\r\nj=new\n");
+}
+
+void TestIniFile::lineEndsAreKept() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("corvex.ini");
+    QVERIFY(writeAll(path, before));
+    IniDocument doc = IniDocument::load(path);
+    QVERIFY(doc.save(path));
+    QCOMPARE(readAll(path), before);
+    QVERIFY(doc.writeString("s", "k", "new"));
+    QVERIFY(doc.writeString("s", "j", "new"));
+    QVERIFY(doc.save(path));
+    QCOMPARE(readAll(path), after);
+    const IniDocument reread = IniDocument::load(path);
+    QCOMPARE(reread.readString("s", "k"), QStringLiteral("new"));
+    QCOMPARE(reread.readString("s", "j"), QStringLiteral("new"));
+}
+
+void TestIniFile::utf16FileIsWrittenAsUtf8() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("corvex.ini");
+    QVERIFY(writeAll(path, utf16(QString::fromUtf8("[Phonebook]\r\n1=Ştefan | 0722\r\n"),
+                                 QStringConverter::Utf16LE)));
+    IniDocument doc = IniDocument::load(path);
+    QVERIFY(doc.writeString("Phonebook", "2", QString::fromUtf8("Ţară | 0744")));
+    QVERIFY(doc.save(path));
+    QCOMPARE(readAll(path), QString::fromUtf8("[Phonebook]\r\n1=Ştefan | 0722\r\n"
+                                              "2=Ţară | 0744\r\n")
+                                .toUtf8());
 }
 
 void TestIniFile::removeAndList() {

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void lastRecipientOnlyWhenAsked();
     void proxyPasswordIsStoredEncoded();
     void currentAccountsSurviveARestart();
+    void storedPasswordsKeepRunAfterRun_data();
+    void storedPasswordsKeepRunAfterRun();
     void exemptRecipientsAreReadAtSend();
     void refusedWriteStopsTheExit();
 };
@@ -152,6 +154,49 @@ void SettingsStoreTest::currentAccountsSurviveARestart() {
     QCOMPARE(fixture.core->accounts.myxUser(), QStringLiteral("ion"));
     QCOMPARE(fixture.core->accounts.myxPassword(), myxEncoded);
     QCOMPARE(fixture.core->accounts.zappPassword(), QStringLiteral("zapp pw"));
+}
+
+void SettingsStoreTest::storedPasswordsKeepRunAfterRun_data() {
+    QTest::addColumn<bool>("enhanced");
+    QTest::newRow("enhanced security off") << false;
+    QTest::newRow("enhanced security on") << true;
+}
+
+// The current passwords are read under the key "enhsec" chooses, so every exit stores what
+// the start read: run after run they stay the same, and the program keeps closing.
+void SettingsStoreTest::storedPasswordsKeepRunAfterRun() {
+    QFETCH(bool, enhanced);
+    CoreFixture fixture;
+    PasswordCodecKeys keys;
+    keys.fixedAddend = int(PasswordCodec().driveKey() + 1); // no stand-in for the drive key
+    PasswordCodec codec(keys);
+    codec.setEnhancedSecurity(enhanced);
+    QString underscoreForm; // "myx pw" as an earlier version stored "s31"
+    for (const QChar c : QStringLiteral("myx pw"))
+        underscoreForm += QStringLiteral("%1_").arg((c.unicode() + keys.userUnderscoreOffset) % 256,
+                                                    3, 10, QChar(u'0'));
+    const QString zappStored = *codec.Encode("zapp pw");
+    QVERIFY(IniDocument::update(SettingsStore::path(), [&](IniDocument& settings) {
+        keys.writeTo(settings);
+        settings.writeBool("Options", "enhsec", enhanced);
+        settings.writeBool("Options", "checkbox12", false);
+        settings.writeString("User", "nameutil", "ion");
+        settings.writeString("User", "s31", underscoreForm);
+        settings.writeString("User", "nameutilz", "ana");
+        settings.writeString("User", "s32", zappStored);
+    }));
+
+    for (int run = 1; run <= 6; ++run) {
+        fixture.core = std::make_unique<CorvexCore>(fixture.prompt, fixture.clock, QStringList());
+        fixture.core->shell->FormCreate();
+        QCOMPARE(fixture.core->accounts.zappPassword(), QStringLiteral("zapp pw"));
+        QCOMPARE(codec.Decode(fixture.core->accounts.myxPassword()), QStringLiteral("myx pw"));
+        exitProgram(fixture);
+        QVERIFY2(fixture.prompt.errors.isEmpty(), qPrintable(fixture.prompt.errors.join(u'\n')));
+        const IniDocument settings = storedSettings();
+        QCOMPARE(settings.readString("User", "s32"), zappStored);
+        QCOMPARE(codec.Decode(settings.readString("User", "s31")), QStringLiteral("myx pw"));
+    }
 }
 
 void SettingsStoreTest::exemptRecipientsAreReadAtSend() {

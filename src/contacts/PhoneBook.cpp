@@ -146,11 +146,14 @@ void PhoneBook::Import(const QString& csvPath) {
     QStringList lines = TextCodec::decode8Bit(bytes).split(u'\n');
     if (lines.last().isEmpty()) lines.removeLast(); // a final line break starts no line
     // The first line holds the column titles.
+    QStringList imported;
+    imported.reserve(lines.size());
     for (qsizetype n = 1; n < lines.size(); ++n) {
         QString line = lines[n];
         if (line.endsWith(u'\r')) line.chop(1);
-        appendEntry(entryFromCsv(line));
+        imported.append(entryFromCsv(line));
     }
+    appendEntries(imported);
     if (file.error() != QFileDevice::NoError)
         prompt.showError(
             QStringLiteral("Cannot read file \"%1\". %2").arg(csvPath, file.errorString()));

@@ -15,11 +15,13 @@
 #include "common/ProgramFolder.h"
 #include "contacts/ContactsFeature.h"
 #include "contacts/PhoneBook.h"
+#include "contacts/StoredList.h"
 #include "delivery/MessageForm.h"
 #include "scheduler/ScheduledTask.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/SchedulerFeature.h"
 #include "settings/IniDocument.h"
+#include "settings/SettingsStore.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -169,13 +171,15 @@ int main(int argc, char* argv[]) {
                     qint64(timer.elapsed()), before, book.count());
     }
 
-    const int entries = book.count();
+    // The stored entries are the stale keys the save removes.
+    const qsizetype stored =
+        StoredList::read(IniDocument::load(SettingsStore::path()), PhoneBook::section).size();
     book.LoadNumbers(IniDocument());
     QCoreApplication::processEvents();
     timer.restart();
     book.SaveAndExit();
-    std::printf("  save of the emptied book:    %6lld ms (%d entries before)\n",
-                qint64(timer.elapsed()), entries);
+    std::printf("  save of the emptied book:    %6lld ms (%lld stored entries removed)\n",
+                qint64(timer.elapsed()), qint64(stored));
     if (!prompt.errors.isEmpty())
         std::printf("  errors: %s\n", qPrintable(prompt.errors.join("; ")));
     return 0;

@@ -1,11 +1,30 @@
 // Start-up: the time from the program's start to the end of the main window's first paint,
-// and the peak memory, under the offscreen platform with a fresh program folder.
+// and the peak memory, under the offscreen platform. Then the work that grows with the lists:
+// one due check of the schedule, a CSV import into the open phone book, and saving the phone
+// book once it has been emptied.
+//
+// Usage: bench_startup [--large] [--import file.csv] [program-folder]
+//   program-folder  start from a copy of this folder (its corvex.ini and the rest); the
+//                   folder itself is never written. Without it, from an empty folder.
+//   --import        the CSV file the open phone book imports.
+//   --large         a generated folder: 10,000 phone-book entries, 1,000 scheduled tasks
+//                   (all in the future) and the scheduler on, with a 10,000-line CSV file.
 #include "ScriptedPrompt.h"
 #include "app/CorvexCore.h"
 #include "app/MainWindow.h"
 #include "common/ProgramFolder.h"
+#include "contacts/ContactsFeature.h"
+#include "contacts/PhoneBook.h"
+#include "contacts/StoredList.h"
+#include "delivery/MessageForm.h"
+#include "scheduler/ScheduledTask.h"
+#include "scheduler/Scheduler.h"
+#include "scheduler/SchedulerFeature.h"
+#include "settings/IniDocument.h"
+#include "settings/SettingsStore.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,6 +33,11 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr int kPhoneBookEntries = 10000;
+constexpr int kTasks = 1000;
+constexpr int kCsvLines = 10000;
+constexpr int kDueChecks = 25;
 
 // Milliseconds since the kernel started this process (exec included).
 double processAgeMs() {
@@ -35,13 +59,78 @@ QByteArray peakMemory() {
     return "?";
 }
 
+bool copyFolder(const QString& from, const QString& to) {
+    const QDir source(from);
+    if (!source.exists()) return false;
+    QDirIterator files(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString target = to + u'/' + source.relativeFilePath(path);
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(path, target)) return false;
+    }
+    return true;
+}
+
+// The --large folder's corvex.ini, and the CSV file beside it.
+bool writeLargeCase(const QString& folder, const QString& csvPath) {
+    IniDocument settings;
+    settings.writeInt(PhoneBook::section, QStringLiteral("telefoane"), kPhoneBookEntries - 1);
+    for (int n = 1; n <= kPhoneBookEntries; ++n)
+        settings.writeString(PhoneBook::section, QString::number(n),
+                             QStringLiteral("Name %1 | 07%2").arg(n).arg(22000000 + n));
+    const QDateTime first(QDate(2099, 1, 1), QTime(8, 0));
+    settings.writeInt(Scheduler::section, QStringLiteral("entries"), kTasks - 1);
+    for (int n = 0; n < kTasks; ++n) {
+        const ScheduledTask task{first.addSecs(qint64(n) * 3607),
+                                 QStringLiteral("07%1").arg(23000000 + n), Operator(n % 2),
+                                 QStringLiteral("Cont %1").arg(n % 20),
+                                 QStringLiteral("Mesaj programat numarul %1").arg(n)};
+        settings.writeString(Scheduler::section, QString::number(n), task.entry());
+    }
+    settings.writeBool(QStringLiteral("Options"), QStringLiteral("checkbox11"), true);
+    if (!settings.save(folder + QStringLiteral("/corvex.ini"))) return false;
+
+    QFile csv(csvPath);
+    if (!csv.open(QIODevice::WriteOnly)) return false;
+    csv.write("Nickname;Mobile\r\n");
+    for (int n = 0; n < kCsvLines; ++n)
+        csv.write(QStringLiteral("Imported %1;07%2\r\n").arg(n).arg(24000000 + n).toUtf8());
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     QElapsedTimer sinceMain;
     sinceMain.start();
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    QString from;
+    QString csvPath;
+    bool large = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument == QLatin1String("--large"))
+            large = true;
+        else if (argument == QLatin1String("--import") && i + 1 < argc)
+            csvPath = QString::fromLocal8Bit(argv[++i]);
+        else
+            from = argument;
+    }
     QTemporaryDir home;
+    QTemporaryDir inputs;
+    QString description = QStringLiteral("empty program folder");
+    if (large) {
+        csvPath = inputs.filePath(QStringLiteral("contacts.csv"));
+        if (!writeLargeCase(home.path(), csvPath)) return std::fprintf(stderr, "cannot write\n"), 1;
+        description = QStringLiteral("%1 phone-book entries, %2 tasks, %3-line CSV")
+                          .arg(kPhoneBookEntries)
+                          .arg(kTasks)
+                          .arg(kCsvLines);
+    } else if (!from.isEmpty()) {
+        if (!copyFolder(from, home.path()))
+            return std::fprintf(stderr, "cannot copy %s\n", qPrintable(from)), 1;
+        description = QStringLiteral("a copy of ") + from;
+    }
     qputenv("CORVEX_HOME", home.path().toLocal8Bit());
     QApplication application(argc, argv);
     const qint64 applicationReady = sinceMain.elapsed();
@@ -55,11 +144,43 @@ int main(int argc, char* argv[]) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 painted = sinceMain.elapsed();
 
-    std::printf("start-up, offscreen, empty program folder\n");
+    std::printf("start-up, offscreen, %s\n", qPrintable(description));
     std::printf("  QApplication ready:          %6lld ms after main\n", qint64(applicationReady));
     std::printf("  main window created:         %6lld ms after main\n", qint64(created));
     std::printf("  first paint done:            %6lld ms after main\n", qint64(painted));
     std::printf("  first paint done:            %6.0f ms after exec\n", processAgeMs());
     std::printf("  peak memory (VmHWM):         %s\n", peakMemory().constData());
+
+    Scheduler& schedule = core.scheduler->schedule();
+    QElapsedTimer timer;
+    timer.start();
+    for (int n = 0; n < kDueChecks; ++n)
+        schedule.Timer6Timer();
+    std::printf("  due check, %5d tasks:       %9.2f ms each\n", schedule.count(),
+                double(timer.nsecsElapsed()) / 1e6 / kDueChecks);
+
+    PhoneBook& book = core.contacts->phoneBook();
+    if (!csvPath.isEmpty()) {
+        book.open();
+        QCoreApplication::processEvents();
+        const int before = book.count();
+        timer.restart();
+        book.Import(csvPath);
+        QCoreApplication::processEvents();
+        std::printf("  CSV import, phone book open: %6lld ms (%d entries, then %d)\n",
+                    qint64(timer.elapsed()), before, book.count());
+    }
+
+    // The stored entries are the stale keys the save removes.
+    const qsizetype stored =
+        StoredList::read(IniDocument::load(SettingsStore::path()), PhoneBook::section).size();
+    book.LoadNumbers(IniDocument());
+    QCoreApplication::processEvents();
+    timer.restart();
+    book.SaveAndExit();
+    std::printf("  save of the emptied book:    %6lld ms (%lld stored entries removed)\n",
+                qint64(timer.elapsed()), qint64(stored));
+    if (!prompt.errors.isEmpty())
+        std::printf("  errors: %s\n", qPrintable(prompt.errors.join("; ")));
     return 0;
 }

@@ -75,7 +75,12 @@ void EditableList::setEntries(const QStringList& newLines) {
 }
 
 void EditableList::appendEntry(const QString& line) {
-    lines.append(line);
+    appendEntries({line});
+}
+
+void EditableList::appendEntries(const QStringList& newLines) {
+    if (newLines.isEmpty()) return;
+    lines.append(newLines);
     Q_EMIT entriesChanged();
 }
 

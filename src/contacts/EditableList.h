@@ -44,6 +44,8 @@ protected:
     void stopEditing();
     void setEntries(const QStringList& newLines);
     void appendEntry(const QString& line);
+    // Many lines at the end as one change: the list is shown again once, not once per line.
+    void appendEntries(const QStringList& newLines);
     // New order of the same entries: order[n] is the old index of entry n. The entry being
     // edited stays the one being edited, wherever it moved.
     void reorder(const QList<int>& order);

@@ -144,8 +144,11 @@ void PhoneBook::Import(const QString& csvPath) {
     }
     const QStringList lines = TextCodec::fileLines(file.readAll());
     // The first line holds the column titles.
+    QStringList imported;
+    imported.reserve(lines.size());
     for (qsizetype n = 1; n < lines.size(); ++n)
-        appendEntry(entryFromCsv(lines[n]));
+        imported.append(entryFromCsv(lines[n]));
+    appendEntries(imported);
     if (file.error() != QFileDevice::NoError)
         prompt.showError(
             QStringLiteral("Cannot read file \"%1\". %2").arg(csvPath, file.errorString()));

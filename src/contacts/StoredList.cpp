@@ -1,6 +1,7 @@
 #include "contacts/StoredList.h"
 
 #include "settings/IniDocument.h"
+#include "settings/ListCount.h"
 #include "settings/SettingsStore.h"
 
 namespace StoredList {
@@ -16,9 +17,11 @@ QString join(const QString& name, const QString& value) {
 }
 
 QStringList read(const IniDocument& settings, const QString& section) {
-    const int last = settings.readInt(section, countKey, -2);
+    const int count =
+        ListCount::read(settings, section, countKey, ListCount::Stored::CountMinusOne, 1);
     QStringList lines;
-    for (int key = 1; key <= last + 1; ++key)
+    lines.reserve(count);
+    for (int key = 1; key <= count; ++key)
         lines.append(settings.readString(section, QString::number(key)));
     return lines;
 }
@@ -29,12 +32,13 @@ void write(IniDocument& settings, const QString& section, const QStringList& lin
     for (qsizetype n = 0; n < count; ++n)
         settings.writeString(section, QString::number(n + 1), lines[n]);
     // Only the list's own numbered keys: "0", "01" or "+2" were never written by a list.
+    QStringList stale;
     for (const QString& key : settings.keys(section)) {
         bool number = false;
         const qsizetype value = key.toLongLong(&number);
-        if (number && value > count && key == QString::number(value))
-            settings.removeKey(section, key);
+        if (number && value > count && key == QString::number(value)) stale.append(key);
     }
+    settings.removeKeys(section, stale);
 }
 
 bool save(const QString& section, const QStringList& lines, QString* error) {

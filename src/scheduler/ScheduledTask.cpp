@@ -4,6 +4,7 @@
 #include "settings/IniDocument.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -33,7 +34,9 @@ std::optional<ScheduledTask> ScheduledTask::readBack(const QString& entry, const
     const qsizetype firstBar = entry.indexOf(u'|');
     if (firstBar < 1) return std::nullopt;
     const qsizetype secondBar = entry.indexOf(u'|', firstBar + 1);
-    if (secondBar < 0) return std::nullopt;
+    // The phone runs from two characters after the first bar to two before the second: bars
+    // closer than that leave no place for it, and every field after it would shift.
+    if (secondBar < firstBar + 3) return std::nullopt;
     const qsizetype accountStart = secondBar + 6; // the digit and the " | " behind it
     const qsizetype thirdBar = entry.indexOf(u'|', accountStart - 1);
     if (thirdBar < accountStart - 1) return std::nullopt;
@@ -51,5 +54,15 @@ std::optional<ScheduledTask> ScheduledTask::readBack(const QString& entry, const
 }
 
 bool ScheduledTask::messageIsFile() const {
-    return QDir::isAbsolutePath(message) && !message.contains(u'\n') && !message.contains(u'\r');
+    if (message.contains(u'\n') || message.contains(u'\r')) return false;
+    return QDir::isAbsolutePath(message) || isDrivePath(message);
+}
+
+bool ScheduledTask::messageFileExists() const {
+    return messageIsFile() && QDir::isAbsolutePath(message) && QFileInfo(message).isFile();
+}
+
+bool ScheduledTask::isDrivePath(const QString& text) {
+    return text.size() >= 3 && text[0].isLetter() && text[0].unicode() < 0x80 && text[1] == u':' &&
+           (text[2] == u'\\' || text[2] == u'/');
 }

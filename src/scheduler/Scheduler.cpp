@@ -3,6 +3,7 @@
 #include "common/UserPrompt.h"
 #include "scheduler/ScheduledTask.h"
 #include "settings/IniDocument.h"
+#include "settings/ListCount.h"
 #include "settings/Options.h"
 
 namespace {
@@ -31,9 +32,14 @@ Scheduler::~Scheduler() = default;
 
 QStringList Scheduler::entries() const {
     QStringList result;
+    result.reserve(tasks.size());
     for (const Task& task : tasks)
         result.append(task.entry);
     return result;
+}
+
+QString Scheduler::entryAt(int row) const {
+    return row >= 0 && row < tasks.size() ? tasks[row].entry : QString();
 }
 
 Scheduler::TaskId Scheduler::idAt(int row) const {
@@ -41,28 +47,33 @@ Scheduler::TaskId Scheduler::idAt(int row) const {
 }
 
 int Scheduler::rowOf(TaskId id) const {
-    for (int row = 0; row < tasks.size(); ++row)
-        if (tasks[row].id == id) return row;
-    return -1;
+    return rows.value(id, -1);
 }
 
 QString Scheduler::entryOf(TaskId id) const {
-    const int row = rowOf(id);
-    return row >= 0 ? tasks[row].entry : QString();
+    return entryAt(rowOf(id));
+}
+
+Scheduler::Task Scheduler::readTask(TaskId id, const QString& entry) const {
+    Task task{id, entry, ScheduledTask::whenText(entry), std::nullopt};
+    if (const auto read = ScheduledTask::readBack(entry, locale))
+        task.when = read->when.toMSecsSinceEpoch();
+    return task;
 }
 
 Scheduler::TaskId Scheduler::add(const QString& entry) {
     const TaskId id = nextId++;
-    tasks.append({id, entry});
-    Q_EMIT entriesChanged();
+    rows.insert(id, int(tasks.size()));
+    tasks.append(readTask(id, entry));
+    Q_EMIT entryAdded(int(tasks.size()) - 1);
     return id;
 }
 
 bool Scheduler::replace(TaskId id, const QString& entry) {
     const int row = rowOf(id);
     if (row < 0) return false;
-    tasks[row].entry = entry;
-    Q_EMIT entriesChanged();
+    tasks[row] = readTask(id, entry);
+    Q_EMIT entryReplaced(row);
     return true;
 }
 
@@ -74,9 +85,12 @@ void Scheduler::forget(TaskId id) {
     const int row = rowOf(id);
     if (row < 0) return;
     tasks.removeAt(row);
+    rows.remove(id);
+    for (int later = row; later < tasks.size(); ++later)
+        rows[tasks[later].id] = later;
     pending.removeAll(id);
     accepted.remove(id);
-    Q_EMIT entriesChanged();
+    Q_EMIT entryRemoved(row);
 }
 
 QStringList Scheduler::pendingEntries() const {
@@ -94,30 +108,29 @@ void Scheduler::setEnabled(bool on) {
         dueCheck->start(dueCheckMs);
 }
 
-// The present second matches a task's when text; at midnight the present still carries its
-// time while a task's when text is the date alone, so a midnight task is never due.
-bool Scheduler::isDue(const QString& entry, const QDateTime& presentSecond) const {
-    return presentSecond.time() != QTime(0, 0) &&
-           ScheduledTask::whenText(entry) == IniDocument::dateTimeToText(presentSecond, locale);
-}
-
 void Scheduler::Timer6Timer() {
     if (tasks.isEmpty() || asking || firing) return;
     const QDateTime present = ScheduledTask::wholeSecond(services.clock.now());
+    const qint64 presentMs = present.toMSecsSinceEpoch();
+    // A task is due when its when text is the present's. At midnight the present still carries
+    // its time while a task's when text is the date alone, so a midnight task is never due.
+    const QString presentText =
+        present.time() == QTime(0, 0) ? QString() : IniDocument::dateTimeToText(present, locale);
     // Ids, not rows: a question lets timers run, and a No deletes a task, during the walk.
     QList<TaskId> walk;
+    walk.reserve(tasks.size());
     for (const Task& task : std::as_const(tasks))
         walk.append(task.id);
     for (TaskId id : walk) {
-        const QString entry = entryOf(id);
-        if (rowOf(id) < 0 || pending.contains(id)) continue;
-        const auto task = ScheduledTask::readBack(entry, locale);
-        if (!task) continue;
-        if (isDue(entry, present)) {
+        const int row = rowOf(id);
+        if (row < 0 || pending.contains(id)) continue;
+        const Task& task = tasks[row];
+        if (!task.when) continue;
+        if (!presentText.isEmpty() && task.whenText == presentText) {
             if (fireOrQueue(id) == Outcome::Fired) return;
             continue;
         }
-        if (task->when >= present) continue;
+        if (*task.when >= presentMs) continue;
         if (!services.options.flag(executePassedKey) && !accepted.contains(id)) {
             if (!askAboutPassedTask()) {
                 forget(id);
@@ -180,10 +193,17 @@ void Scheduler::SchedulerTrigger(TaskId id) {
     firing = false;
 }
 
+// The tasks join the list together, and the list is shown once.
 void Scheduler::load(const IniDocument& settings) {
-    const int last = settings.readInt(section, entriesKey, -1);
-    for (int key = 0; key <= last; ++key)
-        add(settings.readString(section, QString::number(key)));
+    const int count =
+        ListCount::read(settings, section, entriesKey, ListCount::Stored::CountMinusOne, 0);
+    tasks.reserve(tasks.size() + count);
+    for (int key = 0; key < count; ++key) {
+        const TaskId id = nextId++;
+        rows.insert(id, int(tasks.size()));
+        tasks.append(readTask(id, settings.readString(section, QString::number(key))));
+    }
+    Q_EMIT entriesReset();
 }
 
 // Keys beyond the list, left from a longer one, stay in the file; "entries" says where it ends.

@@ -2,11 +2,13 @@
 
 #include "common/Clock.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class IniDocument;
 class Options;
@@ -42,6 +44,7 @@ public:
 
     QStringList entries() const;
     int count() const { return int(tasks.size()); }
+    QString entryAt(int row) const;
     TaskId idAt(int row) const;
     int rowOf(TaskId id) const;
     QString entryOf(TaskId id) const;
@@ -69,19 +72,27 @@ public:
     void load(const IniDocument& settings);
     void CanaleREG(IniDocument& settings) const;
 
-    QLocale locale = QLocale::system();
+    // The form of the when texts; tasks are read back in it once, when they are listed.
+    const QLocale locale = QLocale::system();
 
 Q_SIGNALS:
-    void entriesChanged();
+    // The whole list changed (it was read at start).
+    void entriesReset();
+    void entryAdded(int row);
+    void entryReplaced(int row);
+    void entryRemoved(int row);
 
 private:
+    // A task with what the due check needs of its entry, read once.
     struct Task {
         TaskId id;
         QString entry;
+        QString whenText;
+        std::optional<qint64> when; // ms since the epoch; none when the entry cannot be read back
     };
     enum class Outcome { Fired, Next };
 
-    bool isDue(const QString& entry, const QDateTime& presentSecond) const;
+    Task readTask(TaskId id, const QString& entry) const;
     bool askAboutPassedTask();
     // Fires the task when Send is available, else puts it on the pending list if the guard lets it.
     Outcome fireOrQueue(TaskId id);
@@ -90,6 +101,7 @@ private:
 
     Services services;
     QList<Task> tasks;
+    QHash<TaskId, int> rows; // the row of each task
     TaskId nextId = 1;
     QList<TaskId> pending;
     // Passed tasks the user chose to execute: they are not asked about again.

@@ -7,8 +7,6 @@
 #include "scheduler/Scheduler.h"
 #include "scheduler/TaskEditor.h"
 
-#include <QFileInfo>
-
 namespace {
 
 const QString enabledKey = QStringLiteral("checkbox11");
@@ -60,7 +58,7 @@ void SchedulerFeature::writeAtExit(IniDocument& settings) {
 void SchedulerFeature::sendEntry(const QString& entry) {
     const auto task = ScheduledTask::readBack(entry, scheduler->locale);
     if (!task) return;
-    if (task->messageIsFile() && !QFileInfo(task->message).isFile()) {
+    if (task->messageIsFile() && !task->messageFileExists()) {
         // Sending the path as the message would tell the recipient nothing they asked for.
         core.prompt.showError(missingFileText(task->message).in(interfaceLanguage(core.options)));
         return;

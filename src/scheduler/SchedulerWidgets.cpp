@@ -53,14 +53,20 @@ void addScheduleList(MainWindow& window, SchedulerFeature& feature) {
 
     Scheduler& schedule = feature.schedule();
     TaskEditor& editor = feature.editor();
+    // The list is filled once for the whole schedule; a single task's change touches its row.
     const auto showEntries = [list, &schedule] {
-        const int row = list->currentRow();
         list->clear();
         list->addItems(schedule.entries());
-        list->setCurrentRow(std::min(row, list->count() - 1));
     };
     showEntries();
-    QObject::connect(&schedule, &Scheduler::entriesChanged, list, showEntries);
+    QObject::connect(&schedule, &Scheduler::entriesReset, list, showEntries);
+    QObject::connect(&schedule, &Scheduler::entryAdded, list,
+                     [list, &schedule](int row) { list->insertItem(row, schedule.entryAt(row)); });
+    QObject::connect(&schedule, &Scheduler::entryReplaced, list, [list, &schedule](int row) {
+        list->item(row)->setText(schedule.entryAt(row));
+    });
+    QObject::connect(&schedule, &Scheduler::entryRemoved, list,
+                     [list](int row) { delete list->takeItem(row); });
     QObject::connect(made[0], &QPushButton::clicked, &editor, &TaskEditor::openAdd);
     QObject::connect(made[1], &QPushButton::clicked, list,
                      [list, &schedule] { schedule.removeAt(list->currentRow()); });

@@ -16,15 +16,23 @@ struct Check {
     TextPair text;
 };
 
+// The entry is read back by position: a bar in the phone or the account would make the task
+// unreadable (it would never fire) or shift its fields.
 const Check storeChecks[] = {
     {[](const TaskEditor& e) { return e.phone().isEmpty(); },
      {QStringLiteral("Please select a phone number."),
       QStringLiteral("Selectati un numar de telefon.")}},
+    {[](const TaskEditor& e) { return e.phone().contains(u'|'); },
+     {QStringLiteral("The phone number cannot hold \"|\"."),
+      QStringLiteral("Numarul de telefon nu poate contine \"|\".")}},
     {[](const TaskEditor& e) { return !e.operatorChoice().has_value(); },
      {QStringLiteral("Please select a network operator."),
       QStringLiteral("Selectati un operator.")}},
     {[](const TaskEditor& e) { return e.account().isEmpty(); },
      {QStringLiteral("Please select an accout."), QStringLiteral("Selectati un cont.")}},
+    {[](const TaskEditor& e) { return e.account().contains(u'|'); },
+     {QStringLiteral("The account cannot hold \"|\"."),
+      QStringLiteral("Contul nu poate contine \"|\".")}},
     {[](const TaskEditor& e) { return e.message().isEmpty(); },
      {QStringLiteral("Please select a file that contains your message."),
       QStringLiteral("Selectati un fisier care contine mesajul.")}},

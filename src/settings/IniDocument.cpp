@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <limits>
@@ -427,12 +428,19 @@ bool IniDocument::writeDateTime(const QString& section, const QString& key, cons
 }
 
 void IniDocument::removeKey(const QString& section, const QString& key) {
+    removeKeys(section, {key});
+}
+
+void IniDocument::removeKeys(const QString& section, const QStringList& keys) {
     const qsizetype index = findSectionIndex(section);
     if (index < 0) return;
     Section& target = m_sections[index];
-    const QString folded = fold(key);
-    if (!target.keyIndex.contains(folded)) return;
-    std::erase_if(target.lines, [&](const Line& line) { return line.key == folded; });
+    QSet<QString> present;
+    for (const QString& key : keys)
+        if (const QString folded = fold(key); target.keyIndex.contains(folded))
+            present.insert(folded);
+    if (present.isEmpty()) return;
+    std::erase_if(target.lines, [&](const Line& line) { return present.contains(line.key); });
     target.reindex();
 }
 

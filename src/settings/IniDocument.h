@@ -83,6 +83,8 @@ public:
 
     // Removes every line of the key in the section.
     void removeKey(const QString& section, const QString& key);
+    // Removes every line of each of the keys in the section, in one pass over it.
+    void removeKeys(const QString& section, const QStringList& keys);
     // Removes every section of that name with all its lines.
     void eraseSection(const QString& section);
 

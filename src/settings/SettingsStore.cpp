@@ -3,6 +3,7 @@
 #include "common/ProgramFolder.h"
 #include "contacts/PasswordCodec.h"
 #include "settings/IniDocument.h"
+#include "settings/ListCount.h"
 #include "settings/Options.h"
 #include "settings/SettingsTable.h"
 
@@ -83,7 +84,8 @@ bool SettingsStore::SaveSection(IniDocument& settings, const PasswordCodec& code
 
 bool SettingsStore::isExemptRecipient(const IniDocument& settings, const QString& recipient) {
     const QString section = QStringLiteral("ONU");
-    const int count = settings.readInt(section, QStringLiteral("nr"), 0);
+    const int count =
+        ListCount::read(settings, section, QStringLiteral("nr"), ListCount::Stored::Count, 1);
     for (int i = 1; i <= count; ++i)
         if (settings.readString(section, QString::number(i)) == recipient) return true;
     return false;

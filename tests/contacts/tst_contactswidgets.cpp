@@ -39,6 +39,7 @@ private Q_SLOTS:
     void typingProposesTheRestOfAName();
     void upDownAndWheelStepThroughThePhoneBook();
     void phoneBookLinkShowsTheMatches();
+    void csvImportFillsTheOpenListOnce();
     void accountBoxesAndStepping();
     void managerDialogForwardsAndShows();
     void dragReordersTheMyxList();
@@ -165,6 +166,30 @@ void ContactsWidgetsTest::phoneBookLinkShowsTheMatches() {
     QVERIFY(dialog->findChild<QPushButton*>(QStringLiteral("Button2"))->isEnabled());
     QTest::keyClick(list, Qt::Key_Escape);
     QVERIFY(!dialog->isVisible());
+}
+
+// Every imported line is shown, and the open list is filled once for the whole import.
+void ContactsWidgetsTest::csvImportFillsTheOpenListOnce() {
+    const QString path = fixture->home.filePath(QStringLiteral("contacts.csv"));
+    QFile csv(path);
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write("Nickname;Mobile\r\n");
+    QStringList expected = {"John | 0722111111", "Ann | 111", "Bob | 222"};
+    for (int n = 0; n < 30; ++n) {
+        csv.write(QStringLiteral("Person %1;07%1\r\n").arg(n).toUtf8());
+        expected << QStringLiteral("Person %1 | 07%1").arg(n);
+    }
+    csv.close();
+    control<QPushButton>("Button5")->click();
+    auto* list = control("TForm9")->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    QVERIFY(list->isVisible());
+    QSignalSpy filled(list->model(), &QAbstractItemModel::rowsInserted);
+    contacts().phoneBook().Import(path);
+    QCOMPARE(filled.count(), 1);
+    QStringList shown;
+    for (int row = 0; row < list->count(); ++row)
+        shown << list->item(row)->text();
+    QCOMPARE(shown, expected);
 }
 
 void ContactsWidgetsTest::accountBoxesAndStepping() {

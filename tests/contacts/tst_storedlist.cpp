@@ -22,6 +22,7 @@ private Q_SLOTS:
     void read_data();
     void read();
     void shorterListRemovesTheOldNumberedKeysOnly();
+    void emptyingALongListLeavesTheOtherLinesInPlace();
     void stepping_data();
     void stepping();
     void refusedSaveIsReportedAndTheDialogStays_data();
@@ -82,6 +83,11 @@ void StoredListTest::read_data() {
         << QByteArray("[L]\ntelefoane=2\n1=a | 1\n3=c | 3\n") << QStringList{"a | 1", "", "c | 3"};
     QTest::newRow("count not a number")
         << QByteArray("[L]\ntelefoane=x\n1=a | 1\n") << QStringList();
+    QTest::newRow("count beyond the keys present")
+        << QByteArray("[L]\ntelefoane=300000000\n1=a | 1\n2=b | 2\n")
+        << QStringList{"a | 1", "b | 2"};
+    QTest::newRow("largest int count")
+        << QByteArray("[L]\ntelefoane=2147483647\n1=a | 1\n") << QStringList{"a | 1"};
 }
 
 void StoredListTest::read() {
@@ -103,6 +109,34 @@ void StoredListTest::shorterListRemovesTheOldNumberedKeysOnly() {
              QStringLiteral("-1"));
     QVERIFY(!settings.hasKey(QStringLiteral("Myx"), QStringLiteral("1")));
     QVERIFY(StoredList::read(settings, QStringLiteral("Myx")).isEmpty());
+}
+
+// The stale keys of a long list go in one pass; what else the section and the file hold keeps
+// its place, and the section can be written and read on as before.
+void StoredListTest::emptyingALongListLeavesTheOtherLinesInPlace() {
+    QByteArray file = "[Phonebook]\r\nfirst=kept\r\ntelefoane=999\r\n";
+    for (int n = 1; n <= 1000; ++n) {
+        file += QByteArray::number(n) + "=Name " + QByteArray::number(n) + " | 07\r\n";
+        if (n == 500) file += "middle=kept\r\n";
+    }
+    file += "last=kept\r\n[Other]\r\n5=five\r\n";
+    IniDocument settings = IniDocument::fromBytes(file);
+    StoredList::write(settings, PhoneBook::section, {});
+    QCOMPARE(settings.toBytes(), QByteArray("[Phonebook]\r\nfirst=kept\r\ntelefoane=-1\r\n"
+                                            "middle=kept\r\nlast=kept\r\n[Other]\r\n5=five\r\n"));
+    QCOMPARE(settings.readString(PhoneBook::section, QStringLiteral("last")),
+             QStringLiteral("kept"));
+    StoredList::write(settings, PhoneBook::section, {QStringLiteral("a | 1")});
+    settings.writeString(PhoneBook::section, QStringLiteral("middle"), QStringLiteral("changed"));
+    QCOMPARE(settings.toBytes(), QByteArray("[Phonebook]\r\nfirst=kept\r\ntelefoane=0\r\n"
+                                            "middle=changed\r\nlast=kept\r\n1=a | 1\r\n"
+                                            "[Other]\r\n5=five\r\n"));
+
+    settings.removeKeys(PhoneBook::section,
+                        {QStringLiteral("FIRST"), QStringLiteral("1"), QStringLiteral("absent")});
+    QCOMPARE(settings.keys(PhoneBook::section), (QStringList{"telefoane", "middle", "last"}));
+    QCOMPARE(settings.readString(PhoneBook::section, QStringLiteral("last")),
+             QStringLiteral("kept"));
 }
 
 void StoredListTest::stepping_data() {

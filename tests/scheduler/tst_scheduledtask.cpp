@@ -71,6 +71,9 @@ void ScheduledTaskTest::unreadableEntries_data() {
     QTest::newRow("no account bar") << "16 Dec 2026 20:30:05 | 0722 | 0";
     QTest::newRow("date not readable") << "someday | 0722 | 0 | ana | Hi";
     QTest::newRow("operator not a known digit") << "16 Dec 2026 20:30:05 | 0722 | 2 | ana | Hi";
+    // The phone would have to end before it begins: read by position, the rest would shift.
+    QTest::newRow("no phone between two bars") << "16 Dec 2026 20:30:05 || 0 | acc | msg";
+    QTest::newRow("bar inside the phone") << "16 Dec 2026 20:30:05 | 07|22 | 0 | acc | msg";
 }
 
 void ScheduledTaskTest::unreadableEntries() {
@@ -85,6 +88,11 @@ void ScheduledTaskTest::messageIsAFileOnlyAsAnAbsolutePath_data() {
     QTest::newRow("a name beside the program") << "corvex.ini" << false;
     QTest::newRow("relative path") << "notes/msg.txt" << false;
     QTest::newRow("text over lines") << "/home/ana\nsee you" << false;
+    // As a corvex.ini made by the Windows program holds them.
+    QTest::newRow("Windows drive path") << "C:\\Users\\ana\\Corvex\\2030_1.txt" << true;
+    QTest::newRow("drive path with slashes") << "d:/sms/msg.txt" << true;
+    QTest::newRow("a letter and a colon in text") << "A: yes, at 8" << false;
+    QTest::newRow("a drive path over lines") << "C:\\notes\nsee you" << false;
 }
 
 void ScheduledTaskTest::messageIsAFileOnlyAsAnAbsolutePath() {

@@ -55,6 +55,9 @@ private Q_SLOTS:
     void firingTakesTheNamedAccountAndOperator();
     void scheduleSurvivesARestart();
     void emptySectionGivesNoTasksAndNoActivity();
+    void overstatedCountReadsTheKeysPresent_data();
+    void overstatedCountReadsTheKeysPresent();
+    void dueCheckFollowsModifyAndRemove();
 
 private:
     Scheduler& schedule() { return fixture->core->scheduler->schedule(); }
@@ -230,6 +233,8 @@ void SchedulerTest::firingAMessage_data() {
     QTest::newRow("a name that is also a file beside the program is text")
         << "corvex.ini" << QByteArray() << "corvex.ini";
     QTest::newRow("missing file") << "@missing" << QByteArray() << "";
+    QTest::newRow("a Windows path is a file, and missing here")
+        << "C:\\Users\\ana\\Corvex\\2030_1.txt" << QByteArray() << "";
 }
 
 void SchedulerTest::firingAMessage() {
@@ -313,6 +318,53 @@ void SchedulerTest::emptySectionGivesNoTasksAndNoActivity() {
     fixture->clock.advance(10000);
     QVERIFY(fixture->prompt.everything().isEmpty());
     QVERIFY(fixture->sentCommandLines().isEmpty());
+}
+
+void SchedulerTest::overstatedCountReadsTheKeysPresent_data() {
+    QTest::addColumn<QString>("entries");
+    QTest::newRow("largest int") << "2147483647";
+    QTest::newRow("largest int, hexadecimal") << "0x7fffffff";
+    QTest::newRow("three hundred million") << "300000000";
+}
+
+// A count no list of this program reaches must not make start-up walk (or hold) that many
+// entries: the tasks are the keys the section holds.
+void SchedulerTest::overstatedCountReadsTheKeysPresent() {
+    QFETCH(QString, entries);
+    const QStringList tasks = {entry(at(20, QTime(9, 0)), QStringLiteral("one")),
+                               entry(at(21, QTime(9, 0)), QStringLiteral("two"))};
+    IniDocument::update(SettingsStore::path(), [&](IniDocument& settings) {
+        settings.writeString(Scheduler::section, QStringLiteral("entries"), entries);
+        for (int key = 0; key < tasks.size(); ++key)
+            settings.writeString(Scheduler::section, QString::number(key), tasks[key]);
+    });
+    fixture->core->readSettings();
+    QCOMPARE(schedule().entries(), tasks);
+}
+
+// Tasks are read once when they are added or modified; the due check goes by what they hold
+// now, and by where they are now.
+void SchedulerTest::dueCheckFollowsModifyAndRemove() {
+    schedule().add(entry(at(16, QTime(12, 0, 2)), QStringLiteral("removed")));
+    schedule().add(entry(at(16, QTime(12, 0, 3)), QStringLiteral("moved later")));
+    schedule().add(entry(at(16, QTime(12, 0, 4)), QStringLiteral("stays")));
+    const Scheduler::TaskId moved = schedule().idAt(1);
+    enable();
+    fixture->clock.advanceTo(at(16, QTime(12, 0, 1)));
+    QVERIFY(schedule().replace(moved, entry(at(16, QTime(12, 0, 20)), QStringLiteral("moved"))));
+    schedule().removeAt(0);
+
+    fixture->clock.advanceTo(at(16, QTime(12, 0, 3, 800)));
+    QVERIFY(fixture->sentCommandLines().isEmpty());
+    fixture->clock.advanceTo(at(16, QTime(12, 0, 4)));
+    QCOMPARE(fixture->sentCommandLines(), QStringList{sent("stays")});
+    // Send is busy for ten seconds after each message.
+    fixture->clock.advanceTo(at(16, QTime(12, 0, 19, 800)));
+    QCOMPARE(fixture->sentCommandLines().size(), 1);
+    fixture->clock.advanceTo(at(16, QTime(12, 0, 20)));
+    QCOMPARE(fixture->sentCommandLines(), (QStringList{sent("stays"), sent("moved")}));
+    QCOMPARE(schedule().count(), 0);
+    QVERIFY(fixture->prompt.everything().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(SchedulerTest)

@@ -7,6 +7,8 @@
 #include "scheduler/Scheduler.h"
 #include "scheduler/SchedulerFeature.h"
 #include "scheduler/TaskEditor.h"
+#include "settings/IniDocument.h"
+#include "settings/SettingsStore.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -47,6 +49,7 @@ private Q_SLOTS:
     void tvReminderWritesItsMessageFile();
     void contactsPicksFillTheDialogWhileShown();
     void scheduleGroupAndDialogInTheWindow();
+    void scheduleListIsFilledOnceWhenTheScheduleIsRead();
 
 private:
     SchedulerFeature& feature() { return *fixture->core->scheduler; }
@@ -87,6 +90,20 @@ void SchedulerDialogTest::storeChecksInOrder_data() {
     QTest::newRow("no message, Romanian") << "0722"
                                           << "ana"
                                           << "" << 1 << "Selectati un fisier care contine mesajul.";
+    // The entry could not be read back: the task would never fire, or fire shifted.
+    QTest::newRow("bar in the phone") << "07|22"
+                                      << ""
+                                      << "" << 0 << "The phone number cannot hold \"|\".";
+    QTest::newRow("bar in the phone, Romanian")
+        << "07|22"
+        << "ana"
+        << "Hi" << 1 << "Numarul de telefon nu poate contine \"|\".";
+    QTest::newRow("bar in the account") << "0722"
+                                        << "an | a"
+                                        << "" << 0 << "The account cannot hold \"|\".";
+    QTest::newRow("bar in the account, Romanian") << "0722"
+                                                  << "|"
+                                                  << "Hi" << 1 << "Contul nu poate contine \"|\".";
 }
 
 void SchedulerDialogTest::storeChecksInOrder() {
@@ -241,6 +258,49 @@ void SchedulerDialogTest::scheduleGroupAndDialogInTheWindow() {
     QVERIFY(dialog->isVisible());
     QCOMPARE(window.messagesPage()->findChild<QPushButton*>(QStringLiteral("Button1"))->toolTip(),
              QStringLiteral("Hold shift when clicking to send message via scheduler"));
+}
+
+// The Schedule list follows every change, and is filled once when the whole schedule is read,
+// not once per task.
+void SchedulerDialogTest::scheduleListIsFilledOnceWhenTheScheduleIsRead() {
+    MainWindow window(*fixture->core);
+    auto* list = window.findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    QVERIFY(list);
+    const auto shown = [list] {
+        QStringList rows;
+        for (int row = 0; row < list->count(); ++row)
+            rows << list->item(row)->text();
+        return rows;
+    };
+    QStringList stored;
+    for (int n = 0; n < 40; ++n)
+        stored << entry(QStringLiteral("07%1").arg(n), Operator(n % 2), QStringLiteral("a"),
+                        QStringLiteral("task %1").arg(n));
+    IniDocument::update(SettingsStore::path(), [&](IniDocument& settings) {
+        settings.writeInt(Scheduler::section, QStringLiteral("entries"), int(stored.size()) - 1);
+        for (int key = 0; key < stored.size(); ++key)
+            settings.writeString(Scheduler::section, QString::number(key), stored[key]);
+    });
+    QSignalSpy filled(list->model(), &QAbstractItemModel::rowsInserted);
+    fixture->core->readSettings();
+    QCOMPARE(filled.count(), 1);
+    QCOMPARE(shown(), stored);
+
+    list->setCurrentRow(5);
+    schedule().removeAt(2);
+    stored.removeAt(2);
+    QCOMPARE(shown(), stored);
+    QCOMPARE(list->currentRow(), 4); // the same entry
+    const QString added =
+        entry(QStringLiteral("0799"), Operator::Zapp, QStringLiteral("b"), QStringLiteral("new"));
+    schedule().add(added);
+    stored << added;
+    QCOMPARE(shown(), stored);
+    stored[7] =
+        entry(QStringLiteral("0700"), Operator::MyX, QStringLiteral("c"), QStringLiteral("x"));
+    QVERIFY(schedule().replace(schedule().idAt(7), stored[7]));
+    QCOMPARE(shown(), stored);
+    QCOMPARE(list->currentRow(), 4);
 }
 
 QTEST_MAIN(SchedulerDialogTest)

@@ -1,6 +1,11 @@
 #include "app/CommandLine.h"
 
 #include "app/ProgramInfo.h"
+#include "common/ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 CommandLine CommandLine::parse(const QStringList& parameters) {
     CommandLine line;
@@ -12,6 +17,16 @@ CommandLine CommandLine::parse(const QStringList& parameters) {
     else if (line.first == QLatin1String("-z") || line.first == QLatin1String("-Z"))
         line.road = Road::Zapp;
     return line;
+}
+
+QString CommandLine::messageFilePath() const {
+    if (messageFile.isEmpty()) return {};
+    for (const QString& candidate :
+         {messageFile, ProgramFolder::file(messageFile),
+          QDir(QCoreApplication::applicationDirPath()).filePath(messageFile)}) {
+        if (QFileInfo(candidate).isFile()) return candidate;
+    }
+    return {};
 }
 
 QString CommandLine::usageText() {

@@ -205,6 +205,7 @@ void SendFunnel::finishSequence() {
     // The box shows what the user typed again, also when the program closes from here.
     services.form.setRecipient(recipientAsTyped);
     if (launchedWithParameters) {
+        endCommandLineSend(true);
         wait = services.clock.after(commandLineCloseDelayMs, [this] {
             if (!hooks.closeMainWindow()) afterCommandLineClose();
         });
@@ -244,6 +245,7 @@ void SendFunnel::Button12Click() {
     services.device.cancel();
     services.zapp.stop();
     wait.reset();
+    endCommandLineSend(false, QStringLiteral("Stop was pressed"));
     const auto finish = [this] {
         restoreAndReset();
         services.status.show({QStringLiteral("Reseted, standing by..."),
@@ -268,6 +270,7 @@ void SendFunnel::restoreAndReset() {
 }
 
 void SendFunnel::abandon(const TextPair& reason) {
+    endCommandLineSend(false, reason.english);
     if (!reason.english.isEmpty()) services.prompt.showError(inLanguage(reason));
     restoreAndReset();
     services.form.setStopEnabled(false);
@@ -276,6 +279,12 @@ void SendFunnel::abandon(const TextPair& reason) {
 void SendFunnel::deviceFailed(const TextPair& error) {
     if (closing) return;
     abandon(error);
+}
+
+void SendFunnel::endCommandLineSend(bool sent, const QString& reason) {
+    if (!launchedWithParameters) return;
+    launchedWithParameters = false;
+    Q_EMIT commandLineSendEnded(sent, reason);
 }
 
 void SendFunnel::shutDown() {

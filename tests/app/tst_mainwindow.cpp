@@ -160,6 +160,7 @@ void MainWindowTest::messagesPageMirrorsTheForm() {
 }
 
 void MainWindowTest::escapeHidesToTrayAndRestoreBringsItBack() {
+    window->tray()->setAvailability([] { return true; });
     auto* message = window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
     message->setFocus();
     QTest::keyClick(message, Qt::Key_Escape);
@@ -256,7 +257,7 @@ void MainWindowTest::withoutATrayTheWindowOnlyMinimises() {
         auto* message = shown.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
         QTest::keyClick(message, Qt::Key_Escape);
     } else if (way == "minimise") {
-        shown.showMinimized();
+        shown.setWindowState(Qt::WindowMinimized); // as the window manager does it
     }
     QTRY_COMPARE(shown.isVisible(), !trayAvailable);
     if (!trayAvailable) QVERIFY(shown.isMinimized());

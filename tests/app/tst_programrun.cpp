@@ -95,6 +95,7 @@ void writeSettings(const QString& path, const QList<std::pair<QString, bool>>& o
 pid_t foreignListener(const QByteArray& path) {
     const pid_t child = ::fork();
     if (child != 0) return child;
+    ::signal(SIGPIPE, SIG_IGN); // a client that hangs up early is no crash
     constexpr uid_t nobody = 65534;
     if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(2);
     const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -110,7 +111,7 @@ pid_t foreignListener(const QByteArray& path) {
         if (peer < 0) continue;
         char request[64];
         [[maybe_unused]] ssize_t got = ::read(peer, request, sizeof request);
-        [[maybe_unused]] ssize_t sent = ::write(peer, "shown\nok\n", 9);
+        [[maybe_unused]] ssize_t sent = ::send(peer, "shown\nok\n", 9, MSG_NOSIGNAL);
         ::close(peer);
     }
 }

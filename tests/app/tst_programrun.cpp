@@ -11,6 +11,7 @@
 #include <QLocalSocket>
 #include <QtTest>
 #include <csignal>
+#include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -75,6 +76,14 @@ bool waitUntilStarted() {
             return SingleInstance::activateRunning(caption, 500) == SingleInstance::Answer::Shown;
         },
         30000);
+}
+
+// What the program itself said on its standard error (the platform's warnings left out).
+QStringList programLines(const QByteArray& console) {
+    QStringList lines;
+    for (const QString& line : QString::fromLocal8Bit(console).split(u'\n'))
+        if (line.startsWith(QLatin1String("corvex:"))) lines.append(line);
+    return lines;
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -170,6 +179,28 @@ IniDocument startingSettings(const QString& device) {
     return settings;
 }
 
+// Another user's process that asks the program at `path` to come forward. Ends with 0 when
+// the request went unanswered, 1 when it was answered, 2 when it could not connect. Only
+// system calls after the fork.
+pid_t foreignRequest(const QByteArray& path) {
+    const pid_t child = ::fork();
+    if (child != 0) return child;
+    ::signal(SIGPIPE, SIG_IGN);
+    constexpr uid_t nobody = 65534;
+    if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(3);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(),
+                std::min<size_t>(path.size(), sizeof address.sun_path - 1));
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(2);
+    [[maybe_unused]] ssize_t sent = ::send(socket, "activate\n", 9, MSG_NOSIGNAL);
+    timeval patience{5, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    char answer[16];
+    ::_exit(::read(socket, answer, sizeof answer) > 0 ? 1 : 0);
+}
+
 } // namespace
 
 class ProgramRunTest : public QObject {
@@ -182,6 +213,7 @@ private Q_SLOTS:
     void secondStartBringsTheFirstForward();
     void secondStartDuringAStartUpQuestion();
     void anotherUsersSocketIsIgnored();
+    void anotherUsersRequestIsIgnored();
     void failedCommandLineSendSaysSoAndExitsNonZero();
     void sessionEndSignalsRunTheExitSequence_data();
     void sessionEndSignalsRunTheExitSequence();
@@ -269,7 +301,7 @@ void ProgramRunTest::secondStartBringsTheFirstForward() {
         [&] {
             place.start(second, {});
             if (!second.waitForFinished(20000) || second.exitCode() != 0) return true;
-            complaint = QString::fromLocal8Bit(second.readAllStandardError());
+            complaint = programLines(second.readAllStandardError()).join(u'\n');
             return complaint.isEmpty();
         },
         30000));
@@ -284,8 +316,9 @@ void ProgramRunTest::secondStartBringsTheFirstForward() {
     place.start(sender, {"-m", "0722123456", "msg.txt"});
     QVERIFY(sender.waitForFinished(20000));
     QCOMPARE(sender.exitCode(), 1);
-    QVERIFY(QString::fromLocal8Bit(sender.readAllStandardError())
-                .startsWith("corvex: the message was not sent: Corvex is already running"));
+    const QStringList said = programLines(sender.readAllStandardError());
+    QCOMPARE(said.size(), 1);
+    QVERIFY(said.first().startsWith("corvex: the message was not sent: Corvex is already running"));
     QCOMPARE(first.state(), QProcess::Running);
 
     // A program with its own folder is a program of its own.
@@ -314,7 +347,8 @@ void ProgramRunTest::secondStartDuringAStartUpQuestion() {
     place.start(second, {});
     QVERIFY(second.waitForFinished(20000));
     QCOMPARE(second.exitCode(), 0);
-    QVERIFY(!second.readAllStandardError().isEmpty()); // told that the first is still starting
+    // Told that the first is still starting.
+    QCOMPARE(programLines(second.readAllStandardError()).size(), 1);
     QCOMPARE(first.state(), QProcess::Running);
     QVERIFY(listening(instanceName));
     first.kill();
@@ -351,6 +385,28 @@ void ProgramRunTest::anotherUsersSocketIsIgnored() {
     QCOMPARE(modem.records(), expected);
 }
 
+// Even with its socket opened to everyone, the program does not answer another user.
+void ProgramRunTest::anotherUsersRequestIsIgnored() {
+    if (::geteuid() != 0) QSKIP("acting as another user needs root (as in CI)");
+    ProgramPlace place(false);
+    writeSettings(place.file(QStringLiteral("corvex.ini")), {{"checkbox12", false}});
+    QProcess run;
+    place.start(run, {});
+    QVERIFY(waitUntilStarted());
+    const QString socketPath = QDir::temp().filePath(SingleInstance::serverName(caption));
+    QVERIFY(QFile::setPermissions(socketPath, QFileDevice::Permissions(0x7777)));
+    const pid_t asker = foreignRequest(QFile::encodeName(socketPath));
+    QVERIFY(asker > 0);
+    int status = -1;
+    QVERIFY(QTest::qWaitFor([&] { return ::waitpid(asker, &status, WNOHANG) == asker; }, 20000));
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    // The same user is still answered.
+    QCOMPARE(SingleInstance::activateRunning(caption), SingleInstance::Answer::Shown);
+    run.kill();
+    run.waitForFinished();
+}
+
 // The failure is on the console at once, the program goes on running (its message box is
 // up), and it ends with a status that says the message was not sent.
 void ProgramRunTest::failedCommandLineSendSaysSoAndExitsNonZero() {
@@ -363,11 +419,11 @@ void ProgramRunTest::failedCommandLineSendSaysSoAndExitsNonZero() {
     QVERIFY(QTest::qWaitFor(
         [&] {
             console += run.readAllStandardError();
-            return console.contains('\n');
+            return !programLines(console).isEmpty();
         },
         30000));
-    QCOMPARE(console,
-             QByteArray("corvex: the message was not sent: The phone number is incorrect\n"));
+    QCOMPARE(programLines(console),
+             QStringList{"corvex: the message was not sent: The phone number is incorrect"});
     QVERIFY(!run.waitForFinished(1000));
     ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
     QVERIFY(run.waitForFinished(20000));

@@ -66,11 +66,31 @@ SingleInstance::Answer SingleInstance::activateRunning(const QString& caption, i
     return socket.readLine() == shownAnswer ? Answer::Shown : Answer::NotShown;
 }
 
+bool SingleInstance::sameUserListening(const QString& name) {
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    return socket.waitForConnected(1000) &&
+           peerIsSameUser(static_cast<int>(socket.socketDescriptor()));
+}
+
+SingleInstance::Answer SingleInstance::claim(const QString& caption) {
+    // Two starts at the same moment: the one that loses the name finds the other.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (const Answer running = activateRunning(caption); running != Answer::NoneRunning)
+            return running;
+        if (listen(caption) || !sameUserListening(serverName(caption))) break;
+    }
+    return Answer::NoneRunning;
+}
+
 bool SingleInstance::listen(const QString& caption) {
     stopListening();
+    const QString name = serverName(caption);
+    // A socket open to the user only is put in place by a rename, which would take the name
+    // from a program that answers there: ask first.
+    if (sameUserListening(name)) return false;
     server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
-    const QString name = serverName(caption);
     if (!server->listen(name)) {
         // A name left behind by a program that ended without closing it.
         QLocalServer::removeServer(name);

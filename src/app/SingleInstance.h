@@ -26,8 +26,12 @@ public:
     static QString serverName(const QString& caption);
     // Asks a running program with this caption to come forward and waits for its answer.
     static Answer activateRunning(const QString& caption, int timeoutMs = 3000);
+    // Takes the name for this program, or asks the program that holds it to come forward
+    // (NoneRunning: this program now holds the name, or no one can).
+    Answer claim(const QString& caption);
     // Starts answering under `caption`; a caption that is no longer the key (a waiting
-    // update renames the window) means a second start finds no one.
+    // update renames the window) means a second start finds no one. A name another program
+    // of this user answers under is never taken from it.
     bool listen(const QString& caption);
     void stopListening();
     bool isListening() const { return server != nullptr; }
@@ -37,6 +41,8 @@ public:
 
     // Whether the other end of a connected local socket runs as this process's user.
     static bool peerIsSameUser(int socketDescriptor);
+    // Whether a program of this user answers under the name.
+    static bool sameUserListening(const QString& name);
 
 Q_SIGNALS:
     // A second start asked this one to come forward; answerActivations() replies.

@@ -57,11 +57,10 @@ int main(int argc, char* argv[]) {
 
     // The instance is claimed before anything can ask a question, so that a second start
     // meanwhile finds this one instead of becoming a second program.
-    const SingleInstance::Answer running = SingleInstance::activateRunning(ProgramInfo::caption);
+    SingleInstance instance;
+    const SingleInstance::Answer running = instance.claim(ProgramInfo::caption);
     if (running != SingleInstance::Answer::NoneRunning)
         return endSecondStart(CommandLine::parse(parameters), running);
-    SingleInstance instance;
-    instance.listen(ProgramInfo::caption);
     SessionEnd sessionEnd;
 
     // An activation request waits until the start-up has put the window where it belongs; a

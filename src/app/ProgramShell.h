@@ -89,8 +89,6 @@ public:
     QString operatorBarColour() const;
 
     bool FirstPaintPending() const { return firstPaintPending; }
-    // The deferred start-up event has run: the window is where the start put it.
-    bool StartedUp() const { return deferredDone; }
     bool ExitRequested() const { return exitRequested; }
     bool ExitConfirmed() const { return exitConfirmed; }
     const CommandLine& commandLine() const { return line; }
@@ -111,7 +109,7 @@ public:
 
 Q_SIGNALS:
     void operatorBarColourChanged(const QString& colour);
-    // The last start-up step has run.
+    // The last start-up step has run: the window is where the start put it.
     void startedUp();
     // The exit sequence let the window close: the program ends.
     void exiting();

@@ -1,6 +1,11 @@
 #include "app/CommandLine.h"
 
 #include "app/ProgramInfo.h"
+#include "common/ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 CommandLine CommandLine::parse(const QStringList& parameters) {
     CommandLine line;
@@ -12,6 +17,16 @@ CommandLine CommandLine::parse(const QStringList& parameters) {
     else if (line.first == QLatin1String("-z") || line.first == QLatin1String("-Z"))
         line.road = Road::Zapp;
     return line;
+}
+
+QString CommandLine::messageFilePath() const {
+    if (messageFile.isEmpty()) return {};
+    for (const QString& candidate :
+         {messageFile, ProgramFolder::file(messageFile),
+          QDir(QCoreApplication::applicationDirPath()).filePath(messageFile)}) {
+        if (QFileInfo(candidate).isFile()) return candidate;
+    }
+    return {};
 }
 
 QString CommandLine::usageText() {
@@ -38,11 +53,15 @@ QString ConsoleOptions::answer(const QStringList& parameters) {
             "             With a message file, the file's text is sent and Corvex closes\n"
             "             10 seconds after the last part went out. With -m and a text that\n"
             "             names no file, the text is put into the message box.\n"
+            "             A message file may hold up to 64 KB. When the message is not sent,\n"
+            "             Corvex says why on standard error and exits with status 1.\n"
             "  /?, ?      show the command-line hint in a message box\n"
             "  --help     show this help and exit\n"
             "  --version  show the version and exit\n"
             "\n"
-            "Any parameter starts Corvex in the system tray. A second start brings the\n"
-            "running Corvex to the front. Files live in $CORVEX_HOME when it is set.\n");
+            "Any parameter starts Corvex in the system tray (minimised where the desktop has\n"
+            "no tray). A second start brings the running Corvex to the front. SIGTERM,\n"
+            "SIGINT and SIGHUP end Corvex as Exit does, without its question. Files live in\n"
+            "$CORVEX_HOME when it is set.\n");
     return {};
 }

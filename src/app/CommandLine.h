@@ -17,6 +17,11 @@ struct CommandLine {
     static CommandLine parse(const QStringList& parameters);
     bool asksForHelp() const { return first == QLatin1String("/?") || first == QLatin1String("?"); }
     bool startsInTray() const { return !first.isEmpty(); }
+    // The message file as given (relative to the current folder), else beside the program;
+    // empty when neither exists.
+    QString messageFilePath() const;
+    // A road and an existing message file: the program is asked to send and close.
+    bool asksToSend() const { return road != Road::None && !messageFilePath().isEmpty(); }
 
     static QString usageText();
 };

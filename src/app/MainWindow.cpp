@@ -183,6 +183,11 @@ void MainWindow::storeWindowState() {
 
 void MainWindow::hideToTray() {
     trayIcon->setVisible(true);
+    // Without a tray there is no icon to bring the window back: it is only minimised.
+    if (!trayIcon->isAvailable()) {
+        if (!isMinimized()) showMinimized();
+        return;
+    }
     hide();
 }
 

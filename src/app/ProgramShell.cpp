@@ -12,16 +12,26 @@
 #include "settings/IniDocument.h"
 #include "settings/Options.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
 
 const TextPair exitQuestion{QStringLiteral("Are you sure you want to exit Corvex?"),
                             QStringLiteral("Sunteti sigur ca doriti sa inchideti Corvex?")};
+
+TextPair fileTooLarge(const QString& path) {
+    return {QStringLiteral("The message file \"%1\" is larger than 64 KB, so it was not read.")
+                .arg(path),
+            QStringLiteral("Fisierul cu mesajul \"%1\" are mai mult de 64 KB, deci nu a fost "
+                           "citit.")
+                .arg(path)};
+}
+
+TextPair fileUnreadable(const QString& path, const QString& why) {
+    return TextPair::same(QStringLiteral("Cannot open file \"%1\". %2").arg(path, why));
+}
 
 } // namespace
 
@@ -30,7 +40,10 @@ ProgramShell::ProgramShell(const Services& services, const QStringList& paramete
     : QObject(parent)
     , services(services)
     , line(CommandLine::parse(parameters))
-    , hooks(std::move(hooks)) {}
+    , hooks(std::move(hooks)) {
+    connect(&services.funnel, &SendFunnel::commandLineSendEnded, this,
+            &ProgramShell::commandLineSendEnded);
+}
 
 void ProgramShell::FormCreate() {
     deleteLeftOverUpdateScript();
@@ -68,6 +81,11 @@ void ProgramShell::FormPaint() {
 void ProgramShell::deferredStart() {
     if (deferredDone) return;
     deferredDone = true;
+    runDeferredSteps();
+    Q_EMIT startedUp();
+}
+
+void ProgramShell::runDeferredSteps() {
     // A command-line send through the device runs with the window shown and closes the
     // program when it is done: the tray and update steps would come too late to matter.
     if (services.funnel.LaunchedWithParameters() &&
@@ -86,34 +104,63 @@ void ProgramShell::handleCommandLine() {
         static_cast<int>(line.road == CommandLine::Road::MyX ? Operator::MyX : Operator::Zapp));
     if (!line.recipient.isEmpty()) services.form.setRecipient(line.recipient);
     if (line.messageFile.isEmpty()) return;
-    const QString file = findMessageFile();
+    const QString file = line.messageFilePath();
     if (file.isEmpty()) {
         if (line.road == CommandLine::Road::MyX) services.form.setMessage(line.messageFile);
         return;
     }
-    if (!AppendFileToMessage(file)) return;
+    commandLineState = CommandLineSend::Running;
+    QString text;
+    if (const std::optional<TextPair> error = readMessageFile(file, text)) {
+        // The console hears of it first: the message box waits for someone to answer it.
+        commandLineSendEnded(false, error->english);
+        services.prompt.showError(error->in(interfaceLanguage(services.options)));
+        return;
+    }
+    appendLines(text);
     services.funnel.setLaunchedWithParameters(true);
     services.funnel.Button1Click();
 }
 
-// The message file as given (relative to the current folder), else beside the program.
-QString ProgramShell::findMessageFile() const {
-    for (const QString& candidate :
-         {line.messageFile, ProgramFolder::file(line.messageFile),
-          QDir(QCoreApplication::applicationDirPath()).filePath(line.messageFile)}) {
-        if (QFileInfo(candidate).isFile()) return candidate;
-    }
-    return {};
+void ProgramShell::commandLineSendEnded(bool sent, const QString& reason) {
+    commandLineState = sent ? CommandLineSend::Sent : CommandLineSend::NotSent;
+    if (sent) return;
+    Q_EMIT consoleReport(reason.isEmpty()
+                             ? QStringLiteral("corvex: the message was not sent.")
+                             : QStringLiteral("corvex: the message was not sent: %1").arg(reason));
+}
+
+int ProgramShell::exitCode() const {
+    return commandLineState == CommandLineSend::NotSent ||
+                   commandLineState == CommandLineSend::Running
+               ? 1
+               : 0;
+}
+
+std::optional<TextPair> ProgramShell::readMessageFile(const QString& path, QString& text) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return fileUnreadable(path, file.errorString());
+    // The size is checked before the text is read; a file that tells no size (a pipe, a
+    // /proc file) is read no further than the limit.
+    if (file.size() > maxMessageFileBytes) return fileTooLarge(path);
+    const QByteArray bytes = file.read(maxMessageFileBytes + 1);
+    if (file.error() != QFileDevice::NoError) return fileUnreadable(path, file.errorString());
+    if (bytes.size() > maxMessageFileBytes) return fileTooLarge(path);
+    text = TextCodec::decode8Bit(bytes);
+    return std::nullopt;
 }
 
 bool ProgramShell::AppendFileToMessage(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        services.prompt.showError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    QString text;
+    if (const std::optional<TextPair> error = readMessageFile(path, text)) {
+        services.prompt.showError(error->in(interfaceLanguage(services.options)));
         return false;
     }
-    const QString text = TextCodec::decode8Bit(file.readAll());
+    appendLines(text);
+    return true;
+}
+
+void ProgramShell::appendLines(const QString& text) {
     QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast(); // a final line break ends the last line; it starts none
@@ -123,7 +170,6 @@ bool ProgramShell::AppendFileToMessage(const QString& path) {
         message += fileLine + u' ';
     }
     services.form.setMessage(message);
-    return true;
 }
 
 void ProgramShell::selectOperator(int operatorIndex) {
@@ -177,9 +223,23 @@ bool ProgramShell::FormClose() {
         if (services.options.flag(QStringLiteral("bug")) && !writeDeveloperTrace()) return false;
         if (hooks.updateWaiting()) hooks.launchUpdate();
     }
+    shutDown();
+    return true;
+}
+
+void ProgramShell::shutDown() {
+    if (services.funnel.LaunchedWithParameters())
+        commandLineSendEnded(false, QStringLiteral("Corvex was closed before the send ended"));
     services.funnel.shutDown();
     Q_EMIT exiting();
-    return true;
+}
+
+void ProgramShell::endSession() {
+    exitRequested = true;
+    exitConfirmed = true;
+    if (requestWindowClose()) return;
+    // A write failed and was reported; the session goes away all the same.
+    shutDown();
 }
 
 // Appends this run's trace buffer to dev.txt.

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "common/TextPair.h"
 
 #include <QObject>
 #include <functional>
+#include <optional>
 
 class MessageForm;
 class Options;
@@ -76,6 +78,9 @@ public:
     void hideToTray();
     // Asks the main window to close, as its close box does; true when it closed.
     bool requestWindowClose();
+    // The session ends (logout, kill): the exit sequence without its question, and the
+    // program ends even when a write failed.
+    void endSession();
 
     // Selects an operator as its choice control does, colouring the operator bars.
     void selectOperator(int operatorIndex);
@@ -88,21 +93,42 @@ public:
     bool ExitConfirmed() const { return exitConfirmed; }
     const CommandLine& commandLine() const { return line; }
 
+    // What became of a send the command line asked for.
+    enum class CommandLineSend { NotAsked, Running, Sent, NotSent };
+    CommandLineSend commandLineSend() const { return commandLineState; }
+    // The program's exit status: not 0 when it ends without having sent what the command
+    // line asked it to send.
+    int exitCode() const;
+
+    // The largest message file read; a larger one is refused before it is read.
+    static constexpr qint64 maxMessageFileBytes = 64 * 1024;
+
     // Appends each line of a file and one blank to the message box. False, after showing
-    // the system's reason, when the file cannot be read.
+    // the reason, when the file cannot be read or is larger than a message file can be.
     bool AppendFileToMessage(const QString& path);
 
 Q_SIGNALS:
     void operatorBarColourChanged(const QString& colour);
+    // The last start-up step has run: the window is where the start put it.
+    void startedUp();
     // The exit sequence let the window close: the program ends.
     void exiting();
+    // A line for the console: the command line's send did not happen, and why.
+    void consoleReport(const QString& line);
 
 private:
+    void runDeferredSteps();
     void handleCommandLine();
-    QString findMessageFile() const;
     bool confirmExit();
     bool writeDeveloperTrace();
     void deleteLeftOverUpdateScript();
+    void commandLineSendEnded(bool sent, const QString& reason);
+    // Nothing more of a send runs; the program ends.
+    void shutDown();
+    // The text of a message file, or why it cannot be had.
+    static std::optional<TextPair> readMessageFile(const QString& path, QString& text);
+    // Each line of the text and one blank, after what the message box holds.
+    void appendLines(const QString& text);
 
     Services services;
     CommandLine line;
@@ -112,4 +138,5 @@ private:
     bool deferredDone = false;
     bool exitRequested = false;
     bool exitConfirmed = false;
+    CommandLineSend commandLineState = CommandLineSend::NotAsked;
 };

@@ -26,7 +26,8 @@ QSystemTrayIcon::MessageIcon messageIcon(TrayBalloon::Icon icon) {
 SystemTray::SystemTray(QObject* parent)
     : QObject(parent)
     , icon(new QSystemTrayIcon(this))
-    , contextMenu(new QMenu) {
+    , contextMenu(new QMenu)
+    , availability([] { return QSystemTrayIcon::isSystemTrayAvailable(); }) {
     icon->setIcon(QApplication::windowIcon().isNull()
                       ? QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation)
                       : QApplication::windowIcon());
@@ -50,7 +51,7 @@ SystemTray::~SystemTray() {
 void SystemTray::setVisible(bool shown) {
     visible = shown;
     if (!shown) shownBalloon.reset();
-    if (QSystemTrayIcon::isSystemTrayAvailable()) icon->setVisible(shown);
+    if (isAvailable()) icon->setVisible(shown);
 }
 
 void SystemTray::setHint(const QString& hint) {

@@ -3,6 +3,7 @@
 #include "app/TrayFollower.h"
 
 #include <QObject>
+#include <functional>
 #include <optional>
 
 class QMenu;
@@ -16,6 +17,10 @@ class SystemTray : public QObject {
 public:
     explicit SystemTray(QObject* parent = nullptr);
     ~SystemTray() override;
+
+    // Whether the desktop has a tray to put the icon in (stock GNOME has none).
+    bool isAvailable() const { return availability(); }
+    void setAvailability(std::function<bool()> check) { availability = std::move(check); }
 
     bool isVisible() const { return visible; }
     void setVisible(bool shown);
@@ -36,6 +41,7 @@ Q_SIGNALS:
 private:
     QSystemTrayIcon* icon = nullptr;
     QMenu* contextMenu = nullptr;
+    std::function<bool()> availability;
     QString hintText;
     std::optional<TrayBalloon> shownBalloon;
     bool visible = false;

@@ -2,6 +2,7 @@
 #include "app/CorvexCore.h"
 #include "app/MainWindow.h"
 #include "app/ProgramInfo.h"
+#include "app/SessionEnd.h"
 #include "app/SingleInstance.h"
 #include "common/Clock.h"
 #include "common/UserPromptDialog.h"
@@ -9,6 +10,37 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <utility>
+
+namespace {
+
+void tellConsole(const QString& line) {
+    std::fputs((line + u'\n').toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
+
+// This start found Corvex running and asked it to come forward; what it was asked for
+// itself is not done, so it says so.
+int endSecondStart(const CommandLine& line, SingleInstance::Answer answer) {
+    if (line.asksToSend()) {
+        tellConsole(QStringLiteral("corvex: the message was not sent: Corvex is already running; "
+                                   "send it from there, or close it and try again."));
+        return 1;
+    }
+    if (answer == SingleInstance::Answer::NoAnswer) {
+        tellConsole(QStringLiteral("corvex: Corvex is already running and still starting; its "
+                                   "window comes to the front when it is ready."));
+        return 0;
+    }
+    if (answer != SingleInstance::Answer::Shown) {
+        tellConsole(QStringLiteral("corvex: Corvex is already running, but its window did not "
+                                   "come to the front."));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     // --help and --version answer on a terminal without a display, so before any GUI.
@@ -24,20 +56,47 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(ProgramInfo::applicationTitle);
     QApplication::setQuitOnLastWindowClosed(false); // the tray keeps the program alive
-    if (SingleInstance::activateRunning(ProgramInfo::caption)) return 0;
+
+    // The instance is claimed before anything can ask a question, so that a second start
+    // meanwhile finds this one instead of becoming a second program.
+    SingleInstance instance;
+    const SingleInstance::Answer running = instance.claim(ProgramInfo::caption);
+    if (running != SingleInstance::Answer::NoneRunning)
+        return endSecondStart(CommandLine::parse(parameters), running);
+    SessionEnd sessionEnd;
+
+    // An activation request waits until the start-up has put the window where it belongs; a
+    // session end waits until there is a window whose exit sequence can run.
+    MainWindow* window = nullptr;
+    bool startedUp = false;
+    bool activationWaiting = false;
+    bool sessionEndWaiting = false;
+    const auto comeForward = [&window, &instance] {
+        window->restoreFromTray();
+        instance.answerActivations(window->isVisible() && !window->isMinimized());
+    };
+    QObject::connect(&instance, &SingleInstance::activationRequested, &instance,
+                     [&] { startedUp ? comeForward() : void(activationWaiting = true); });
 
     UserPromptDialog prompt;
     CorvexCore core(prompt, Clock::system(), parameters);
-    SingleInstance instance;
-    MainWindow window(core);
-    prompt.setParentWindow(&window);
-    instance.listen(ProgramInfo::caption);
-    QObject::connect(&instance, &SingleInstance::activationRequested, &window,
-                     [&core] { core.shell->OnMyMessage(); });
-    QObject::connect(&window, &QWidget::windowTitleChanged, &instance,
-                     [&instance](const QString& caption) { instance.listen(caption); });
+    QObject::connect(&sessionEnd, &SessionEnd::ending, &sessionEnd,
+                     [&] { window ? core.shell->endSession() : void(sessionEndWaiting = true); });
+    QObject::connect(core.shell.get(), &ProgramShell::consoleReport, &tellConsole);
     QObject::connect(core.shell.get(), &ProgramShell::exiting, &application, &QApplication::quit,
                      Qt::QueuedConnection);
-    window.show();
-    return QApplication::exec();
+    QObject::connect(core.shell.get(), &ProgramShell::startedUp, &instance, [&] {
+        startedUp = true;
+        if (std::exchange(activationWaiting, false)) comeForward();
+    });
+
+    MainWindow mainWindow(core);
+    prompt.setParentWindow(&mainWindow);
+    QObject::connect(&mainWindow, &QWidget::windowTitleChanged, &instance,
+                     [&instance](const QString& caption) { instance.listen(caption); });
+    window = &mainWindow;
+    mainWindow.show();
+    if (sessionEndWaiting) core.shell->endSession();
+    const int status = QApplication::exec();
+    return status != 0 ? status : core.shell->exitCode();
 }

@@ -274,6 +274,7 @@ void SendFunnel::finishSequence() {
     // The box shows what the user typed again, also when the program closes from here.
     services.form.setRecipient(recipientAsTyped);
     if (launchedWithParameters) {
+        endCommandLineSend(true);
         wait = services.clock.after(commandLineCloseDelayMs, [this] {
             if (!hooks.closeMainWindow()) afterCommandLineClose();
         });
@@ -313,6 +314,7 @@ void SendFunnel::Button12Click() {
     services.device.cancel();
     services.zapp.stop();
     wait.reset();
+    endCommandLineSend(false, QStringLiteral("Stop was pressed"));
     const auto finish = [this] {
         restoreAndReset();
         services.status.show({QStringLiteral("Reseted, standing by..."),
@@ -338,6 +340,7 @@ void SendFunnel::restoreAndReset() {
 }
 
 void SendFunnel::abandon(const TextPair& reason) {
+    endCommandLineSend(false, reason.english);
     // Parts already sent leave a status that would tell of more to come.
     if (partsSent > 0) services.status.show(partlySentStatus);
     if (!reason.english.isEmpty()) services.prompt.showError(inLanguage(reason));
@@ -354,6 +357,12 @@ void SendFunnel::deviceFailed(const TextPair& error) {
 void SendFunnel::roadFailed(const TextPair& error) {
     if (closing) return;
     abandon(error);
+}
+
+void SendFunnel::endCommandLineSend(bool sent, const QString& reason) {
+    if (!launchedWithParameters) return;
+    launchedWithParameters = false;
+    Q_EMIT commandLineSendEnded(sent, reason);
 }
 
 void SendFunnel::shutDown() {

@@ -98,6 +98,9 @@ public:
 Q_SIGNALS:
     // A sequence of parts and recipients ended with its last part sent.
     void sequenceCompleted();
+    // The send the command line asked for is over: sent, or given up for `reason` (English,
+    // empty when the user declined a question).
+    void commandLineSendEnded(bool sent, const QString& reason);
 
 private:
     void press(bool continuing);
@@ -117,6 +120,9 @@ private:
     void restoreAndReset();
     void deviceFailed(const TextPair& error);
     void roadFailed(const TextPair& error);
+    // Ends the command line's claim on the program: whatever happens to this send, a later
+    // send must not close the program.
+    void endCommandLineSend(bool sent, const QString& reason = {});
     QString inLanguage(const TextPair& text) const;
 
     Services services;

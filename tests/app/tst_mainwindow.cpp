@@ -37,6 +37,9 @@ private Q_SLOTS:
     void exitButtonClosesTheWindow();
     void windowStateFromTheSettings_data();
     void windowStateFromTheSettings();
+    void withoutATrayTheWindowOnlyMinimises_data();
+    void withoutATrayTheWindowOnlyMinimises();
+    void sendAndCloseBoxClosesAfterTheSend();
 
 private:
     std::unique_ptr<CoreFixture> fixture;
@@ -157,6 +160,7 @@ void MainWindowTest::messagesPageMirrorsTheForm() {
 }
 
 void MainWindowTest::escapeHidesToTrayAndRestoreBringsItBack() {
+    window->tray()->setAvailability([] { return true; });
     auto* message = window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
     message->setFocus();
     QTest::keyClick(message, Qt::Key_Escape);
@@ -223,6 +227,58 @@ void MainWindowTest::windowStateFromTheSettings() {
     QCOMPARE(settings.readInt("Options", "left", -1), shown.x());
     QCOMPARE(settings.readInt("Options", "top", -1), shown.y());
     QCOMPARE(settings.readBool("Options", "shownews", !showNews), showNews);
+}
+
+void MainWindowTest::withoutATrayTheWindowOnlyMinimises_data() {
+    QTest::addColumn<bool>("trayAvailable");
+    QTest::addColumn<QString>("way");
+    for (const bool tray : {true, false}) {
+        for (const char* way : {"escape", "minimise", "start minimised", "any first parameter"}) {
+            QTest::addRow("%s, %s", tray ? "tray" : "no tray", way)
+                << tray << QString::fromLatin1(way);
+        }
+    }
+}
+
+// Where the desktop has no tray, hiding the window would leave nothing to bring it back.
+void MainWindowTest::withoutATrayTheWindowOnlyMinimises() {
+    QFETCH(bool, trayAvailable);
+    QFETCH(QString, way);
+    cleanup();
+    CoreFixture stored(way == "any first parameter" ? QStringList{"-x"} : QStringList{});
+    stored.presetOptions({{"checkbox12", false}, {"checkbox23", way == "start minimised"}});
+    MainWindow shown(*stored.core);
+    shown.tray()->setAvailability([trayAvailable] { return trayAvailable; });
+    shown.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown));
+    QVERIFY(QTest::qWaitFor([&stored] { return !stored.core->shell->FirstPaintPending(); }));
+    QCoreApplication::processEvents(); // the deferred start-up event
+    if (way == "escape") {
+        auto* message = shown.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+        QTest::keyClick(message, Qt::Key_Escape);
+    } else if (way == "minimise") {
+        shown.setWindowState(Qt::WindowMinimized); // as the window manager does it
+    }
+    QTRY_COMPARE(shown.isVisible(), !trayAvailable);
+    if (!trayAvailable) QVERIFY(shown.isMinimized());
+    QVERIFY(shown.tray()->isVisible());
+
+    shown.tray()->menu()->findChild<QAction*>(QStringLiteral("Restore1"))->trigger();
+    QVERIFY(shown.isVisible());
+    QVERIFY(!shown.isMinimized());
+    QVERIFY(!shown.tray()->isVisible());
+}
+
+void MainWindowTest::sendAndCloseBoxClosesAfterTheSend() {
+    QSignalSpy exiting(fixture->core->shell.get(), &ProgramShell::exiting);
+    window->findChild<QCheckBox*>(QStringLiteral("CheckBox28"))->click();
+    QTest::keyClicks(window->findChild<QLineEdit*>(QStringLiteral("edit3")), "0722123456");
+    QTest::keyClicks(window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")), "bye");
+    window->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    fixture->clock.advance(ActiveSyncChannel::completionDelayMs);
+    QCOMPARE(fixture->sentCommandLines(), QStringList{"0722123456 \"bye\""});
+    QVERIFY(!window->isVisible());
+    QCOMPARE(exiting.size(), 1);
 }
 
 QTEST_MAIN(MainWindowTest)

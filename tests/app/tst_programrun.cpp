@@ -1,5 +1,6 @@
 // The built program as users start it: console options, the command-line send through a
-// simulated modem with its settings file, and the second start.
+// simulated modem with its settings file, the second start, the console's word on a send that
+// did not happen, and the end of a session.
 #include "SimulatedModem.h"
 #include "app/SingleInstance.h"
 #include "common/ProgramFolder.h"
@@ -9,16 +10,119 @@
 
 #include <QLocalSocket>
 #include <QtTest>
+#include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 const QString program = QStringLiteral(CORVEX_BINARY);
+
+const QString caption = QStringLiteral("Corvex 4.47 by Tamsel");
 
 QProcessEnvironment programEnvironment(const QString& home) {
     QProcessEnvironment environment = SimulatedModem::preloadEnvironment();
     environment.insert(QStringLiteral("CORVEX_HOME"), home);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return environment;
+}
+
+// A program folder and a private runtime folder, set for this process too, so that it
+// computes the single-instance name the program uses.
+struct ProgramPlace {
+    explicit ProgramPlace(bool withRuntimeFolder = true) {
+        qputenv("CORVEX_HOME", home.path().toLocal8Bit());
+        if (withRuntimeFolder)
+            qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+        ProgramFolder::reset();
+        environment = programEnvironment(home.path());
+        if (withRuntimeFolder)
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        else
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    }
+    ~ProgramPlace() {
+        qunsetenv("CORVEX_HOME");
+        qunsetenv("XDG_RUNTIME_DIR");
+        ProgramFolder::reset();
+    }
+    void start(QProcess& run, const QStringList& parameters) const {
+        run.setProcessEnvironment(environment);
+        run.setWorkingDirectory(home.path());
+        run.start(program, parameters);
+    }
+    QString file(const QString& name) const { return home.filePath(name); }
+
+    QTemporaryDir home;
+    QTemporaryDir runtime; // made for the owner only
+    QProcessEnvironment environment;
+};
+
+bool listening(const QString& name) {
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    return probe.waitForConnected(200);
+}
+
+// Started and past its start-up: it answers an activation request (and comes forward).
+bool waitUntilStarted() {
+    return QTest::qWaitFor(
+        [] {
+            return SingleInstance::activateRunning(caption, 500) == SingleInstance::Answer::Shown;
+        },
+        30000);
+}
+
+// What the program itself said on its standard error (the platform's warnings left out).
+QStringList programLines(const QByteArray& console) {
+    QStringList lines;
+    for (const QString& line : QString::fromLocal8Bit(console).split(u'\n'))
+        if (line.startsWith(QLatin1String("corvex:"))) lines.append(line);
+    return lines;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+void writeSettings(const QString& path, const QList<std::pair<QString, bool>>& options) {
+    IniDocument settings;
+    for (const auto& [key, value] : options)
+        settings.writeBool(QStringLiteral("Options"), key, value);
+    QVERIFY(settings.save(path));
+}
+
+// Another user's process holding a listening socket at `path` and answering every request
+// as a running Corvex would. Only system calls after the fork.
+pid_t foreignListener(const QByteArray& path) {
+    const pid_t child = ::fork();
+    if (child != 0) return child;
+    ::signal(SIGPIPE, SIG_IGN); // a client that hangs up early is no crash
+    constexpr uid_t nobody = 65534;
+    if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(2);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(),
+                std::min<size_t>(path.size(), sizeof address.sun_path - 1));
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 8) != 0)
+        ::_exit(3);
+    for (;;) {
+        const int peer = ::accept(listener, nullptr, nullptr);
+        if (peer < 0) continue;
+        char request[64];
+        [[maybe_unused]] ssize_t got = ::read(peer, request, sizeof request);
+        [[maybe_unused]] ssize_t sent = ::send(peer, "shown\nok\n", 9, MSG_NOSIGNAL);
+        ::close(peer);
+    }
 }
 
 // A settings file where every general setting differs from its default wherever the
@@ -75,6 +179,28 @@ IniDocument startingSettings(const QString& device) {
     return settings;
 }
 
+// Another user's process that asks the program at `path` to come forward. Ends with 0 when
+// the request went unanswered, 1 when it was answered, 2 when it could not connect. Only
+// system calls after the fork.
+pid_t foreignRequest(const QByteArray& path) {
+    const pid_t child = ::fork();
+    if (child != 0) return child;
+    ::signal(SIGPIPE, SIG_IGN);
+    constexpr uid_t nobody = 65534;
+    if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(3);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(),
+                std::min<size_t>(path.size(), sizeof address.sun_path - 1));
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(2);
+    [[maybe_unused]] ssize_t sent = ::send(socket, "activate\n", 9, MSG_NOSIGNAL);
+    timeval patience{5, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    char answer[16];
+    ::_exit(::read(socket, answer, sizeof answer) > 0 ? 1 : 0);
+}
+
 } // namespace
 
 class ProgramRunTest : public QObject {
@@ -85,6 +211,13 @@ private Q_SLOTS:
     void consoleOptionsNeedNoDisplay();
     void commandLineSendThroughTheModem();
     void secondStartBringsTheFirstForward();
+    void secondStartDuringAStartUpQuestion();
+    void anotherUsersSocketIsIgnored();
+    void anotherUsersRequestIsIgnored();
+    void failedCommandLineSendSaysSoAndExitsNonZero();
+    void sessionEndSignalsRunTheExitSequence_data();
+    void sessionEndSignalsRunTheExitSequence();
+    void secondSignalEndsAtOnce();
 };
 
 void ProgramRunTest::consoleOptionsNeedNoDisplay_data() {
@@ -149,43 +282,198 @@ void ProgramRunTest::commandLineSendThroughTheModem() {
 }
 
 void ProgramRunTest::secondStartBringsTheFirstForward() {
-    QTemporaryDir home;
-    qputenv("CORVEX_HOME", home.path().toLocal8Bit());
-    ProgramFolder::reset();
-    const QString instanceName =
-        SingleInstance::serverName(QStringLiteral("Corvex 4.47 by Tamsel"));
+    ProgramPlace place;
+    const QString instanceName = SingleInstance::serverName(caption);
+    // The name lives in the user's private runtime folder.
+    QCOMPARE(QFileInfo(instanceName).absolutePath(), QDir(place.runtime.path()).absolutePath());
 
     QProcess first;
-    first.setProcessEnvironment(programEnvironment(home.path()));
-    first.start(program, QStringList{});
+    place.start(first, {"-x"}); // any first parameter starts it in the tray
     QVERIFY(first.waitForStarted());
-    QVERIFY(QTest::qWaitFor(
-        [&instanceName] {
-            QLocalSocket probe;
-            probe.connectToServer(instanceName);
-            return probe.waitForConnected(200);
-        },
-        20000));
+    QVERIFY(QTest::qWaitFor([&instanceName] { return listening(instanceName); }, 20000));
+    QVERIFY(QFileInfo::exists(instanceName));
 
+    // A second start while the first is still starting waits for nothing; once the first is
+    // up, the second hears from it that its window came out of the tray.
     QProcess second;
-    second.setProcessEnvironment(programEnvironment(home.path()));
-    second.start(program, QStringList{});
-    QVERIFY(second.waitForFinished(20000));
+    QString complaint = QStringLiteral("never ran");
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            place.start(second, {});
+            if (!second.waitForFinished(20000) || second.exitCode() != 0) return true;
+            complaint = programLines(second.readAllStandardError()).join(u'\n');
+            return complaint.isEmpty();
+        },
+        30000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(complaint, QString());
+    QCOMPARE(first.state(), QProcess::Running);
+
+    // A second start asked to send says that nothing was sent.
+    writeFile(place.file(QStringLiteral("msg.txt")), "hello");
+    QProcess sender;
+    place.start(sender, {"-m", "0722123456", "msg.txt"});
+    QVERIFY(sender.waitForFinished(20000));
+    QCOMPARE(sender.exitCode(), 1);
+    const QStringList said = programLines(sender.readAllStandardError());
+    QCOMPARE(said.size(), 1);
+    QVERIFY(said.first().startsWith("corvex: the message was not sent: Corvex is already running"));
     QCOMPARE(first.state(), QProcess::Running);
 
     // A program with its own folder is a program of its own.
     QTemporaryDir otherHome;
     QProcess other;
-    other.setProcessEnvironment(programEnvironment(otherHome.path()));
+    QProcessEnvironment otherEnvironment = place.environment;
+    otherEnvironment.insert(QStringLiteral("CORVEX_HOME"), otherHome.path());
+    other.setProcessEnvironment(otherEnvironment);
     other.start(program, QStringList{});
     QVERIFY(!other.waitForFinished(3000));
     other.kill();
     other.waitForFinished();
     first.kill();
     first.waitForFinished();
-    qunsetenv("CORVEX_HOME");
-    ProgramFolder::reset();
+}
+
+// The first start shows the command-line hint before its window exists; a second start
+// meanwhile finds it instead of becoming a second program.
+void ProgramRunTest::secondStartDuringAStartUpQuestion() {
+    ProgramPlace place;
+    const QString instanceName = SingleInstance::serverName(caption);
+    QProcess first;
+    place.start(first, {"/?"});
+    QVERIFY(QTest::qWaitFor([&instanceName] { return listening(instanceName); }, 20000));
+    QProcess second;
+    place.start(second, {});
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitCode(), 0);
+    // Told that the first is still starting.
+    QCOMPARE(programLines(second.readAllStandardError()).size(), 1);
+    QCOMPARE(first.state(), QProcess::Running);
+    QVERIFY(listening(instanceName));
+    first.kill();
+    first.waitForFinished();
+}
+
+// Where there is no runtime folder the name is in the shared temporary folder: a socket
+// there that another user holds is not this user's Corvex.
+void ProgramRunTest::anotherUsersSocketIsIgnored() {
+    if (::geteuid() != 0) QSKIP("acting as another user needs root (as in CI)");
+    SimulatedModem modem;
+    QVERIFY2(modem.isReady(), qPrintable(modem.errorString()));
+    ProgramPlace place(false);
+    IniDocument settings;
+    settings.writeString("Options", "activesyncloc", modem.devicePath());
+    settings.writeBool("Options", "checkbox12", false);
+    QVERIFY(settings.save(place.file(QStringLiteral("corvex.ini"))));
+    writeFile(place.file(QStringLiteral("msg.txt")), "for me");
+    const QString socketPath = QDir::temp().filePath(SingleInstance::serverName(caption));
+    QFile::remove(socketPath);
+    const pid_t squatter = foreignListener(QFile::encodeName(socketPath));
+    QVERIFY(squatter > 0);
+    QVERIFY(QTest::qWaitFor([&socketPath] { return QFileInfo::exists(socketPath); }, 10000));
+
+    QProcess run;
+    place.start(run, {"-m", "0722123456", "msg.txt"});
+    QVERIFY(run.waitForFinished(90000));
+    ::kill(squatter, SIGKILL);
+    ::waitpid(squatter, nullptr, 0);
+    QFile::remove(socketPath);
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+    const QList<ModemRecord> expected{{QStringLiteral("0722123456"), QStringLiteral("for me ")}};
+    QCOMPARE(modem.records(), expected);
+}
+
+// Even with its socket opened to everyone, the program does not answer another user.
+void ProgramRunTest::anotherUsersRequestIsIgnored() {
+    if (::geteuid() != 0) QSKIP("acting as another user needs root (as in CI)");
+    ProgramPlace place(false);
+    writeSettings(place.file(QStringLiteral("corvex.ini")), {{"checkbox12", false}});
+    QProcess run;
+    place.start(run, {});
+    QVERIFY(waitUntilStarted());
+    const QString socketPath = QDir::temp().filePath(SingleInstance::serverName(caption));
+    QVERIFY(QFile::setPermissions(socketPath, QFileDevice::Permissions(0x7777)));
+    const pid_t asker = foreignRequest(QFile::encodeName(socketPath));
+    QVERIFY(asker > 0);
+    int status = -1;
+    QVERIFY(QTest::qWaitFor([&] { return ::waitpid(asker, &status, WNOHANG) == asker; }, 20000));
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    // The same user is still answered.
+    QCOMPARE(SingleInstance::activateRunning(caption), SingleInstance::Answer::Shown);
+    run.kill();
+    run.waitForFinished();
+}
+
+// The failure is on the console at once, the program goes on running (its message box is
+// up), and it ends with a status that says the message was not sent.
+void ProgramRunTest::failedCommandLineSendSaysSoAndExitsNonZero() {
+    ProgramPlace place;
+    writeSettings(place.file(QStringLiteral("corvex.ini")), {{"checkbox12", false}});
+    writeFile(place.file(QStringLiteral("msg.txt")), "hello");
+    QProcess run;
+    place.start(run, {"-m", "12", "msg.txt"});
+    QByteArray console;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            console += run.readAllStandardError();
+            return !programLines(console).isEmpty();
+        },
+        30000));
+    QCOMPARE(programLines(console),
+             QStringList{"corvex: the message was not sent: The phone number is incorrect"});
+    QVERIFY(!run.waitForFinished(1000));
+    ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
+    QVERIFY(run.waitForFinished(20000));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 1);
+}
+
+void ProgramRunTest::sessionEndSignalsRunTheExitSequence_data() {
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+// A logout or kill ends the program as Exit does, without the exit question: the settings
+// and the developer trace are written.
+void ProgramRunTest::sessionEndSignalsRunTheExitSequence() {
+    QFETCH(int, signalNumber);
+    ProgramPlace place;
+    const QString settingsPath = place.file(QStringLiteral("corvex.ini"));
+    writeSettings(settingsPath, {{"checkbox12", true}, {"bug", true}});
+    QProcess run;
+    place.start(run, {});
+    QVERIFY(waitUntilStarted());
+    ::kill(static_cast<pid_t>(run.processId()), signalNumber);
+    QVERIFY(run.waitForFinished(20000));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+    const IniDocument written = IniDocument::load(settingsPath);
+    QVERIFY(written.keys(QStringLiteral("Options")).contains(QStringLiteral("checkbox13")));
+    QFile trace(place.file(QStringLiteral("dev.txt")));
+    QVERIFY(trace.open(QIODevice::ReadOnly));
+    QVERIFY(trace.readAll().contains("session terminated, over and out!"));
+}
+
+// The exit sequence stops at an error box (dev.txt cannot be written); a second signal
+// ends the program there and then.
+void ProgramRunTest::secondSignalEndsAtOnce() {
+    ProgramPlace place;
+    writeSettings(place.file(QStringLiteral("corvex.ini")), {{"checkbox12", false}, {"bug", true}});
+    QVERIFY(QDir().mkpath(place.file(QStringLiteral("dev.txt"))));
+    QProcess run;
+    place.start(run, {});
+    QVERIFY(waitUntilStarted());
+    const auto pid = static_cast<pid_t>(run.processId());
+    ::kill(pid, SIGTERM);
+    QVERIFY(!run.waitForFinished(2000));
+    ::kill(pid, SIGTERM);
+    QVERIFY(run.waitForFinished(20000));
+    QCOMPARE(run.exitStatus(), QProcess::CrashExit);
 }
 
 QTEST_GUILESS_MAIN(ProgramRunTest)

@@ -1,7 +1,10 @@
 // The program's life: start-up steps, the command line, the tray, the keys and the exit.
 #include "CoreFixture.h"
 #include "FakeShellWindow.h"
+#include "SimulatedModem.h"
 #include "common/ProgramFolder.h"
+#include "settings/IniDocument.h"
+#include "settings/SettingsStore.h"
 
 #include <QtTest>
 
@@ -37,6 +40,27 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
+// A file that no one may read, root included: the kernel's write-only cache switch.
+const QString unreadableFile = QStringLiteral("/proc/sys/vm/drop_caches");
+
+// The processes this one started that still run under the given name.
+QStringList runningChildren(const QString& name) {
+    QStringList found;
+    const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = stat.readAll();
+        // pid (comm) state ppid ...
+        const qsizetype close = line.lastIndexOf(')');
+        const QByteArray comm = line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1);
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (rest.size() > 1 && rest.at(1) == self && rest.at(0) != "Z" && comm == name.toLatin1())
+            found.append(entry);
+    }
+    return found;
+}
+
 } // namespace
 
 class ProgramShellTest : public QObject {
@@ -49,6 +73,14 @@ private Q_SLOTS:
     void commandLineSendClosesTenSecondsAfterCompletion();
     void commandLineCloseAnsweredNoLeavesTheProgramReady();
     void unreadableMessageFileIsReported();
+    void failedCommandLineSendEndsItsClaim_data();
+    void failedCommandLineSendEndsItsClaim();
+    void messageFileSizeLimit_data();
+    void messageFileSizeLimit();
+    void sendAndClose_data();
+    void sendAndClose();
+    void exitDuringADeviceWait();
+    void sessionEndSkipsTheQuestionAndWrites();
     void exitAnsweredNoStays();
     void closeBoxHidesToTrayWhenAsked();
     void exitWritesTheTraceInDebuggingMode();
@@ -147,6 +179,8 @@ void ProgramShellTest::commandLineSendClosesTenSecondsAfterCompletion() {
     QVERIFY(program.window.closed);
     QCOMPARE(exiting.size(), 1);
     QVERIFY(program.fixture.core->trace.lines().contains("session terminated, over and out!"));
+    QCOMPARE(program.shell().commandLineSend(), ProgramShell::CommandLineSend::Sent);
+    QCOMPARE(program.shell().exitCode(), 0);
 }
 
 void ProgramShellTest::commandLineCloseAnsweredNoLeavesTheProgramReady() {
@@ -161,18 +195,211 @@ void ProgramShellTest::commandLineCloseAnsweredNoLeavesTheProgramReady() {
     QVERIFY(!program.window.closed);
     QVERIFY(program.fixture.form().sendControlsEnabled());
     QCOMPARE(program.fixture.form().recipient(), QStringLiteral("0722123456"));
+    // The command line had its close: a later send leaves the program open.
+    program.fixture.form().setMessage(QStringLiteral("later"));
+    program.fixture.funnel().Button1Click();
+    program.fixture.clock.advance(ActiveSyncChannel::completionDelayMs +
+                                  SendFunnel::commandLineCloseDelayMs);
+    QCOMPARE(program.fixture.sentCommandLines().size(), 2);
+    QCOMPARE(program.fixture.prompt.questions.size(), 1);
+    QVERIFY(program.fixture.form().sendControlsEnabled());
 }
 
 void ProgramShellTest::unreadableMessageFileIsReported() {
-    StartedProgram program({"-m", "0722123456", "locked.txt"});
-    const QString path = ProgramFolder::file(QStringLiteral("locked.txt"));
-    writeFile(path, "secret");
-    QFile::setPermissions(path, QFileDevice::Permissions());
-    if (QFile(path).open(QIODevice::ReadOnly)) QSKIP("running with rights that read any file");
+    QVERIFY(QFileInfo(unreadableFile).isFile());
+    QVERIFY(!QFile(unreadableFile).open(QIODevice::ReadOnly));
+    StartedProgram program({"-m", "0722123456", unreadableFile});
     program.start();
     QCOMPARE(program.fixture.prompt.errors.size(), 1);
-    QVERIFY(program.fixture.prompt.errors.first().contains(path));
+    QVERIFY(program.fixture.prompt.errors.first().contains(unreadableFile));
     QVERIFY(program.fixture.deviceCalls().isEmpty());
+}
+
+void ProgramShellTest::failedCommandLineSendEndsItsClaim_data() {
+    QTest::addColumn<QString>("recipient");
+    QTest::addColumn<QString>("file"); // beside the program, or an absolute path
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("deviceMode");
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<QString>("console");
+
+    const QByteArray hi = "hi";
+    const QString notSent = QStringLiteral("corvex: the message was not sent");
+    QTest::newRow("bad number") << "12"
+                                << "note.txt" << hi << "connected" << false
+                                << notSent + ": The phone number is incorrect";
+    QTest::newRow("empty file") << "0722123456"
+                                << "note.txt" << QByteArray() << "connected" << false
+                                << notSent + ": Please write the message";
+    QTest::newRow("device failure") << "0722123456"
+                                    << "note.txt" << hi << "refuse-init" << false
+                                    << notSent + ": Not connected to ActiveSync...";
+    QTest::newRow("split refused")
+        << "0722123456"
+        << "note.txt" << QByteArray(170, 'a') << "connected" << false << notSent + ".";
+    QTest::newRow("stopped") << "0722123456"
+                             << "note.txt" << hi << "connected" << true
+                             << notSent + ": Stop was pressed";
+    QTest::newRow("unreadable file")
+        << "0722123456" << unreadableFile << QByteArray() << "connected" << false
+        << notSent + ": Cannot open file \"" + unreadableFile + "\". Permission denied";
+    QTest::newRow("oversized file")
+        << "0722123456"
+        << "big.txt" << QByteArray(ProgramShell::maxMessageFileBytes + 1, 'a') << "connected"
+        << false << notSent + ": The message file \"%1\" is larger than 64 KB, so it was not read.";
+}
+
+// Whatever ends a send the command line asked for, a later send leaves the program open.
+void ProgramShellTest::failedCommandLineSendEndsItsClaim() {
+    QFETCH(QString, recipient);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, deviceMode);
+    QFETCH(bool, stop);
+    QFETCH(QString, console);
+
+    StartedProgram program({"-m", recipient, file});
+    if (!file.startsWith(u'/')) writeFile(ProgramFolder::file(file), content);
+    program.preset(QStringLiteral("warnsplit"), true);
+    program.preset(QStringLiteral("swiftlane"), true);
+    program.fixture.prompt.answers = {false}; // to the split question
+    program.fixture.setDeviceMode(deviceMode);
+    QSignalSpy report(&program.shell(), &ProgramShell::consoleReport);
+    program.start();
+    if (stop) program.fixture.funnel().Button12Click();
+    program.fixture.clock.advance(ActiveSyncChannel::completionDelayMs +
+                                  SendFunnel::commandLineCloseDelayMs);
+    QCOMPARE(program.window.closeRequests, 0);
+    QVERIFY(!program.fixture.funnel().LaunchedWithParameters());
+    QCOMPARE(program.shell().commandLineSend(), ProgramShell::CommandLineSend::NotSent);
+    QCOMPARE(report.size(), 1);
+    if (console.contains(QLatin1String("%1"))) console = console.arg(ProgramFolder::file(file));
+    QCOMPARE(report.first().first().toString(), console);
+
+    // A send by hand afterwards completes and leaves the program open.
+    program.fixture.setDeviceMode(QStringLiteral("connected"));
+    program.fixture.form().setRecipient(QStringLiteral("0722123456"));
+    program.fixture.form().setMessage(QStringLiteral("later"));
+    program.fixture.funnel().Button1Click();
+    program.fixture.clock.advance(ActiveSyncChannel::completionDelayMs +
+                                  SendFunnel::commandLineCloseDelayMs);
+    QCOMPARE(program.fixture.sentCommandLines().last(), QStringLiteral("0722123456 \"later\""));
+    QCOMPARE(program.window.closeRequests, 0);
+    QVERIFY(program.fixture.form().sendControlsEnabled());
+    // The program ends without having sent what it was asked to.
+    program.shell().Button2Click();
+    QVERIFY(program.window.closed);
+    QCOMPARE(program.shell().exitCode(), 1);
+}
+
+void ProgramShellTest::messageFileSizeLimit_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("at the limit") << ProgramShell::maxMessageFileBytes << 0 << QString();
+    QTest::newRow("over the limit")
+        << ProgramShell::maxMessageFileBytes + 1 << 0
+        << "The message file \"%1\" is larger than 64 KB, so it was not read.";
+    QTest::newRow("over the limit, in Romanian")
+        << ProgramShell::maxMessageFileBytes + 1 << 1
+        << "Fisierul cu mesajul \"%1\" are mai mult de 64 KB, deci nu a fost citit.";
+}
+
+// The scheduler reads its message files the same way.
+void ProgramShellTest::messageFileSizeLimit() {
+    QFETCH(qint64, size);
+    QFETCH(int, language);
+    QFETCH(QString, error);
+    StartedProgram program({});
+    program.start();
+    program.fixture.options().setValue(QStringLiteral("radiogroup1"), language);
+    const QString path = ProgramFolder::file(QStringLiteral("file.txt"));
+    writeFile(path, QByteArray(size, 'x'));
+    program.fixture.form().setMessage(QStringLiteral("kept "));
+    QCOMPARE(program.shell().AppendFileToMessage(path), error.isEmpty());
+    if (error.isEmpty()) {
+        QCOMPARE(program.fixture.form().message().size(), size + 6);
+        QVERIFY(program.fixture.prompt.errors.isEmpty());
+    } else {
+        QCOMPARE(program.fixture.form().message(), QStringLiteral("kept "));
+        QCOMPARE(program.fixture.prompt.errors, QStringList{error.arg(path)});
+    }
+}
+
+void ProgramShellTest::sendAndClose_data() {
+    QTest::addColumn<bool>("sendAndClose");
+    QTest::addColumn<bool>("checkbox29");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("send and close") << true << false << true;
+    QTest::newRow("send and close held back by its hidden switch") << true << true << false;
+    QTest::newRow("not ticked") << false << false << false;
+}
+
+void ProgramShellTest::sendAndClose() {
+    QFETCH(bool, sendAndClose);
+    QFETCH(bool, checkbox29);
+    QFETCH(bool, closes);
+    StartedProgram program({});
+    program.preset(QStringLiteral("checkbox29"), checkbox29);
+    QSignalSpy exiting(&program.shell(), &ProgramShell::exiting);
+    program.start();
+    program.fixture.form().setSendAndClose(sendAndClose);
+    program.fixture.form().setRecipient(QStringLiteral("0722123456"));
+    program.fixture.form().setMessage(QStringLiteral("bye"));
+    program.fixture.funnel().Button1Click();
+    program.fixture.clock.advance(ActiveSyncChannel::completionDelayMs - 1);
+    QCOMPARE(program.window.closeRequests, 0);
+    program.fixture.clock.advance(1); // closes at the completion, with no wait
+    QCOMPARE(program.fixture.sentCommandLines(), QStringList{"0722123456 \"bye\""});
+    QCOMPARE(program.window.closed, closes);
+    QCOMPARE(exiting.size(), closes ? 1 : 0);
+    QCOMPARE(program.shell().exitCode(), 0);
+    if (!closes) QVERIFY(program.fixture.form().sendControlsEnabled());
+}
+
+// Exit while gsmsendsms waits for a modem that does not answer: the tool is ended, nothing
+// about the send is said afterwards, and the settings are written.
+void ProgramShellTest::exitDuringADeviceWait() {
+    SimulatedModem modem(SimulatedModem::Mode::SilentOnSubmit);
+    QVERIFY2(modem.isReady(), qPrintable(modem.errorString()));
+    StartedProgram program({});
+    program.preset(QStringLiteral("activesyncloc"), modem.devicePath());
+    program.fixture.core->device.serial().setEnvironment(SimulatedModem::preloadEnvironment());
+    program.start();
+    program.fixture.form().setRecipient(QStringLiteral("0722999888"));
+    program.fixture.form().setMessage(QStringLiteral("never"));
+    program.fixture.funnel().Button1Click();
+    QVERIFY(QTest::qWaitFor([] { return !runningChildren("gsmsendsms").isEmpty(); }, 20000));
+    QVERIFY(QTest::qWaitFor([&modem] { return modem.dialogue().contains("CMGS"); }, 20000));
+    const QString statusBefore = program.fixture.core->status.currentText();
+    program.fixture.options().setValue(QStringLiteral("checkbox17"), true); // changed in the run
+
+    program.shell().Button2Click();
+    QVERIFY(program.window.closed);
+    QVERIFY(QTest::qWaitFor([] { return runningChildren("gsmsendsms").isEmpty(); }, 20000));
+    program.fixture.clock.advance(SerialChannel::toolTimeoutMs + 60000);
+    QTest::qWait(200); // any late word of the ended tool
+    QVERIFY(program.fixture.prompt.everything().isEmpty());
+    QCOMPARE(program.fixture.core->status.currentText(), statusBefore);
+    QVERIFY(modem.records().isEmpty());
+    QVERIFY(IniDocument::load(SettingsStore::path()).readBool("Options", "checkbox17", false));
+}
+
+// A logout or kill: the exit sequence runs without its question and writes what it writes.
+void ProgramShellTest::sessionEndSkipsTheQuestionAndWrites() {
+    StartedProgram program({}, true);
+    program.preset(QStringLiteral("bug"), true);
+    program.preset(QStringLiteral("trayclose"), true);
+    QSignalSpy exiting(&program.shell(), &ProgramShell::exiting);
+    program.start();
+    program.fixture.options().setValue(QStringLiteral("checkbox17"), true); // changed in the run
+    program.shell().endSession();
+    QVERIFY(program.window.closed);
+    QCOMPARE(exiting.size(), 1);
+    QVERIFY(program.fixture.prompt.questions.isEmpty());
+    QVERIFY(IniDocument::load(SettingsStore::path()).readBool("Options", "checkbox17", false));
+    QVERIFY(QFile::exists(ProgramFolder::file(QStringLiteral("dev.txt"))));
+    QCOMPARE(program.shell().exitCode(), 0);
 }
 
 void ProgramShellTest::exitAnsweredNoStays() {

@@ -110,14 +110,14 @@ void ProgramShell::handleCommandLine() {
         return;
     }
     commandLineState = CommandLineSend::Running;
-    QString text;
-    if (const std::optional<TextPair> error = readMessageFile(file, text)) {
+    QStringList lines;
+    if (const std::optional<TextPair> error = readMessageFile(file, lines)) {
         // The console hears of it first: the message box waits for someone to answer it.
         commandLineSendEnded(false, error->english);
         services.prompt.showError(error->in(interfaceLanguage(services.options)));
         return;
     }
-    appendLines(text);
+    appendLines(lines);
     services.funnel.setLaunchedWithParameters(true);
     services.funnel.Button1Click();
 }
@@ -137,7 +137,7 @@ int ProgramShell::exitCode() const {
                : 0;
 }
 
-std::optional<TextPair> ProgramShell::readMessageFile(const QString& path, QString& text) {
+std::optional<TextPair> ProgramShell::readMessageFile(const QString& path, QStringList& lines) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return fileUnreadable(path, file.errorString());
     // The size is checked before the text is read; a file that tells no size (a pipe, a
@@ -146,29 +146,24 @@ std::optional<TextPair> ProgramShell::readMessageFile(const QString& path, QStri
     const QByteArray bytes = file.read(maxMessageFileBytes + 1);
     if (file.error() != QFileDevice::NoError) return fileUnreadable(path, file.errorString());
     if (bytes.size() > maxMessageFileBytes) return fileTooLarge(path);
-    text = TextCodec::decode8Bit(bytes);
+    lines = TextCodec::fileLines(bytes);
     return std::nullopt;
 }
 
 bool ProgramShell::AppendFileToMessage(const QString& path) {
-    QString text;
-    if (const std::optional<TextPair> error = readMessageFile(path, text)) {
+    QStringList lines;
+    if (const std::optional<TextPair> error = readMessageFile(path, lines)) {
         services.prompt.showError(error->in(interfaceLanguage(services.options)));
         return false;
     }
-    appendLines(text);
+    appendLines(lines);
     return true;
 }
 
-void ProgramShell::appendLines(const QString& text) {
-    QStringList lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast(); // a final line break ends the last line; it starts none
+void ProgramShell::appendLines(const QStringList& lines) {
     QString message = services.form.message();
-    for (QString fileLine : lines) {
-        if (fileLine.endsWith(u'\r')) fileLine.chop(1);
+    for (const QString& fileLine : lines)
         message += fileLine + u' ';
-    }
     services.form.setMessage(message);
 }
 

@@ -126,9 +126,10 @@ private:
     // Nothing more of a send runs; the program ends.
     void shutDown();
     // The text of a message file, or why it cannot be had.
-    static std::optional<TextPair> readMessageFile(const QString& path, QString& text);
+    // The file's lines, whatever their line ends and encoding.
+    static std::optional<TextPair> readMessageFile(const QString& path, QStringList& lines);
     // Each line of the text and one blank, after what the message box holds.
-    void appendLines(const QString& text);
+    void appendLines(const QStringList& lines);
 
     Services services;
     CommandLine line;

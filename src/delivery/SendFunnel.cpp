@@ -209,20 +209,15 @@ void SendFunnel::zappPartSent() {
     // A log that cannot be written has told the user so; the send itself is done all the same.
     hooks.addLogEntry(hooks.zappUser(), recipientAsTyped, form.message());
     if (splitPending) {
-        splitPending = false;
-        services.status.show({QStringLiteral("The first part of your message was sent, please "
-                                             "wait..."),
-                              QStringLiteral("Prima parte a fost trimisa, va rog asteptati...")});
-        form.setMessage(splitRemainder);
+        takeRemainder();
         wait = services.clock.after(zappContinuationDelayMs, [this] { press(true); });
         return;
     }
     if (launchedWithParameters && !services.options.flag(QStringLiteral("checkbox23"))) {
-        wait = services.clock.after(commandLineCloseDelayMs, [this] {
-            if (!hooks.closeMainWindow()) finishZappSequence();
-        });
+        closeAfterTheCommandLineDelay([this] { finishZappSequence(); });
         return;
     }
+    endCommandLineSend(true); // "Start minimized" keeps the program in the tray
     finishZappSequence();
 }
 
@@ -247,11 +242,7 @@ void SendFunnel::Sfarsit() {
                           QStringLiteral("Mesajul dvs. a fost confirmat, standing by...")});
     ++partsSent;
     if (splitPending) {
-        splitPending = false;
-        services.status.show({QStringLiteral("The first part of your message was sent, please "
-                                             "wait..."),
-                              QStringLiteral("Prima parte a fost trimisa, va rog asteptati...")});
-        form.setMessage(splitRemainder);
+        takeRemainder();
         press(true);
         return;
     }
@@ -274,13 +265,27 @@ void SendFunnel::finishSequence() {
     // The box shows what the user typed again, also when the program closes from here.
     services.form.setRecipient(recipientAsTyped);
     if (launchedWithParameters) {
-        endCommandLineSend(true);
-        wait = services.clock.after(commandLineCloseDelayMs, [this] {
-            if (!hooks.closeMainWindow()) afterCommandLineClose();
-        });
+        closeAfterTheCommandLineDelay([this] { afterCommandLineClose(); });
         return;
     }
     afterCommandLineClose();
+}
+
+// The next part of a cut message goes into the message box.
+void SendFunnel::takeRemainder() {
+    splitPending = false;
+    services.status.show({QStringLiteral("The first part of your message was sent, please wait..."),
+                          QStringLiteral("Prima parte a fost trimisa, va rog asteptati...")});
+    services.form.setMessage(splitRemainder);
+}
+
+// A command-line send closes the program a while after its last part; when the window stays
+// (tray, or No to the exit question) the send ends as any other.
+void SendFunnel::closeAfterTheCommandLineDelay(std::function<void()> whenItStays) {
+    endCommandLineSend(true);
+    wait = services.clock.after(commandLineCloseDelayMs, [this, whenItStays] {
+        if (!hooks.closeMainWindow()) whenItStays();
+    });
 }
 
 void SendFunnel::afterCommandLineClose() {

@@ -112,6 +112,8 @@ private:
     void startZappRoad();
     void finishSequence();
     void zappPartSent();
+    void takeRemainder();
+    void closeAfterTheCommandLineDelay(std::function<void()> whenItStays);
     void finishZappSequence();
     void afterCommandLineClose();
     void afterSendAndClose();

@@ -77,6 +77,8 @@ private Q_SLOTS:
     void failedCommandLineSendEndsItsClaim();
     void messageFileSizeLimit_data();
     void messageFileSizeLimit();
+    void messageFileLinesJoin_data();
+    void messageFileLinesJoin();
     void sendAndClose_data();
     void sendAndClose();
     void exitDuringADeviceWait();
@@ -324,6 +326,28 @@ void ProgramShellTest::messageFileSizeLimit() {
         QCOMPARE(program.fixture.form().message(), QStringLiteral("kept "));
         QCOMPARE(program.fixture.prompt.errors, QStringList{error.arg(path)});
     }
+}
+
+void ProgramShellTest::messageFileLinesJoin_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("LF") << QByteArray("\xc5\xa2ar\xc4\x83\nnou\xc4\x83\n");
+    QTest::newRow("CR LF") << QByteArray("\xc5\xa2ar\xc4\x83\r\nnou\xc4\x83");
+    QTest::newRow("CR only") << QByteArray("\xc5\xa2ar\xc4\x83\rnou\xc4\x83\r");
+    QTest::newRow("Windows-1250") << QByteArray("\xdear\xe3\r\nnou\xe3\r\n");
+    QTest::newRow("UTF-16 with its mark") << QByteArray("\xff\xfe\x62\x01"
+                                                        "a\0r\0\x03\x01\n\0n\0o\0u\0\x03\x01",
+                                                        20);
+}
+
+// Each line of the file and one blank, whatever ends its lines and however it is encoded.
+void ProgramShellTest::messageFileLinesJoin() {
+    QFETCH(QByteArray, content);
+    StartedProgram program({});
+    program.start();
+    const QString path = ProgramFolder::file(QStringLiteral("lines.txt"));
+    writeFile(path, content);
+    QVERIFY(program.shell().AppendFileToMessage(path));
+    QCOMPARE(program.fixture.form().message(), QStringLiteral("Ţară nouă "));
 }
 
 void ProgramShellTest::sendAndClose_data() {

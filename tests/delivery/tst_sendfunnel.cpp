@@ -1,6 +1,7 @@
 // The send funnel end to end on the ActiveSync road (a stand-in device library) in fake time:
 // checks, number rules, cuts, lists, failures and Stop.
 #include "CoreFixture.h"
+#include "SlowPrompt.h"
 #include "scheduler/ScheduledTask.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/SchedulerFeature.h"
@@ -391,27 +392,13 @@ void SendFunnelTest::dueTaskWaitsUntilTheSendEnds_data() {
     QTest::newRow("inside the empty-message error") << QString() << QStringList{};
 }
 
-// A user who takes two seconds over every question and message: long enough for a task to
+// The user takes two seconds over every question and message: long enough for a task to
 // fall due while the send waits for an answer.
 void SendFunnelTest::dueTaskWaitsUntilTheSendEnds() {
     QFETCH(QString, typed);
     QFETCH(QStringList, userSends);
-    class SlowUser : public ScriptedPrompt {
-    public:
-        explicit SlowUser(FakeClock& clock)
-            : clock(clock) {}
-        bool askYesNo(const QString& text) override {
-            clock.advance(2000);
-            return ScriptedPrompt::askYesNo(text);
-        }
-        void showError(const QString& text) override {
-            clock.advance(2000);
-            ScriptedPrompt::showError(text);
-        }
-        FakeClock& clock;
-    };
     CoreFixture fixture;
-    SlowUser user(fixture.clock);
+    SlowPrompt user(fixture.clock);
     CorvexCore core(user, fixture.clock, {});
     core.device.activeSync().setLibraryName(QStringLiteral(CORVEX_TOOL_RAPI_STUB));
     core.options.setValue(QStringLiteral("activesyncloc"), device);

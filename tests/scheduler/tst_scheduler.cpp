@@ -2,6 +2,7 @@
 // passed tasks, the pending list and its guard, firing through the Messages tab, and the
 // "Schedule" section across a restart.
 #include "CoreFixture.h"
+#include "SlowPrompt.h"
 #include "contacts/AccountManager.h"
 #include "contacts/ContactsFeature.h"
 #include "delivery/ActiveSyncChannel.h"
@@ -194,17 +195,7 @@ void SchedulerTest::removingAPendingTaskTakesItOffThePendingList() {
 // The user takes two seconds over the split question of the first task; meanwhile the second
 // task's second comes and goes, and it waits for the first send instead of starting inside it.
 void SchedulerTest::noTaskStartsInsideTheQuestionOfAnother() {
-    class SlowUser : public ScriptedPrompt {
-    public:
-        explicit SlowUser(FakeClock& clock)
-            : clock(clock) {}
-        bool askYesNo(const QString& text) override {
-            clock.advance(2000);
-            return ScriptedPrompt::askYesNo(text);
-        }
-        FakeClock& clock;
-    };
-    SlowUser user(fixture->clock);
+    SlowPrompt user(fixture->clock);
     CorvexCore core(user, fixture->clock, {});
     core.device.activeSync().setLibraryName(QStringLiteral(CORVEX_TOOL_RAPI_STUB));
     core.options.setValue(QStringLiteral("activesyncloc"), QStringLiteral("\\Windows\\sms.exe"));

@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 #include "app/MainWindow.h"
 #include "app/SystemTray.h"
+#include "delivery/ActiveSyncChannel.h"
 #include "delivery/MessagesPage.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsStore.h"
@@ -33,6 +34,8 @@ private Q_SLOTS:
     void messagesPageMirrorsTheForm();
     void escapeHidesToTrayAndRestoreBringsItBack();
     void ctrlASelectsTheWholeMessage();
+    void autoRestoreBringsTheWindowBackWhenTheSendIsDone_data();
+    void autoRestoreBringsTheWindowBackWhenTheSendIsDone();
     void statusLineShowsTheStatus();
     void exitButtonClosesTheWindow();
     void windowStateFromTheSettings_data();
@@ -169,6 +172,30 @@ void MainWindowTest::escapeHidesToTrayAndRestoreBringsItBack() {
     window->tray()->menu()->findChild<QAction*>(QStringLiteral("Restore1"))->trigger();
     QVERIFY(window->isVisible());
     QVERIFY(!window->tray()->isVisible());
+}
+
+void MainWindowTest::autoRestoreBringsTheWindowBackWhenTheSendIsDone_data() {
+    QTest::addColumn<bool>("autoRestore");
+    QTest::newRow("on") << true;
+    QTest::newRow("off") << false;
+}
+
+// "Auto minimize and restore when sending / done": the device road does not hide the window
+// when it starts, but its completion shows it all the same.
+void MainWindowTest::autoRestoreBringsTheWindowBackWhenTheSendIsDone() {
+    QFETCH(bool, autoRestore);
+    window->tray()->setAvailability([] { return true; });
+    fixture->options().setValue(QStringLiteral("checkbox20"), autoRestore);
+    fixture->form().setRecipient(QStringLiteral("0722123456"));
+    fixture->form().setMessage(QStringLiteral("back from the tray"));
+    fixture->funnel().Button1Click();
+    window->hideToTray(); // the user put it away while the device works
+    fixture->clock.advance(ActiveSyncChannel::completionDelayMs);
+
+    QCOMPARE(fixture->sentCommandLines().size(), 1);
+    QVERIFY(fixture->funnel().idle());
+    QCOMPARE(window->isVisible(), autoRestore);
+    QCOMPARE(window->tray()->isVisible(), !autoRestore);
 }
 
 void MainWindowTest::ctrlASelectsTheWholeMessage() {

@@ -330,10 +330,14 @@ void ProgramShellTest::messageFileSizeLimit() {
 
 void ProgramShellTest::messageFileLinesJoin_data() {
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("LF") << QByteArray("\xc5\xa2ar\xc4\x83\nnou\xc4\x83\n");
-    QTest::newRow("CR LF") << QByteArray("\xc5\xa2ar\xc4\x83\r\nnou\xc4\x83");
-    QTest::newRow("CR only") << QByteArray("\xc5\xa2ar\xc4\x83\rnou\xc4\x83\r");
-    QTest::newRow("Windows-1250") << QByteArray("\xdear\xe3\r\nnou\xe3\r\n");
+    QTest::newRow("LF") << QByteArray("\xc5\xa2"
+                                      "ar\xc4\x83\nnou\xc4\x83\n");
+    QTest::newRow("CR LF") << QByteArray("\xc5\xa2"
+                                         "ar\xc4\x83\r\nnou\xc4\x83");
+    QTest::newRow("CR only") << QByteArray("\xc5\xa2"
+                                           "ar\xc4\x83\rnou\xc4\x83\r");
+    QTest::newRow("Windows-1250") << QByteArray("\xde"
+                                                "ar\xe3\r\nnou\xe3\r\n");
     QTest::newRow("UTF-16 with its mark") << QByteArray("\xff\xfe\x62\x01"
                                                         "a\0r\0\x03\x01\n\0n\0o\0u\0\x03\x01",
                                                         20);

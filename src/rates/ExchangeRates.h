@@ -59,6 +59,9 @@ public:
     // To Excel: the table as an .xlsx workbook beside the day's table, opened at once.
     void Button30Click();
 
+    // How long a fetch waits for the bank's answer.
+    void setRequestTimeout(int milliseconds) { services.timeoutMilliseconds = milliseconds; }
+
     QString tablePath(const QDate& day) const;
     QString workbookPath(const QDate& day) const;
     Language language() const;

@@ -34,8 +34,10 @@ private Q_SLOTS:
 
 void DataPacketTest::writesThePacketForm() {
     DataPacket packet = listingShape();
-    packet.rows.append(packet.makeRow({QStringLiteral("20:00   Stiri"), true, 3, QStringLiteral("19:55")}));
-    packet.rows.append(packet.makeRow({QStringLiteral("a \"b\" <c> & d"), QVariant(), 0, QVariant()}));
+    packet.rows.append(
+        packet.makeRow({QStringLiteral("20:00   Stiri"), true, 3, QStringLiteral("19:55")}));
+    packet.rows.append(
+        packet.makeRow({QStringLiteral("a \"b\" <c> & d"), QVariant(), 0, QVariant()}));
     const QString xml = QString::fromUtf8(packet.toXml());
     QVERIFY2(xml.startsWith(QLatin1String("<?xml version=\"1.0\"")), qPrintable(xml));
     QVERIFY(xml.contains(QLatin1String("standalone=\"yes\"?>")));
@@ -56,11 +58,12 @@ void DataPacketTest::roundTripKeepsValuesAndNulls_data() {
     QTest::addColumn<QVariantList>("values");
     QTest::newRow("all set") << QVariantList{QStringLiteral("08:30   Film"), false, 12,
                                              QStringLiteral("08:25")};
-    QTest::newRow("nulls stay null") << QVariantList{QStringLiteral(" "), QVariant(), 0, QVariant()};
-    QTest::newRow("diacritics and marks") << QVariantList{QStringLiteral("\u0163ar\u0103 \"x\" <y> & \u20ac"),
-                                                          true, -1, QStringLiteral("")};
-    QTest::newRow("line breaks and tabs") << QVariantList{QStringLiteral("a\r\nb\tc"), true, 2147483647,
-                                                          QStringLiteral("x")};
+    QTest::newRow("nulls stay null")
+        << QVariantList{QStringLiteral(" "), QVariant(), 0, QVariant()};
+    QTest::newRow("diacritics and marks") << QVariantList{
+        QStringLiteral("\u0163ar\u0103 \"x\" <y> & \u20ac"), true, -1, QStringLiteral("")};
+    QTest::newRow("line breaks and tabs")
+        << QVariantList{QStringLiteral("a\r\nb\tc"), true, 2147483647, QStringLiteral("x")};
 }
 
 void DataPacketTest::roundTripKeepsValuesAndNulls() {

@@ -11,7 +11,7 @@ namespace {
 
 // Rewrites feed back through the boxes; rounding settles them within a few rounds, and this
 // stops a pathological amount from running on.
-constexpr int maxChainDepth = 32;
+constexpr int maxChainDepth = 1000;
 
 std::optional<double> readAmount(const QString& text, const QLocale& locale) {
     QLocale strict = locale;

@@ -67,7 +67,11 @@ WebFetch::WebFetch(const Request& request, QObject* parent)
     , request(request) {}
 
 WebFetch::~WebFetch() {
-    if (reply) reply->abort();
+    // A request dropped before it ended reports nothing.
+    if (reply) {
+        reply->disconnect(this);
+        reply->abort();
+    }
 }
 
 void WebFetch::begin() {

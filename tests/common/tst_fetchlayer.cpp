@@ -55,6 +55,7 @@ private Q_SLOTS:
     void sendsRequestHeaders();
     void failedRequestsGiveTheReason_data();
     void failedRequestsGiveTheReason();
+    void droppedRequestReportsNothing();
     void downloadsIntoAFileWithProgress();
     void failedDownloadKeepsTheOldFile();
     void proxyCarriesTheSnapshot_data();
@@ -203,6 +204,21 @@ void FetchLayerTest::failedRequestsGiveTheReason() {
     QVERIFY(!outcome.page);
     QVERIFY2(outcome.failure.contains(reasonPart, Qt::CaseInsensitive),
              qPrintable(outcome.failure));
+}
+
+void FetchLayerTest::droppedRequestReportsNothing() {
+    LocalHttpServer server;
+    QVERIFY(server.start());
+    server.route(QStringLiteral("/silent"),
+                 [](const HttpRequest&) { return HttpResponse::silence(); });
+    WebFetch* worker = WebFetch::start(get(server.url(QStringLiteral("/silent"))));
+    int reports = 0;
+    connect(worker, &WebFetch::finished, this, [&reports] { ++reports; });
+    connect(worker, &WebFetch::failed, this, [&reports] { ++reports; });
+    QTRY_COMPARE(server.requests().size(), 1);
+    delete worker;
+    QTest::qWait(50);
+    QCOMPARE(reports, 0);
 }
 
 void FetchLayerTest::downloadsIntoAFileWithProgress() {

@@ -91,7 +91,6 @@ DataPacket::Row DataPacket::makeRow(const QList<QVariant>& values) const {
 QByteArray DataPacket::toXml() const {
     QByteArray xml;
     QXmlStreamWriter writer(&xml);
-    writer.writeStartDocument(QStringLiteral("1.0"), true);
     writer.writeStartElement(QStringLiteral("DATAPACKET"));
     writer.writeAttribute(QStringLiteral("Version"), QStringLiteral("2.0"));
     writer.writeStartElement(QStringLiteral("METADATA"));
@@ -117,8 +116,9 @@ QByteArray DataPacket::toXml() const {
     }
     writer.writeEndElement();
     writer.writeEndElement();
-    writer.writeEndDocument();
-    return xml;
+    // The declaration as the packets have always carried it; without an encoding the text
+    // is UTF-8.
+    return "<?xml version=\"1.0\" standalone=\"yes\"?>  " + xml;
 }
 
 bool DataPacket::fromXml(const QByteArray& xml, DataPacket& packet, QString* error) {

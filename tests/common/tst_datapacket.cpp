@@ -39,10 +39,8 @@ void DataPacketTest::writesThePacketForm() {
     packet.rows.append(
         packet.makeRow({QStringLiteral("a \"b\" <c> & d"), QVariant(), 0, QVariant()}));
     const QString xml = QString::fromUtf8(packet.toXml());
-    QVERIFY2(xml.startsWith(QLatin1String("<?xml version=\"1.0\"")), qPrintable(xml));
-    QVERIFY(xml.contains(QLatin1String("standalone=\"yes\"?>")));
-    const QString expectedBody = QStringLiteral(
-        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+    const QString expected = QStringLiteral(
+        "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
         "<FIELD attrname=\"tv_entry\" fieldtype=\"string\" WIDTH=\"250\"/>"
         "<FIELD attrname=\"tv_schedule\" fieldtype=\"boolean\"/>"
         "<FIELD attrname=\"tv_tag\" fieldtype=\"i4\"/>"
@@ -51,7 +49,7 @@ void DataPacketTest::writesThePacketForm() {
         "<ROW tv_entry=\"20:00   Stiri\" tv_schedule=\"TRUE\" tv_tag=\"3\" tv_time=\"19:55\"/>"
         "<ROW tv_entry=\"a &quot;b&quot; &lt;c&gt; &amp; d\" tv_tag=\"0\"/>"
         "</ROWDATA></DATAPACKET>");
-    QVERIFY2(xml.contains(expectedBody), qPrintable(xml));
+    QCOMPARE(xml, expected);
 }
 
 void DataPacketTest::roundTripKeepsValuesAndNulls_data() {

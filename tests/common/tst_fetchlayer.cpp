@@ -58,6 +58,8 @@ private Q_SLOTS:
     void droppedRequestReportsNothing();
     void downloadsIntoAFileWithProgress();
     void failedDownloadKeepsTheOldFile();
+    void proxySettingsApplied_data();
+    void proxySettingsApplied();
     void proxyCarriesTheSnapshot_data();
     void proxyCarriesTheSnapshot();
     void proxyChallengeIsAnsweredWithTheSnapshotsUser();
@@ -257,6 +259,72 @@ void FetchLayerTest::failedDownloadKeepsTheOldFile() {
     QVERIFY(!fetch(request).failure.isEmpty());
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("old content"));
+}
+
+void FetchLayerTest::proxySettingsApplied_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("usedPort");
+    const int none = QNetworkProxy::NoProxy;
+    const int http = QNetworkProxy::HttpProxy;
+    QTest::newRow("nothing set") << ""
+                                 << ""
+                                 << ""
+                                 << "" << true << none << 0;
+    QTest::newRow("port alone is no proxy") << ""
+                                            << "3128"
+                                            << ""
+                                            << "" << true << none << 0;
+    QTest::newRow("host and port") << "proxy.local"
+                                   << "3128"
+                                   << ""
+                                   << "" << true << http << 3128;
+    QTest::newRow("port with spaces") << "proxy.local"
+                                      << " 3128 "
+                                      << ""
+                                      << "" << true << http << 3128;
+    QTest::newRow("host without port") << "proxy.local"
+                                       << ""
+                                       << "u"
+                                       << "" << true << http << 8080;
+    QTest::newRow("port no number") << "proxy.local"
+                                    << "31a8"
+                                    << ""
+                                    << "" << false << none << 0;
+    QTest::newRow("port no number without host") << ""
+                                                 << "x"
+                                                 << ""
+                                                 << "" << false << none << 0;
+    QTest::newRow("port out of range") << "proxy.local"
+                                       << "70000"
+                                       << ""
+                                       << "" << false << none << 0;
+}
+
+void FetchLayerTest::proxySettingsApplied() {
+    QFETCH(QString, host);
+    QFETCH(QString, port);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, accepted);
+    QFETCH(int, type);
+    QFETCH(int, usedPort);
+    const ProxySnapshot snapshot{host, port, user, password, true};
+    QNetworkProxy proxy;
+    QString error;
+    QCOMPARE(snapshot.toProxy(proxy, error), accepted);
+    QCOMPARE(error.isEmpty(), accepted);
+    if (!accepted) return;
+    QCOMPARE(int(proxy.type()), type);
+    if (type == QNetworkProxy::NoProxy) return;
+    QCOMPARE(proxy.hostName(), host);
+    QCOMPARE(int(proxy.port()), usedPort);
+    QCOMPARE(proxy.user(), user);
+    QCOMPARE(proxy.password(), password);
 }
 
 void FetchLayerTest::proxyCarriesTheSnapshot_data() {

@@ -6,6 +6,7 @@
 #include "contacts/UserSection.h"
 #include "delivery/DeliveryLogFeature.h"
 #include "delivery/PortalBrowser.h"
+#include "rates/RatesFeature.h"
 #include "scheduler/SchedulerFeature.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsStore.h"
@@ -35,10 +36,12 @@ CorvexCore::CorvexCore(UserPrompt& prompt, Clock& clock, const QStringList& para
     contacts = std::make_unique<ContactsFeature>(*this);
     editor = std::make_unique<EditorFeature>(*this);
     scheduler = std::make_unique<SchedulerFeature>(*this);
+    rates = std::make_unique<RatesFeature>(*this);
 }
 
 CorvexCore::~CorvexCore() {
     // Features go first: they hold on to the parts they were wired into.
+    rates.reset();
     scheduler.reset();
     editor.reset();
     contacts.reset();

@@ -19,6 +19,7 @@ class Clock;
 class ContactsFeature;
 class DeliveryLogFeature;
 class EditorFeature;
+class RatesFeature;
 class IniDocument;
 class SchedulerFeature;
 class StoredFeature;
@@ -64,6 +65,7 @@ public:
     std::unique_ptr<ContactsFeature> contacts;
     std::unique_ptr<EditorFeature> editor;
     std::unique_ptr<SchedulerFeature> scheduler;
+    std::unique_ptr<RatesFeature> rates;
 
     // The main window's own state (size, position, active page) to and from the options.
     std::function<void()> applyWindowState = [] {};

@@ -7,6 +7,7 @@
 #include "contacts/ContactsWidgets.h"
 #include "delivery/DeliveryLogWidgets.h"
 #include "delivery/MessagesPage.h"
+#include "rates/RatesWidgets.h"
 #include "scheduler/SchedulerWidgets.h"
 #include "settings/SettingsPage.h"
 
@@ -68,6 +69,7 @@ MainWindow::MainWindow(CorvexCore& core, QWidget* parent)
     EditorWidgets::attach(*this, core);
     ContactsWidgets::attach(*this, core);
     SchedulerWidgets::attach(*this, core);
+    RatesWidgets::attach(*this, core);
     qApp->installEventFilter(this);
     core.shell->setWindow(this);
     core.shell->FormCreate();

@@ -81,6 +81,8 @@ constexpr SettingDef table[] = {
     {"Network", "swiftlane", Bool, "1", "CheckBox32", Hidden, "Use Halvane Swiftlane", false},
     // The web-SMS portal's base address: scheme, host and optional port.
     {"Network", "zappsite", String, "http://www.zapp.ro", "", Hidden, ""},
+    // The exchange-rate source's base address, the national bank's site.
+    {"Network", "curssite", String, "http://www.bnr.ro", "", Hidden, ""},
     {"Network", "standardmode", Bool, "0", "CheckBox34", Hidden,
      "Use standard communication engine", false},
     {"Network", "basicauth", Bool, "0", "CheckBox33", Network, "Basic authentification"},

@@ -137,6 +137,7 @@ void LocalHttpServer::answer(QTcpSocket* socket, const HttpRequest& request) {
     for (const auto& [path, routeHandler] : std::as_const(routes))
         if (path == request.path) handler = routeHandler;
     const HttpResponse response = handler(request);
+    if (!response.answered) return;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                       reasonPhrase(response.status) + "\r\n";
     head += "Content-Type: " + response.contentType + "\r\n";

@@ -31,12 +31,15 @@ struct HttpResponse {
     QByteArray contentType = "text/html; charset=utf-8";
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // False for a server that reads the request and then never answers.
+    bool answered = true;
 
     static HttpResponse html(const QByteArray& body) {
         return {200, "text/html; charset=utf-8", {}, body};
     }
     static HttpResponse redirect(const QUrl& to);
     static HttpResponse notFound() { return {404, "text/plain", {}, "not found"}; }
+    static HttpResponse silence() { return {200, {}, {}, {}, false}; }
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 and a free port, for tests and benchmarks of whatever

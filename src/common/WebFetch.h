@@ -1,0 +1,72 @@
+#pragma once
+
+#include "common/ProxySnapshot.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QSaveFile;
+
+// What a GET brought back.
+struct WebPage {
+    QUrl url;
+    QByteArray contentType;
+    QByteArray body; // empty when the page went into a file
+
+    // The body decoded by the charset the page declares (the Content-Type header, else a
+    // meta tag); undeclared text is UTF-8 when it is valid UTF-8, else Windows-1250.
+    QString text() const;
+    // The text split into lines; CR, LF and CR LF each end a line.
+    QStringList lines() const;
+};
+
+// One HTTP GET on its own network client, asynchronous on the thread that starts it: the
+// fetch of every side module (rates, weather, news, updates, settings import). The proxy
+// settings are taken as a snapshot when it starts. It reports once, through finished() or
+// failed(), and then deletes itself.
+class WebFetch : public QObject {
+    Q_OBJECT
+public:
+    struct Request {
+        QUrl url;
+        ProxySnapshot proxy;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        // No answer for this long fails the request.
+        int timeoutMilliseconds = 30000;
+        // When set, the body is written to this file (replaced only when the whole page came).
+        QString saveTo;
+    };
+
+    // Starts the request; the answer comes once control is back in the event loop.
+    static WebFetch* start(const Request& request, QObject* parent = nullptr);
+    ~WebFetch() override;
+
+    // Lines splitting for text already decoded.
+    static QStringList splitLines(const QString& text);
+
+Q_SIGNALS:
+    void progress(qint64 received, qint64 total);
+    void finished(const WebPage& page);
+    // `reason` is the network layer's own text ("Connection refused", "... Not Found").
+    void failed(const QString& reason);
+
+private:
+    explicit WebFetch(const Request& request, QObject* parent);
+    void begin();
+    void receive();
+    void complete();
+    void fail(const QString& reason);
+
+    Request request;
+    QNetworkAccessManager* client = nullptr;
+    QPointer<QNetworkReply> reply;
+    QSaveFile* file = nullptr;
+    QByteArray body;
+    bool reported = false;
+};

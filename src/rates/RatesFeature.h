@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class CorvexCore;
+class CurrencyConverter;
+class ExchangeRates;
+class QString;
+
+// The Curs tab's logic put into the program: the exchange table read at the first paint and
+// written at exit, and the converter on its selected row.
+class RatesFeature {
+public:
+    explicit RatesFeature(CorvexCore& core);
+    ~RatesFeature();
+
+    ExchangeRates& rates() { return *exchangeRates; }
+    CurrencyConverter& converter() { return *currencyConverter; }
+    // How an exported workbook is opened; the window gives the desktop's way.
+    void setDocumentOpener(std::function<bool(const QString&)> opener);
+
+private:
+    std::function<bool(const QString&)> openDocument;
+    std::unique_ptr<ExchangeRates> exchangeRates;
+    std::unique_ptr<CurrencyConverter> currencyConverter;
+};

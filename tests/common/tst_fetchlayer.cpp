@@ -1,0 +1,399 @@
+#include "LocalHttpServer.h"
+#include "RecordingHttpProxy.h"
+#include "common/StripTags.h"
+#include "common/WebFetch.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <optional>
+
+namespace {
+
+struct Outcome {
+    bool ended = false;
+    std::optional<WebPage> page;
+    QString failure;
+    QList<QPair<qint64, qint64>> progress;
+};
+
+Outcome fetch(const WebFetch::Request& request) {
+    Outcome outcome;
+    WebFetch* worker = WebFetch::start(request);
+    QObject::connect(worker, &WebFetch::finished, [&outcome](const WebPage& page) {
+        outcome.page = page;
+        outcome.ended = true;
+    });
+    QObject::connect(worker, &WebFetch::failed, [&outcome](const QString& reason) {
+        outcome.failure = reason;
+        outcome.ended = true;
+    });
+    QObject::connect(worker, &WebFetch::progress, [&outcome](qint64 received, qint64 total) {
+        outcome.progress.append({received, total});
+    });
+    if (!QTest::qWaitFor([&outcome] { return outcome.ended; }, 20000)) qWarning("no answer");
+    return outcome;
+}
+
+WebFetch::Request get(const QUrl& url) {
+    WebFetch::Request request;
+    request.url = url;
+    request.timeoutMilliseconds = 5000;
+    return request;
+}
+
+} // namespace
+
+class FetchLayerTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void stripTags_data();
+    void stripTags();
+    void splitsLines_data();
+    void splitsLines();
+    void decodesByDeclaredCharset_data();
+    void decodesByDeclaredCharset();
+    void sendsRequestHeaders();
+    void failedRequestsGiveTheReason_data();
+    void failedRequestsGiveTheReason();
+    void droppedRequestReportsNothing();
+    void downloadsIntoAFileWithProgress();
+    void failedDownloadKeepsTheOldFile();
+    void proxySettingsApplied_data();
+    void proxySettingsApplied();
+    void proxyCarriesTheSnapshot_data();
+    void proxyCarriesTheSnapshot();
+    void proxyChallengeIsAnsweredWithTheSnapshotsUser();
+    void proxyPortThatIsNoNumberFails();
+};
+
+void FetchLayerTest::stripTags_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("text");
+    const QString twelve(12, u'x');
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("plain text stays") << "Curs 3,51"
+                                      << "Curs 3,51";
+    QTest::newRow("tags go") << "<b>Euro</b><i>EUR</i>"
+                             << "EuroEUR";
+    QTest::newRow("line breaks stay") << "a<br>\r\nb\n"
+                                      << "a\r\nb\n";
+    QTest::newRow("line breaks inside a tag go") << "<a\r\nhref=x>y</a>"
+                                                 << "y";
+    QTest::newRow("entities are not decoded") << "&amp;<i>&lt;"
+                                              << "&amp;&lt;";
+    QTest::newRow("unclosed tag drops the rest") << "ab<td class"
+                                                 << "ab";
+    QTest::newRow("stray closing bracket is dropped") << ">ab>c"
+                                                      << "abc";
+    QTest::newRow("'1' thirteen after '>' adds a space") << "<td>" + twelve + "1"
+                                                         << " " + twelve + "1";
+    QTest::newRow("'1' twelve after '>' adds none")
+        << "<td>" + twelve.left(11) + "1" << twelve.left(11) + "1";
+    QTest::newRow("another digit thirteen after adds none")
+        << "<td>" + twelve + "2" << twelve + "2";
+    QTest::newRow("the '1' may sit inside the next tag") << "<td>" + twelve.left(10) + "<a1>z"
+                                                         << " " + twelve.left(10) + "z";
+    QTest::newRow("a stray '>' counts as well") << "a>" + twelve + "1"
+                                                << "a " + twelve + "1";
+}
+
+void FetchLayerTest::stripTags() {
+    QFETCH(QString, page);
+    QFETCH(QString, text);
+    QCOMPARE(StripTags(page), text);
+}
+
+void FetchLayerTest::splitsLines_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("each ending") << "a\r\nb\rc\nd" << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("final break ends the last line") << "a\r\n" << QStringList{"a"};
+    QTest::newRow("blank lines stay") << "a\n\n\r\nb" << QStringList{"a", "", "", "b"};
+    QTest::newRow("LF CR is two breaks") << "a\n\rb" << QStringList{"a", "", "b"};
+    QTest::newRow("nothing") << "" << QStringList{};
+}
+
+void FetchLayerTest::splitsLines() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QCOMPARE(WebFetch::splitLines(text), lines);
+}
+
+void FetchLayerTest::decodesByDeclaredCharset_data() {
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+    const QString tara = QStringLiteral("\u0163ar\u0103");
+    QTest::newRow("header says windows-1250") << QByteArray("text/html; charset=windows-1250")
+                                              << QByteArray("\xFE"
+                                                            "ar\xE3")
+                                              << tara;
+    QTest::newRow("header says utf-8")
+        << QByteArray("text/html; charset=UTF-8") << tara.toUtf8() << tara;
+    QTest::newRow("meta tag says windows-1250")
+        << QByteArray("text/html")
+        << QByteArray("<meta http-equiv=\"Content-Type\" content=\"text/html; "
+                      "charset=windows-1250\">\xFE"
+                      "ar\xE3")
+        << QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; "
+                          "charset=windows-1250\">") +
+               tara;
+    QTest::newRow("undeclared utf-8") << QByteArray("text/html") << tara.toUtf8() << tara;
+    QTest::newRow("undeclared 8-bit is windows-1250") << QByteArray("text/plain")
+                                                      << QByteArray("\xFE"
+                                                                    "ar\xE3")
+                                                      << tara;
+    QTest::newRow("latin-1 declared") << QByteArray("text/html; charset=ISO-8859-1")
+                                      << QByteArray("\xE3") << QStringLiteral("\u00E3");
+}
+
+void FetchLayerTest::decodesByDeclaredCharset() {
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    LocalHttpServer server;
+    QVERIFY(server.start());
+    server.route(QStringLiteral("/page"), [&](const HttpRequest&) {
+        return HttpResponse{200, contentType, {}, body};
+    });
+    const Outcome outcome = fetch(get(server.url(QStringLiteral("/page"))));
+    QVERIFY2(outcome.page, qPrintable(outcome.failure));
+    QCOMPARE(outcome.page->body, body);
+    QCOMPARE(outcome.page->text(), text);
+}
+
+void FetchLayerTest::sendsRequestHeaders() {
+    LocalHttpServer server;
+    QVERIFY(server.start());
+    server.route(QStringLiteral("/page"),
+                 [](const HttpRequest&) { return HttpResponse::html("x"); });
+    WebFetch::Request request = get(server.url(QStringLiteral("/page?a=1")));
+    request.headers = {{"Referer", "http://example.org/start"}, {"X-Probe", "yes"}};
+    QVERIFY(fetch(request).page);
+    QCOMPARE(server.requests().size(), 1);
+    const HttpRequest seen = server.requests().first();
+    QCOMPARE(seen.method, QByteArray("GET"));
+    QCOMPARE(seen.query.queryItemValue(QStringLiteral("a")), QStringLiteral("1"));
+    QCOMPARE(seen.header("referer"), QByteArray("http://example.org/start"));
+    QCOMPARE(seen.header("x-probe"), QByteArray("yes"));
+    QVERIFY(seen.header("proxy-authorization").isEmpty());
+}
+
+void FetchLayerTest::failedRequestsGiveTheReason_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("serverRuns");
+    QTest::addColumn<QString>("reasonPart");
+    QTest::newRow("404") << "/missing" << true << "Not Found";
+    QTest::newRow("never answers") << "/silent" << true << "no answer within 0.3 seconds";
+    QTest::newRow("nobody listens") << "/page" << false << "refused";
+}
+
+void FetchLayerTest::failedRequestsGiveTheReason() {
+    QFETCH(QString, path);
+    QFETCH(bool, serverRuns);
+    QFETCH(QString, reasonPart);
+    auto server = std::make_unique<LocalHttpServer>();
+    QVERIFY(server->start());
+    server->route(QStringLiteral("/silent"),
+                  [](const HttpRequest&) { return HttpResponse::silence(); });
+    const QUrl url = server->url(path);
+    if (!serverRuns) server.reset();
+    WebFetch::Request request = get(url);
+    request.timeoutMilliseconds = 300;
+    const Outcome outcome = fetch(request);
+    QVERIFY(outcome.ended);
+    QVERIFY(!outcome.page);
+    QVERIFY2(outcome.failure.contains(reasonPart, Qt::CaseInsensitive),
+             qPrintable(outcome.failure));
+}
+
+void FetchLayerTest::droppedRequestReportsNothing() {
+    LocalHttpServer server;
+    QVERIFY(server.start());
+    server.route(QStringLiteral("/silent"),
+                 [](const HttpRequest&) { return HttpResponse::silence(); });
+    WebFetch* worker = WebFetch::start(get(server.url(QStringLiteral("/silent"))));
+    int reports = 0;
+    connect(worker, &WebFetch::finished, this, [&reports] { ++reports; });
+    connect(worker, &WebFetch::failed, this, [&reports] { ++reports; });
+    QTRY_COMPARE(server.requests().size(), 1);
+    delete worker;
+    QTest::qWait(50);
+    QCOMPARE(reports, 0);
+}
+
+void FetchLayerTest::downloadsIntoAFileWithProgress() {
+    LocalHttpServer server;
+    QVERIFY(server.start());
+    QByteArray content;
+    for (int index = 0; content.size() < 300000; ++index)
+        content += QByteArray::number(index) + '\n';
+    server.route(QStringLiteral("/file.bin"), [&](const HttpRequest&) {
+        return HttpResponse{200, "application/octet-stream", {}, content};
+    });
+    QTemporaryDir folder;
+    WebFetch::Request request = get(server.url(QStringLiteral("/file.bin")));
+    request.saveTo = folder.filePath(QStringLiteral("file.bin"));
+    const Outcome outcome = fetch(request);
+    QVERIFY2(outcome.page, qPrintable(outcome.failure));
+    QVERIFY(outcome.page->body.isEmpty());
+    QFile saved(request.saveTo);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), content);
+    QVERIFY(!outcome.progress.isEmpty());
+    QCOMPARE(outcome.progress.last(), qMakePair(qint64(content.size()), qint64(content.size())));
+}
+
+void FetchLayerTest::failedDownloadKeepsTheOldFile() {
+    LocalHttpServer server;
+    QVERIFY(server.start());
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("file.bin"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old content");
+    old.close();
+    WebFetch::Request request = get(server.url(QStringLiteral("/gone.bin")));
+    request.saveTo = path;
+    QVERIFY(!fetch(request).failure.isEmpty());
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old content"));
+}
+
+void FetchLayerTest::proxySettingsApplied_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("usedPort");
+    const int none = QNetworkProxy::NoProxy;
+    const int http = QNetworkProxy::HttpProxy;
+    QTest::newRow("nothing set") << ""
+                                 << ""
+                                 << ""
+                                 << "" << true << none << 0;
+    QTest::newRow("port alone is no proxy") << ""
+                                            << "3128"
+                                            << ""
+                                            << "" << true << none << 0;
+    QTest::newRow("host and port") << "proxy.local"
+                                   << "3128"
+                                   << ""
+                                   << "" << true << http << 3128;
+    QTest::newRow("port with spaces") << "proxy.local"
+                                      << " 3128 "
+                                      << ""
+                                      << "" << true << http << 3128;
+    QTest::newRow("host without port") << "proxy.local"
+                                       << ""
+                                       << "u"
+                                       << "" << true << http << 8080;
+    QTest::newRow("port no number") << "proxy.local"
+                                    << "31a8"
+                                    << ""
+                                    << "" << false << none << 0;
+    QTest::newRow("port no number without host") << ""
+                                                 << "x"
+                                                 << ""
+                                                 << "" << false << none << 0;
+    QTest::newRow("port out of range") << "proxy.local"
+                                       << "70000"
+                                       << ""
+                                       << "" << false << none << 0;
+}
+
+void FetchLayerTest::proxySettingsApplied() {
+    QFETCH(QString, host);
+    QFETCH(QString, port);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, accepted);
+    QFETCH(int, type);
+    QFETCH(int, usedPort);
+    const ProxySnapshot snapshot{host, port, user, password, true};
+    QNetworkProxy proxy;
+    QString error;
+    QCOMPARE(snapshot.toProxy(proxy, error), accepted);
+    QCOMPARE(error.isEmpty(), accepted);
+    if (!accepted) return;
+    QCOMPARE(int(proxy.type()), type);
+    if (type == QNetworkProxy::NoProxy) return;
+    QCOMPARE(proxy.hostName(), host);
+    QCOMPARE(int(proxy.port()), usedPort);
+    QCOMPARE(proxy.user(), user);
+    QCOMPARE(proxy.password(), password);
+}
+
+void FetchLayerTest::proxyCarriesTheSnapshot_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("basic");
+    QTest::addColumn<QByteArray>("authorization");
+    QTest::newRow("basic on") << "ana"
+                              << "p@ss:1" << true << "Basic " + QByteArray("ana:p@ss:1").toBase64();
+    QTest::newRow("basic on, no password")
+        << "ana"
+        << "" << true << "Basic " + QByteArray("ana:").toBase64();
+    QTest::newRow("basic off sends none unasked") << "ana"
+                                                  << "secret" << false << QByteArray();
+    QTest::newRow("no user sends none") << ""
+                                        << "secret" << true << QByteArray();
+}
+
+void FetchLayerTest::proxyCarriesTheSnapshot() {
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, basic);
+    QFETCH(QByteArray, authorization);
+    LocalHttpServer server;
+    QVERIFY(server.start());
+    server.route(QStringLiteral("/page"),
+                 [](const HttpRequest&) { return HttpResponse::html("via proxy"); });
+    RecordingHttpProxy proxy;
+    QVERIFY(proxy.start());
+    WebFetch::Request request = get(server.url(QStringLiteral("/page")));
+    request.proxy = {QStringLiteral("127.0.0.1"), QString::number(proxy.port()), user, password,
+                     basic};
+    const Outcome outcome = fetch(request);
+    QVERIFY2(outcome.page, qPrintable(outcome.failure));
+    QCOMPARE(outcome.page->body, QByteArray("via proxy"));
+    QCOMPARE(proxy.requests().size(), 1);
+    QCOMPARE(proxy.requests().first().target, server.url(QStringLiteral("/page")).toEncoded());
+    QCOMPARE(proxy.requests().first().proxyAuthorization, authorization);
+    QCOMPARE(server.requests().size(), 1);
+}
+
+void FetchLayerTest::proxyChallengeIsAnsweredWithTheSnapshotsUser() {
+    LocalHttpServer server;
+    QVERIFY(server.start());
+    server.route(QStringLiteral("/page"),
+                 [](const HttpRequest&) { return HttpResponse::html("ok"); });
+    RecordingHttpProxy proxy;
+    QVERIFY(proxy.start());
+    const QByteArray expected = "Basic " + QByteArray("ana:secret").toBase64();
+    proxy.requireAuthorization(expected);
+    WebFetch::Request request = get(server.url(QStringLiteral("/page")));
+    request.proxy = {QStringLiteral("127.0.0.1"), QString::number(proxy.port()),
+                     QStringLiteral("ana"), QStringLiteral("secret"), false};
+    const Outcome outcome = fetch(request);
+    QVERIFY2(outcome.page, qPrintable(outcome.failure));
+    QCOMPARE(proxy.requests().last().proxyAuthorization, expected);
+}
+
+void FetchLayerTest::proxyPortThatIsNoNumberFails() {
+    LocalHttpServer server;
+    QVERIFY(server.start());
+    WebFetch::Request request = get(server.url(QStringLiteral("/page")));
+    request.proxy = {QStringLiteral("127.0.0.1"), QStringLiteral("80a"), {}, {}, false};
+    const Outcome outcome = fetch(request);
+    QVERIFY(!outcome.page);
+    QVERIFY2(outcome.failure.contains(QLatin1String("\"80a\" is not a number")),
+             qPrintable(outcome.failure));
+    QVERIFY(server.requests().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(FetchLayerTest)
+#include "tst_fetchlayer.moc"

@@ -3,6 +3,7 @@
 // is cold (the browser module is loaded and Chromium started), the later ones warm. The road's
 // own pause at the end runs in fake time and is not counted.
 #include "CoreFixture.h"
+#include "EventWait.h"
 #include "TestPortal.h"
 #include "delivery/PortalBrowser.h"
 
@@ -51,8 +52,12 @@ double sendOnePart(CoreFixture& fixture, TestPortal& portal, int round) {
     QElapsedTimer timer;
     timer.start();
     fixture.funnel().Button1Click();
-    const bool arrived =
-        QTest::qWaitFor([&] { return portal.messagesSent().size() > before; }, 60000);
+    const bool arrived = runEventsUntil(
+        [&] {
+            return portal.messagesSent().size() > before &&
+                   !fixture.core->zapp->ZappSessionActive();
+        },
+        60000);
     const double elapsed = double(timer.nsecsElapsed()) / 1e6;
     fixture.clock.advance(SendFunnel::zappSettleDelayMs);
     return arrived && fixture.funnel().idle() ? elapsed : -1;

@@ -59,7 +59,8 @@ PortalBrowser::PortalBrowser(QObject* portal)
     : portal(portal) {
     portal->setParent(this);
     // The module's page is reached by its meta-object alone: no C++ type crosses over.
-    connect(portal, SIGNAL(loadFinished(bool)), this, SIGNAL(loadFinished(bool)));
+    connect(portal, SIGNAL(loadStarted()), this, SLOT(pageLoadStarted()));
+    connect(portal, SIGNAL(loadFinished(bool)), this, SLOT(pageLoadFinished(bool)));
     connect(portal, SIGNAL(scriptFinished(int, QVariant)), this,
             SLOT(scriptFinished(int, QVariant)));
 }
@@ -93,4 +94,14 @@ void PortalBrowser::call(const QString& function, const QJsonObject& argument,
 
 void PortalBrowser::scriptFinished(int id, const QVariant& value) {
     if (auto done = pendingCalls.take(id)) done(value);
+}
+
+void PortalBrowser::pageLoadStarted() {
+    loading = true;
+    Q_EMIT loadStarted();
+}
+
+void PortalBrowser::pageLoadFinished(bool ok) {
+    loading = false;
+    Q_EMIT loadFinished(ok);
 }

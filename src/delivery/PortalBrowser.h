@@ -26,6 +26,8 @@ public:
 
     void navigate(const QUrl& url);
     QUrl url() const;
+    // A page is loading: between a load's start and its end.
+    bool isLoading() const { return loading; }
     void stop();
     // Calls `function`, the source of a JavaScript function of one argument, in the page's
     // main document, isolated from the page's own scripts. `argument` travels as JSON data,
@@ -34,11 +36,15 @@ public:
               std::function<void(const QVariant&)> done);
 
 Q_SIGNALS:
+    // A new page began to load: the document scripts run in is about to be replaced.
+    void loadStarted();
     // A page finished loading; it may come more than once for one page.
     void loadFinished(bool ok);
 
 private Q_SLOTS:
     void scriptFinished(int id, const QVariant& value);
+    void pageLoadStarted();
+    void pageLoadFinished(bool ok);
 
 private:
     explicit PortalBrowser(QObject* portal);
@@ -46,4 +52,5 @@ private:
     QObject* portal;
     QHash<int, std::function<void(const QVariant&)>> pendingCalls;
     int nextCall = 1;
+    bool loading = false;
 };

@@ -74,7 +74,7 @@ QString ZappSession::hostName() const {
 }
 
 void ZappSession::start(const ZappSendRequest& sendRequest) {
-    stop();
+    endSession();
     if (!browser) {
         QString error;
         browser = services.openBrowser(error);
@@ -87,17 +87,33 @@ void ZappSession::start(const ZappSendRequest& sendRequest) {
                                .arg(error)});
             return;
         }
+        connect(browser.get(), &PortalBrowser::loadStarted, this, &ZappSession::pageStarted);
         connect(browser.get(), &PortalBrowser::loadFinished, this, &ZappSession::pageFinished);
     }
     request = sendRequest;
     session = portal();
     active = true;
     limit = services.clock.after(partLimitMs, [this] { timedOut(); });
-    browser->navigate(SiteAddress::page(session, startPath));
+    // A page still loading (the answer to the last part's form) would win over the start page
+    // and cancel its load: the session begins once that page is in.
+    startPending = browser->isLoading();
+    if (!startPending) browser->navigate(SiteAddress::page(session, startPath));
+}
+
+// A step that has not answered by now ran in a document that is going away; the browser may
+// never answer it. The new page gets its own step when it has loaded.
+void ZappSession::pageStarted() {
+    stepRunning = false;
+    pageWaiting = false;
 }
 
 void ZappSession::pageFinished() {
     if (!active) return;
+    if (startPending) {
+        startPending = false;
+        browser->navigate(SiteAddress::page(session, startPath));
+        return;
+    }
     if (stepRunning) {
         pageWaiting = true;
         return;
@@ -118,19 +134,22 @@ void ZappSession::pageFinished() {
 void ZappSession::runPageStep() {
     if (!SiteAddress::sameSite(browser->url(), session)) return;
     stepRunning = true;
+    const int step = ++lastStep;
     const QJsonObject arguments{{QStringLiteral("origin"), SiteAddress::origin(session)},
                                 {QStringLiteral("smsStep"), smsPageRequested},
                                 {QStringLiteral("msisdn"), request.numberTail},
                                 {QStringLiteral("message"), request.text},
                                 {QStringLiteral("user"), request.user},
                                 {QStringLiteral("password"), request.password}};
-    browser->call(pageStep, arguments, [this, asked = generation](const QVariant& answer) {
-        if (asked == generation) stepDone(answer);
+    browser->call(pageStep, arguments, [this, asked = generation, step](const QVariant& answer) {
+        if (asked == generation) stepDone(step, answer);
     });
 }
 
-void ZappSession::stepDone(const QVariant& answer) {
-    stepRunning = false;
+// A step's answer counts even when a new page has begun meanwhile (its own submit starts
+// one): what it did to the portal is done.
+void ZappSession::stepDone(int step, const QVariant& answer) {
+    if (step == lastStep) stepRunning = false;
     if (!active) return;
     const QVariantMap result = answer.toMap();
     if (result.value(QStringLiteral("sent")).toBool()) {
@@ -151,22 +170,25 @@ void ZappSession::stepDone(const QVariant& answer) {
 }
 
 void ZappSession::partSentNow() {
-    ++generation;
-    active = false;
-    smsPageRequested = false;
-    pageWaiting = false;
-    limit.reset();
+    endSession();
     Q_EMIT partSent();
 }
 
-void ZappSession::stop() {
+// The browser is not stopped here: a stop issued just before the next session's first page
+// can cancel that page's load.
+void ZappSession::endSession() {
     ++generation;
     active = false;
     stepRunning = false;
     loginSubmitted = false;
     smsPageRequested = false;
     pageWaiting = false;
+    startPending = false;
     limit.reset();
+}
+
+void ZappSession::stop() {
+    endSession();
     if (browser) browser->stop();
 }
 

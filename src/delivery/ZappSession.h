@@ -49,9 +49,11 @@ public:
 
 private:
     QUrl portal() const;
+    void endSession();
+    void pageStarted();
     void pageFinished();
     void runPageStep();
-    void stepDone(const QVariant& answer);
+    void stepDone(int step, const QVariant& answer);
     void partSentNow();
     void timedOut();
 
@@ -65,5 +67,7 @@ private:
     bool stepRunning = false; // a page step is running in the page
     bool pageWaiting = false; // and a page finished meanwhile
     int generation = 0;       // tells a late answer of an ended session from this one's
+    int lastStep = 0;
+    bool startPending = false; // the start page waits for the page still loading
     TimerHandle limit;
 };

@@ -25,6 +25,7 @@ public:
     Q_INVOKABLE void stop();
 
 Q_SIGNALS:
+    void loadStarted();
     void loadFinished(bool ok);
     void scriptFinished(int id, const QVariant& value);
 

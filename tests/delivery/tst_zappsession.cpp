@@ -2,6 +2,7 @@
 // time where the road waits: logins, SMS forms, cut messages, a wrong password, pages that
 // lead elsewhere, Stop, the time limit, and the command line of the built program.
 #include "CoreFixture.h"
+#include "EventWait.h"
 #include "TestPortal.h"
 #include "contacts/PasswordCodec.h"
 #include "delivery/DeliveryLog.h"
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void cleanup();
     void onePartOneLoginOneSubmitOneEntry();
     void cutMessageGoesInTwoSessions();
+    void sendsBackToBackEachGoOut();
     void wrongPasswordCyclesUntilStop();
     void wrongPasswordEndsAtTheTimeLimit();
     void pagesOfOtherHostsGetNothing_data();
@@ -84,9 +86,14 @@ void ZappSessionTest::send(const QString& text, TestPortal::Variant variant) {
     fixture->funnel().Button1Click();
 }
 
+// The portal has the parts, and the road has had the answer of the page that sent the last.
 bool ZappSessionTest::waitForMessages(int count) {
-    return QTest::qWaitFor([this, count] { return portal->messagesSent().size() >= count; },
-                           pageWaitMs);
+    return runEventsUntil(
+        [this, count] {
+            return portal->messagesSent().size() >= count &&
+                   !fixture->core->zapp->ZappSessionActive();
+        },
+        pageWaitMs);
 }
 
 bool ZappSessionTest::waitForReady() {
@@ -100,7 +107,7 @@ void ZappSessionTest::onePartOneLoginOneSubmitOneEntry() {
     QVERIFY(!fixture->form().sendControlsEnabled());
     QVERIFY(fixture->form().stopEnabled());
     QVERIFY(waitForMessages(1));
-    QTest::qWait(300); // whatever page events follow the answer change nothing
+    runEventsFor(300); // whatever page events follow the answer change nothing
     QVERIFY(waitForReady());
 
     QCOMPARE(portal->logins(), 1);
@@ -126,7 +133,7 @@ void ZappSessionTest::cutMessageGoesInTwoSessions() {
     QCOMPARE(fixture->core->status.currentText(),
              QStringLiteral("The first part of your message was sent, please wait..."));
     fixture->clock.advance(SendFunnel::zappContinuationDelayMs - 1);
-    QTest::qWait(500);
+    runEventsFor(500);
     QCOMPARE(portal->logins(), 1);
     fixture->clock.advance(1);
     QVERIFY(waitForMessages(2));
@@ -142,13 +149,33 @@ void ZappSessionTest::cutMessageGoesInTwoSessions() {
     QVERIFY(fixture->form().message().isEmpty());
 }
 
+// The next send starts while the portal's answer to the last form is still loading: that page
+// must not swallow the new session's start page.
+void ZappSessionTest::sendsBackToBackEachGoOut() {
+    send(QStringLiteral("first"));
+    QVERIFY(waitForMessages(1));
+    QVERIFY(waitForReady());
+    QStringList expected{"123456|first"};
+    for (int round = 2; round <= 6; ++round) {
+        const QString text = QStringLiteral("message %1").arg(round);
+        fixture->form().setRecipient(recipient);
+        fixture->form().setMessage(text);
+        fixture->funnel().Button1Click();
+        QVERIFY2(waitForMessages(round), qPrintable(text));
+        QVERIFY(waitForReady());
+        expected.append(QStringLiteral("123456|") + text);
+    }
+    QCOMPARE(portal->messagesSent(), expected);
+    QCOMPARE(portal->logins(), 6);
+}
+
 void ZappSessionTest::wrongPasswordCyclesUntilStop() {
     const QString text = QStringLiteral("never arrives");
     send(text, TestPortal::Variant::WrongPassword);
-    QVERIFY(QTest::qWaitFor([this] { return portal->logins() >= 3; }, pageWaitMs));
+    QVERIFY(runEventsUntil([this] { return portal->logins() >= 3; }, pageWaitMs));
     fixture->funnel().Button12Click();
     const auto requestsAtStop = portal->requests().size();
-    QTest::qWait(1000);
+    runEventsFor(1000);
 
     QVERIFY(portal->requests().size() <= requestsAtStop + 1); // at most the one under way
     QVERIFY(portal->messagesSent().isEmpty());
@@ -162,7 +189,7 @@ void ZappSessionTest::wrongPasswordCyclesUntilStop() {
 void ZappSessionTest::wrongPasswordEndsAtTheTimeLimit() {
     const QString text = QStringLiteral("never arrives either");
     send(text, TestPortal::Variant::WrongPassword);
-    QVERIFY(QTest::qWaitFor([this] { return portal->logins() >= 2; }, pageWaitMs));
+    QVERIFY(runEventsUntil([this] { return portal->logins() >= 2; }, pageWaitMs));
     fixture->clock.advance(ZappSession::partLimitMs - 1);
     QVERIFY(fixture->prompt.errors.isEmpty());
     fixture->clock.advance(1);
@@ -193,9 +220,9 @@ void ZappSessionTest::pagesOfOtherHostsGetNothing() {
         QVERIFY(waitForMessages(1));
         QVERIFY(waitForReady());
     } else {
-        QVERIFY(QTest::qWaitFor([this] { return !portal->otherHost.requests().isEmpty(); },
-                                pageWaitMs));
-        QTest::qWait(1000);
+        QVERIFY(
+            runEventsUntil([this] { return !portal->otherHost.requests().isEmpty(); }, pageWaitMs));
+        runEventsFor(1000);
         fixture->clock.advance(ZappSession::partLimitMs);
         QVERIFY(fixture->funnel().idle());
     }
@@ -211,7 +238,8 @@ void ZappSessionTest::unwritableLogStillCompletes() {
     QVERIFY(QDir(fixture->home.path()).mkdir(QStringLiteral("log.txt")));
     send(QStringLiteral("the log is a folder"));
     QVERIFY(waitForMessages(1));
-    QTRY_COMPARE_WITH_TIMEOUT(fixture->prompt.errors.size(), 1, pageWaitMs);
+    QVERIFY(runEventsUntil([this] { return !fixture->prompt.errors.isEmpty(); }, pageWaitMs));
+    QCOMPARE(fixture->prompt.errors.size(), 1);
     QVERIFY(waitForReady());
     QVERIFY(fixture->funnel().idle());
 }
@@ -266,7 +294,7 @@ void ZappSessionTest::commandLineSendClosesTheProgram() {
     QStringList pages;
     // The portal lives in this process: it needs the event loop while the program runs.
     const bool finished =
-        QTest::qWaitFor([&run] { return run.state() == QProcess::NotRunning; }, 90000);
+        runEventsUntil([&run] { return run.state() == QProcess::NotRunning; }, 90000);
     for (const HttpRequest& request : portal->requests())
         pages.append(QString::fromLatin1(request.method + ' ' + request.target));
     QVERIFY2(finished, qPrintable(pages.join(u' ')));

@@ -15,8 +15,7 @@ void CurrentAccounts::setZapp(const QString& user, const QString& password) {
 }
 
 void CurrentAccounts::setSignature(const QString& signature) {
-    if (currentSignature == signature)
-        return;
+    if (currentSignature == signature) return;
     currentSignature = signature;
     Q_EMIT signatureChanged(signature);
 }

@@ -31,4 +31,3 @@ Q_SIGNALS:
     void partSent();
     void failed(const TextPair& error);
 };
-

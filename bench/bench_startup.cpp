@@ -9,6 +9,7 @@
 //   --import        the CSV file the open phone book imports.
 //   --large         a generated folder: 10,000 phone-book entries, 1,000 scheduled tasks
 //                   (all in the future) and the scheduler on, with a 10,000-line CSV file.
+#include "ProcessStatus.h"
 #include "ScriptedPrompt.h"
 #include "app/CorvexCore.h"
 #include "app/MainWindow.h"
@@ -49,14 +50,6 @@ double processAgeMs() {
     clock_gettime(CLOCK_BOOTTIME, &now);
     const double nowSeconds = double(now.tv_sec) + double(now.tv_nsec) / 1e9;
     return (nowSeconds - startTicks / double(sysconf(_SC_CLK_TCK))) * 1000.0;
-}
-
-QByteArray peakMemory() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return "?";
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed();
-    return "?";
 }
 
 bool copyFolder(const QString& from, const QString& to) {
@@ -149,7 +142,7 @@ int main(int argc, char* argv[]) {
     std::printf("  main window created:         %6lld ms after main\n", qint64(created));
     std::printf("  first paint done:            %6lld ms after main\n", qint64(painted));
     std::printf("  first paint done:            %6.0f ms after exec\n", processAgeMs());
-    std::printf("  peak memory (VmHWM):         %s\n", peakMemory().constData());
+    std::printf("  peak memory (VmHWM):         %s\n", processStatusField("VmHWM").constData());
 
     Scheduler& schedule = core.scheduler->schedule();
     QElapsedTimer timer;

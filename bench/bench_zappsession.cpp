@@ -4,6 +4,7 @@
 // own pause at the end runs in fake time and is not counted.
 #include "CoreFixture.h"
 #include "EventWait.h"
+#include "ProcessStatus.h"
 #include "TestPortal.h"
 #include "delivery/PortalBrowser.h"
 
@@ -18,29 +19,13 @@ namespace {
 
 constexpr int warmRounds = 5;
 
-QByteArray memoryLine(const QByteArray& field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return "?";
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field)) return line.mid(field.size()).trimmed();
-    return "?";
-}
-
 // The resident memory of this process's children (the browser's helper processes), in kB.
 long childrenMemoryKb() {
     long total = 0;
     const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (!status.open(QIODevice::ReadOnly)) continue;
-        long rss = 0;
-        bool child = false;
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("PPid:")) child = line.mid(5).trimmed() == self;
-            if (line.startsWith("VmRSS:")) rss = line.mid(6).trimmed().split(' ').value(0).toLong();
-        }
-        if (child) total += rss;
-    }
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs))
+        if (processStatusField("PPid", pid) == self)
+            total += processStatusField("VmRSS", pid).split(' ').value(0).toLong();
     return total;
 }
 
@@ -77,9 +62,9 @@ int main(int argc, char* argv[]) {
     fixture.form().setOperator(Operator::Zapp);
     fixture.options().setValue(QStringLiteral("zappsite"), portal.baseUrl().toString());
 
-    const QByteArray memoryBefore = memoryLine("VmRSS:");
+    const QByteArray memoryBefore = processStatusField("VmRSS");
     const double cold = sendOnePart(fixture, portal, 0);
-    const QByteArray memoryAfterCold = memoryLine("VmRSS:");
+    const QByteArray memoryAfterCold = processStatusField("VmRSS");
     QList<double> warm;
     for (int round = 1; round <= warmRounds; ++round)
         warm.append(sendOnePart(fixture, portal, round));
@@ -91,8 +76,8 @@ int main(int argc, char* argv[]) {
                 warm.at(warm.size() / 2), warm.first(), warm.last());
     std::printf("  memory (VmRSS) before:       %s\n", memoryBefore.constData());
     std::printf("  memory (VmRSS) after cold:   %s\n", memoryAfterCold.constData());
-    std::printf("  memory (VmRSS) at the end:   %s\n", memoryLine("VmRSS:").constData());
-    std::printf("  peak memory (VmHWM):         %s\n", memoryLine("VmHWM:").constData());
+    std::printf("  memory (VmRSS) at the end:   %s\n", processStatusField("VmRSS").constData());
+    std::printf("  peak memory (VmHWM):         %s\n", processStatusField("VmHWM").constData());
     std::printf("  browser processes (VmRSS):   %ld kB\n", childrenMemoryKb());
     return 0;
 }

@@ -37,22 +37,7 @@ QString WebPage::text() const {
 }
 
 QStringList WebPage::lines() const {
-    return WebFetch::splitLines(text());
-}
-
-QStringList WebFetch::splitLines(const QString& text) {
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype index = 0; index < text.size(); ++index) {
-        const QChar c = text.at(index);
-        if (c != u'\r' && c != u'\n') continue;
-        lines.append(text.mid(start, index - start));
-        if (c == u'\r' && index + 1 < text.size() && text.at(index + 1) == u'\n') ++index;
-        start = index + 1;
-    }
-    // A final line break ends the last line; it does not begin an empty one.
-    if (start < text.size()) lines.append(text.mid(start));
-    return lines;
+    return TextCodec::splitLines(text());
 }
 
 WebFetch* WebFetch::start(const Request& request, QObject* parent) {

@@ -47,9 +47,6 @@ public:
     static WebFetch* start(const Request& request, QObject* parent = nullptr);
     ~WebFetch() override;
 
-    // Lines splitting for text already decoded.
-    static QStringList splitLines(const QString& text);
-
 Q_SIGNALS:
     void progress(qint64 received, qint64 total);
     void finished(const WebPage& page);

@@ -1,6 +1,7 @@
 #include "LocalHttpServer.h"
 #include "RecordingHttpProxy.h"
 #include "common/StripTags.h"
+#include "common/TextCodec.h"
 #include "common/WebFetch.h"
 
 #include <QTemporaryDir>
@@ -117,7 +118,7 @@ void FetchLayerTest::splitsLines_data() {
 void FetchLayerTest::splitsLines() {
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
-    QCOMPARE(WebFetch::splitLines(text), lines);
+    QCOMPARE(TextCodec::splitLines(text), lines);
 }
 
 void FetchLayerTest::decodesByDeclaredCharset_data() {

@@ -25,33 +25,32 @@ QByteArray reasonPhrase(int status) {
     }
 }
 
-// Parses a whole request out of `buffer`, or returns false while it is incomplete.
-bool parseRequest(const QByteArray& buffer, HttpRequest& request) {
+} // namespace
+
+bool HttpRequest::parse(const QByteArray& buffer) {
+    *this = {};
     const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
     if (headerEnd < 0) return false;
     const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
     const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    request.method = requestLine.value(0);
-    request.target = requestLine.value(1);
+    method = requestLine.value(0);
+    target = requestLine.value(1);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
         if (colon > 0)
-            request.headers.append(
+            headers.append(
                 {lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed()});
     }
-    const qsizetype length = request.header("content-length").toLongLong();
+    const qsizetype length = header("content-length").toLongLong();
     if (buffer.size() < headerEnd + 4 + length) return false;
-    request.body = buffer.mid(headerEnd + 4, length);
-    const QUrl url =
-        request.target.startsWith('/')
-            ? QUrl(QStringLiteral("http://local") + QString::fromLatin1(request.target))
-            : QUrl(QString::fromLatin1(request.target));
-    request.path = url.path();
-    request.query = QUrlQuery(url);
+    body = buffer.mid(headerEnd + 4, length);
+    const QUrl url = target.startsWith('/')
+                         ? QUrl(QStringLiteral("http://local") + QString::fromLatin1(target))
+                         : QUrl(QString::fromLatin1(target));
+    path = url.path();
+    query = QUrlQuery(url);
     return true;
 }
-
-} // namespace
 
 QByteArray HttpRequest::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers)
@@ -121,7 +120,7 @@ QList<HttpRequest> LocalHttpServer::requestsFor(const QString& path) const {
 void LocalHttpServer::readFrom(QTcpSocket* socket) {
     QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
     HttpRequest request;
-    if (!parseRequest(buffer, request)) {
+    if (!request.parse(buffer)) {
         if (buffer.size() > headerLimit && !buffer.contains("\r\n\r\n")) socket->abort();
         socket->setProperty("buffer", buffer);
         return;

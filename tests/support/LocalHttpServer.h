@@ -20,6 +20,8 @@ struct HttpRequest {
     QList<QPair<QByteArray, QByteArray>> headers; // names in lower case, in order
     QByteArray body;
 
+    // Reads a whole request from the start of `buffer`; false while it is incomplete.
+    bool parse(const QByteArray& buffer);
     QByteArray header(const QByteArray& name) const;
     QByteArray cookie(const QByteArray& name) const;
     // The fields of a form sent as application/x-www-form-urlencoded.

@@ -1,5 +1,7 @@
 #include "RecordingHttpProxy.h"
 
+#include "LocalHttpServer.h"
+
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -26,27 +28,18 @@ quint16 RecordingHttpProxy::port() const {
 void RecordingHttpProxy::readFrom(QTcpSocket* client) {
     if (client->property("forwarding").toBool()) return;
     const QByteArray buffer = client->property("buffer").toByteArray() + client->readAll();
-    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
-    if (headEnd < 0) {
+    HttpRequest asked;
+    if (!asked.parse(buffer)) {
         client->setProperty("buffer", buffer);
         return;
     }
-    client->setProperty("buffer", buffer.mid(headEnd + 4));
-    const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    Seen request{requestLine.value(0), requestLine.value(1), {}};
+    client->setProperty("buffer", QByteArray());
+    const Seen request{asked.method, asked.target, asked.header("proxy-authorization")};
     QByteArray head = request.method + ' ';
     QByteArray headers;
-    for (qsizetype index = 1; index < lines.size(); ++index) {
-        const QByteArray line = lines[index].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0) continue;
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        if (name == "proxy-authorization")
-            request.proxyAuthorization = line.mid(colon + 1).trimmed();
-        if (name.startsWith("proxy-") || name == "connection") continue;
-        headers += line + "\r\n";
-    }
+    for (const auto& [name, value] : std::as_const(asked.headers))
+        if (!name.startsWith("proxy-") && name != "connection")
+            headers += name + ": " + value + "\r\n";
     seen.append(request);
     if (!requiredAuthorization.isEmpty() && request.proxyAuthorization != requiredAuthorization) {
         client->write("HTTP/1.1 407 Proxy Authentication Required\r\n"

@@ -109,7 +109,7 @@ QList<TestPortal::Form> TestPortal::formsAtOtherHost() const {
 QStringList TestPortal::messagesSent() const {
     QStringList result;
     for (const Form& form : forms(sendPath))
-        if (signedIn({"POST", {}, {}, {}, {{"cookie", cookieName + '=' + form.session}}, {}}))
+        if (sessions.contains(form.session))
             result.append(
                 form.fields.queryItemValue(QStringLiteral("msisdn"), QUrl::FullyDecoded) + u'|' +
                 form.fields.queryItemValue(QStringLiteral("message"), QUrl::FullyDecoded));

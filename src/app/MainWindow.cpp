@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -145,6 +146,19 @@ void MainWindow::buildHiddenControls() {
 void MainWindow::connectCore() {
     connect(&core.status, &StatusLine::changed, statusBar(),
             [this](const QString& text) { statusBar()->showMessage(text); });
+    auto* progress = new QProgressBar(statusBar());
+    progress->setObjectName(QStringLiteral("ProgressBar1"));
+    progress->setMaximumWidth(160);
+    progress->hide();
+    statusBar()->addPermanentWidget(progress);
+    connect(&core.status, &StatusLine::progressChanged, progress,
+            [progress](qint64 done, qint64 total) {
+                // QProgressBar counts in int: scale byte counts of large downloads down.
+                const int shift = total > INT_MAX ? 10 : 0;
+                progress->setVisible(total > 0);
+                progress->setRange(0, int(qMax<qint64>(total, 0) >> shift));
+                progress->setValue(int(qBound<qint64>(0, done, qMax<qint64>(total, 0)) >> shift));
+            });
     const auto colourBars = [this](const QString& colour) {
         for (QFrame* bar : {topBar, bottomBar}) {
             QPalette palette = bar->palette();

@@ -17,8 +17,14 @@ public:
     void setLanguage(Language newLanguage);
     Language currentLanguage() const { return language; }
 
+    // The progress bar at the right of the status bar, shared by every long fetch or run:
+    // done out of total; a total of 0 or less hides it.
+    void showProgress(qint64 done, qint64 total);
+    void hideProgress() { showProgress(0, 0); }
+
 Q_SIGNALS:
     void changed(const QString& shownText);
+    void progressChanged(qint64 done, qint64 total);
 
 private:
     TextPair text;

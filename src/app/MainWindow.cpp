@@ -14,6 +14,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -25,6 +28,14 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Every size the build put into the resources (corvex-<size>.png).
+QIcon programIcon() {
+    QIcon icon;
+    for (const QFileInfo& file : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files))
+        icon.addFile(file.filePath());
+    return icon;
+}
 
 // The tabs that later features fill; each starts as an empty page with its name.
 struct TabDef {
@@ -57,6 +68,8 @@ MainWindow::MainWindow(CorvexCore& core, QWidget* parent)
     , core(core) {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(ProgramInfo::caption);
+    // Set on the application, so that the tray icon made next and every dialog show it too.
+    QApplication::setWindowIcon(programIcon());
     setFixedSize(wideWidth, windowHeight);
     trayIcon = new SystemTray(this);
     trayIcon->setHint(ProgramInfo::trayHint);

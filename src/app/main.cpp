@@ -55,6 +55,8 @@ int main(int argc, char* argv[]) {
     PortalBrowser::prepareBeforeApplication();
     QApplication application(argc, argv);
     QApplication::setApplicationName(ProgramInfo::applicationTitle);
+    // Lets the desktop match the window to its launcher entry and icon.
+    QApplication::setDesktopFileName(QStringLiteral("ro.corvex.Corvex"));
     QApplication::setQuitOnLastWindowClosed(false); // the tray keeps the program alive
 
     // The instance is claimed before anything can ask a question, so that a second start

@@ -16,7 +16,11 @@ QString findFolder() {
     const QString home = qEnvironmentVariable("CORVEX_HOME");
     if (!home.isEmpty()) return QDir(home).absolutePath();
     const QString executableFolder = QCoreApplication::applicationDirPath();
-    if (!executableFolder.isEmpty() && QFileInfo(executableFolder).isWritable())
+    // An installed copy (its metainfo lies under ../share) keeps its files per user, even
+    // when run by someone who could write into the bin folder.
+    const bool installed = QFileInfo::exists(
+        executableFolder + QStringLiteral("/../share/metainfo/ro.corvex.Corvex.metainfo.xml"));
+    if (!executableFolder.isEmpty() && !installed && QFileInfo(executableFolder).isWritable())
         return executableFolder;
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }

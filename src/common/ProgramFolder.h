@@ -3,8 +3,8 @@
 #include <QString>
 
 // The folder that holds the program's own files (corvex.ini, log.txt, dev.txt, channels/,
-// exchange/): $CORVEX_HOME when set, else the executable's folder when it is writable
-// (portable use), else the per-user data folder.
+// exchange/): $CORVEX_HOME when set, else the executable's folder when it is writable and
+// not an installed copy (portable use), else the per-user data folder.
 namespace ProgramFolder {
 
 QString path();

@@ -1,6 +1,7 @@
 #include "delivery/SerialChannel.h"
 
 #include "delivery/GsmText.h"
+#include "delivery/SerialPorts.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -78,8 +79,8 @@ void SerialChannel::send(const QString& target, const QString& number, const QSt
              QStringLiteral("%1 nu este instalat (pachetul Debian gsm-utils).").arg(tool)});
         return;
     }
-    const QList<QByteArray> arguments =
-        toolArguments(portPath(target), number, text, nextReference);
+    port = portPath(target);
+    const QList<QByteArray> arguments = toolArguments(port, number, text, nextReference);
     nextReference = nextReference % 255 + 1;
     process = std::make_unique<QProcess>();
     process->setProgram(program);
@@ -129,8 +130,15 @@ void SerialChannel::toolFinished(int exitCode, QProcess::ExitStatus status) {
     }
     QString detail = toolMessage();
     if (detail.isEmpty()) detail = QStringLiteral("(exit status %1)").arg(exitCode);
-    fail({QStringLiteral("The phone did not send the message: %1").arg(detail),
-          QStringLiteral("Telefonul nu a trimis mesajul: %1").arg(detail)});
+    // A port that would not open is the commonest failure on Linux: say what fixes it.
+    const TextPair advice = SerialPorts::openFailureAdvice(port, detail);
+    const auto withAdvice = [](const QString& text, const QString& fix) {
+        return fix.isEmpty() ? text : text + u' ' + fix;
+    };
+    fail({withAdvice(QStringLiteral("The phone did not send the message: %1").arg(detail),
+                     advice.english),
+          withAdvice(QStringLiteral("Telefonul nu a trimis mesajul: %1").arg(detail),
+                     advice.romanian)});
 }
 
 // The tool explains a failure in one line on its standard error.

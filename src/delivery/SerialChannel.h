@@ -45,6 +45,7 @@ private:
     QString tool = QStringLiteral("gsmsendsms");
     QProcessEnvironment toolEnvironment = QProcessEnvironment::systemEnvironment();
     std::unique_ptr<QProcess> process;
+    QString port; // the device of the send under way
     TimerHandle timeout;
     // The concatenation reference of the next long text: fresh for each message, so that the
     // recipient's phone never joins the parts of two messages.

@@ -1,11 +1,13 @@
 #include "settings/SettingsPage.h"
 
 #include "settings/OptionWidgets.h"
+#include "settings/PortListWidget.h"
 #include "settings/SettingsTable.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -69,6 +71,7 @@ QWidget* SettingsPage::makeNetworkPage(Options& options) {
     auto* layout = new QFormLayout(page);
     const SettingDef& target = *findSetting(QStringLiteral("activesyncloc"));
     auto* targetEdit = OptionWidgets::create(target, options, page);
+    PortListWidget::attach(qobject_cast<QLineEdit*>(targetEdit), options);
     layout->addRow(label(QString::fromUtf8(target.caption), "Label65", page), targetEdit);
     layout->addRow(label(QStringLiteral("note: if you want to use a COM port for the mobile"),
                          "Label66", page));

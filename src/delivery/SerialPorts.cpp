@@ -1,6 +1,5 @@
 #include "delivery/SerialPorts.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
@@ -15,10 +14,17 @@ const QStringList kernelNameFilters[] = {{QStringLiteral("ttyUSB*")},
                                          {QStringLiteral("ttyACM*")},
                                          {QStringLiteral("ttyS*")}};
 
+// "ttyUSB2" before "ttyUSB10": by the name without its trailing number, then by that number.
+// (QCollator's numeric mode depends on the locale and is off in the C locale.)
 QStringList naturallySorted(QStringList names) {
-    QCollator collator;
-    collator.setNumericMode(true);
-    std::sort(names.begin(), names.end(), collator);
+    const auto split = [](const QString& name) {
+        qsizetype digits = name.size();
+        while (digits > 0 && name.at(digits - 1).isDigit())
+            --digits;
+        return std::pair(name.left(digits), name.mid(digits).toULongLong());
+    };
+    std::sort(names.begin(), names.end(),
+              [&split](const QString& a, const QString& b) { return split(a) < split(b); });
     return names;
 }
 

@@ -2,7 +2,9 @@
 #include "FakeClock.h"
 #include "delivery/SerialChannel.h"
 #include "delivery/SerialPorts.h"
+#include "settings/OptionWidgets.h"
 #include "settings/Options.h"
+#include "settings/SettingsTable.h"
 #include "settings/PortListWidget.h"
 
 #include <QAction>
@@ -79,7 +81,11 @@ private Q_SLOTS:
     void theListIsReadAfreshEachTimeItOpens() {
         QTemporaryDir dev;
         Options options;
-        QLineEdit edit;
+        // The box as the Network page makes it, bound to its setting.
+        auto* box = OptionWidgets::create(*findSetting(QStringLiteral("activesyncloc")), options,
+                                          nullptr);
+        std::unique_ptr<QWidget> owner(box);
+        QLineEdit& edit = *qobject_cast<QLineEdit*>(box);
         PortListWidget::attach(&edit, options, dev.path());
         auto* open = edit.findChild<QAction*>(QStringLiteral("PortList"));
         QVERIFY(open);

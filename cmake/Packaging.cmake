@@ -1,5 +1,7 @@
 # Installation into the standard places under the prefix, and the Debian package.
 include(GNUInstallDirs)
+# Installing and packaging take what the build made; they do not build the tests first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 
 set(corvex_app_id ro.corvex.Corvex)
 install(TARGETS corvex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -10,9 +10,8 @@
 
 namespace {
 
-const QStringList kernelNameFilters[] = {{QStringLiteral("ttyUSB*")},
-                                         {QStringLiteral("ttyACM*")},
-                                         {QStringLiteral("ttyS*")}};
+const QStringList kernelNameFilters[] = {
+    {QStringLiteral("ttyUSB*")}, {QStringLiteral("ttyACM*")}, {QStringLiteral("ttyS*")}};
 
 // "ttyUSB2" before "ttyUSB10": by the name without its trailing number, then by that number.
 // (QCollator's numeric mode depends on the locale and is off in the C locale.)

@@ -18,8 +18,8 @@ const TextPair noPort{QStringLiteral("No serial port found"),
 } // namespace
 
 void PortListWidget::attach(QLineEdit* targetEdit, Options& options, const QString& devFolder) {
-    QAction* open = targetEdit->addAction(
-        targetEdit->style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    QAction* open = targetEdit->addAction(targetEdit->style()->standardIcon(QStyle::SP_ArrowDown),
+                                          QLineEdit::TrailingPosition);
     open->setObjectName(QStringLiteral("PortList"));
     open->setToolTip(listTip.in(interfaceLanguage(options)));
     QObject::connect(open, &QAction::triggered, targetEdit, [targetEdit, &options, devFolder] {

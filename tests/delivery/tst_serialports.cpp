@@ -4,8 +4,8 @@
 #include "delivery/SerialPorts.h"
 #include "settings/OptionWidgets.h"
 #include "settings/Options.h"
-#include "settings/SettingsTable.h"
 #include "settings/PortListWidget.h"
+#include "settings/SettingsTable.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -64,10 +64,14 @@ private Q_SLOTS:
                                  "tty0", "ttyprintk", "console", "serial/by-id/usb-ZTE_MF190-if00",
                                  "serial/by-id/usb-Huawei_E173-if00"});
         const QString root = dev.path() + u'/';
-        const QStringList expected{
-            root + "serial/by-id/usb-Huawei_E173-if00", root + "serial/by-id/usb-ZTE_MF190-if00",
-            root + "ttyUSB0", root + "ttyUSB2", root + "ttyUSB10", root + "ttyACM0",
-            root + "ttyS2", root + "ttyS10"};
+        const QStringList expected{root + "serial/by-id/usb-Huawei_E173-if00",
+                                   root + "serial/by-id/usb-ZTE_MF190-if00",
+                                   root + "ttyUSB0",
+                                   root + "ttyUSB2",
+                                   root + "ttyUSB10",
+                                   root + "ttyACM0",
+                                   root + "ttyS2",
+                                   root + "ttyS10"};
         QCOMPARE(SerialPorts::present(dev.path()), expected);
     }
 
@@ -82,8 +86,8 @@ private Q_SLOTS:
         QTemporaryDir dev;
         Options options;
         // The box as the Network page makes it, bound to its setting.
-        auto* box = OptionWidgets::create(*findSetting(QStringLiteral("activesyncloc")), options,
-                                          nullptr);
+        auto* box =
+            OptionWidgets::create(*findSetting(QStringLiteral("activesyncloc")), options, nullptr);
         std::unique_ptr<QWidget> owner(box);
         QLineEdit& edit = *qobject_cast<QLineEdit*>(box);
         PortListWidget::attach(&edit, options, dev.path());
@@ -118,10 +122,12 @@ private Q_SLOTS:
         QTest::newRow("no such device") << prefix + "(errno: 19/No such device)"
                                         << "Plug the modem in";
         QTest::newRow("no such device or address")
-            << prefix + "(errno: 6/No such device or address)" << "Plug the modem in";
+            << prefix + "(errno: 6/No such device or address)"
+            << "Plug the modem in";
         QTest::newRow("permission") << prefix + "(errno: 13/Permission denied)"
                                     << "Add yourself to it";
-        QTest::newRow("busy is no open advice") << prefix + "(errno: 16/Device busy)" << "";
+        QTest::newRow("busy is no open advice") << prefix + "(errno: 16/Device busy)"
+                                                << "";
         QTest::newRow("modem refusal") << "gsmsendsms[ERROR]: ME/TA error 'unknown' (code 500)"
                                        << "";
     }
@@ -143,8 +149,7 @@ private Q_SLOTS:
         QTemporaryDir dev;
         const QString port = dev.filePath(QStringLiteral("ttyUSB7"));
         const TextPair failure = failureOfSendTo(port);
-        QVERIFY2(failure.english.contains(QLatin1String("errno: 2")),
-                 qPrintable(failure.english));
+        QVERIFY2(failure.english.contains(QLatin1String("errno: 2")), qPrintable(failure.english));
         QVERIFY(failure.english.contains(
             QStringLiteral("There is no modem at %1. Plug the modem in").arg(port)));
         QVERIFY(failure.romanian.contains(
@@ -176,11 +181,10 @@ private Q_SLOTS:
         const TextPair failure = failureOfSendTo(port, tool);
         ::close(master);
         const QString group = groupOf(port);
-        QVERIFY2(failure.english.contains(QLatin1String("errno: 13")),
-                 qPrintable(failure.english));
-        QVERIFY2(failure.english.contains(
-                     QStringLiteral("it belongs to the group \"%1\"").arg(group)),
-                 qPrintable(failure.english));
+        QVERIFY2(failure.english.contains(QLatin1String("errno: 13")), qPrintable(failure.english));
+        QVERIFY2(
+            failure.english.contains(QStringLiteral("it belongs to the group \"%1\"").arg(group)),
+            qPrintable(failure.english));
         QVERIFY(failure.romanian.contains(QStringLiteral("apartine grupului \"%1\"").arg(group)));
     }
 };

@@ -21,8 +21,8 @@ for size in 16 24 32 48 64 128 256; do
     png=$prefix/share/icons/hicolor/${size}x$size/apps/$id.png
     [ -e "$png" ] || fail "no ${size}px icon"
     # PNG header: the width and the height are big-endian at bytes 16 and 20.
-    [ "$(od -An -tu1 -j16 -N8 "$png" | tr -s ' ' | sed 's/^ //')" = \
-      "0 0 0 $size 0 0 0 $size" ] || fail "the ${size}px icon is not ${size}x$size"
+    [ "$(od --endian=big -An -tu4 -j16 -N8 "$png" | tr -s ' ' | sed 's/^ //')" = \
+      "$size $size" ] || fail "the ${size}px icon is not ${size}x$size"
 done
 desktop-file-validate "$prefix/share/applications/$id.desktop"
 grep -q '^Exec=corvex$' "$prefix/share/applications/$id.desktop" || fail "Exec takes arguments"
@@ -38,6 +38,6 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for needed in gsm-utils libqt6webenginecore6-bin libqt6widgets6 libqt6serialport6 libc6; do
     echo "$depends" | grep -q "$needed" || fail "the package does not depend on $needed: $depends"
 done
-dpkg-deb -c "$deb" | grep -q "./usr/bin/corvex$" || fail "the package has no /usr/bin/corvex"
-dpkg-deb -c "$deb" | grep -q "./usr/share/applications/$id.desktop$" || fail "no launcher entry"
+dpkg-deb -c "$deb" | grep "./usr/bin/corvex$" >/dev/null || fail "the package has no /usr/bin/corvex"
+dpkg-deb -c "$deb" | grep "./usr/share/applications/$id.desktop$" >/dev/null || fail "no launcher entry"
 echo "installed and packaged: $depends"

@@ -585,12 +585,12 @@ void SettingsTransferTest::temporaryImportWritesNothingAtExit() {
     CoreFixture fixture;
     startWith(fixture, {{QStringLiteral("local"), QStringLiteral("localpass")}},
               {QStringLiteral("Vecin | 0233")}, 0);
-    fixture.options().setValue(QStringLiteral("saveuserandpass"), true);
     const QByteArray before = fileBytes(SettingsStore::path());
     writeFile(SettingsImport::filePath(), exported);
     importer(fixture).setPasswordBox(exportPassword);
     importer(fixture).setTemporaryBox(true);
     pressOk(fixture);
+    fixture.options().setValue(QStringLiteral("saveuserandpass"), true);
     QVERIFY(importer(fixture).temporaryImportInForce());
     myx(fixture).Select(0);
     // The export, which would write corvex.ini first, waits for a lasting import.
@@ -610,12 +610,13 @@ void SettingsTransferTest::lastingImportWritesTheSettingsButNotTheLists() {
     CoreFixture fixture;
     startWith(fixture, {{QStringLiteral("local"), QStringLiteral("localpass")}},
               {QStringLiteral("Vecin | 0233")}, 0);
-    fixture.options().setValue(QStringLiteral("saveuserandpass"), true);
     const IniDocument before = IniDocument::load(SettingsStore::path());
     writeFile(SettingsImport::filePath(), exported);
     importer(fixture).setPasswordBox(exportPassword);
     pressOk(fixture);
     QVERIFY(importer(fixture).importedSettingsInForce());
+    // Even with the current account saved with the settings, the User section stays.
+    fixture.options().setValue(QStringLiteral("saveuserandpass"), true);
     // An imported account becomes the current one for this run only.
     myx(fixture).Select(1);
     QCOMPARE(fixture.core->accounts.myxUser(), sourceAccounts[1].first);

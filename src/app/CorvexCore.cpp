@@ -11,6 +11,7 @@
 #include "settings/IniDocument.h"
 #include "settings/SettingsStore.h"
 #include "settings/StoredFeature.h"
+#include "transfer/TransferFeature.h"
 
 CorvexCore::CorvexCore(UserPrompt& prompt, Clock& clock, const QStringList& parameters)
     : prompt(prompt)
@@ -37,10 +38,12 @@ CorvexCore::CorvexCore(UserPrompt& prompt, Clock& clock, const QStringList& para
     editor = std::make_unique<EditorFeature>(*this);
     scheduler = std::make_unique<SchedulerFeature>(*this);
     rates = std::make_unique<RatesFeature>(*this);
+    transfer = std::make_unique<TransferFeature>(*this);
 }
 
 CorvexCore::~CorvexCore() {
     // Features go first: they hold on to the parts they were wired into.
+    transfer.reset();
     rates.reset();
     scheduler.reset();
     editor.reset();
@@ -99,19 +102,36 @@ bool CorvexCore::writeSettings(const std::function<bool(IniDocument&)>& edit) {
     return written;
 }
 
-bool CorvexCore::saveSettings() {
+void CorvexCore::takeWindowState() {
     storeWindowState();
     options.setValue(QStringLiteral("edit3"), form.recipient());
     options.setValue(QStringLiteral("myzorzapp"), form.selectedOperator() == Operator::MyX);
-    const bool written = writeSettings([this](IniDocument& settings) {
+}
+
+bool CorvexCore::rememberAccountsOnSave() {
+    if (!options.flag(QStringLiteral("saveuserandpass"))) return true;
+    return form.selectedOperator() == Operator::MyX ? rememberUser() : SavePass();
+}
+
+bool CorvexCore::saveSettings() {
+    return writeGeneralSettings(true);
+}
+
+bool CorvexCore::SaveSection() {
+    return writeGeneralSettings(false);
+}
+
+bool CorvexCore::writeGeneralSettings(bool withFeatures) {
+    takeWindowState();
+    const bool written = writeSettings([this, withFeatures](IniDocument& settings) {
         const bool complete = SettingsStore::SaveSection(settings, codec, options);
         codec.keys().writeTo(settings);
-        for (StoredFeature* feature : storedFeatures)
-            feature->writeAtExit(settings);
+        if (withFeatures)
+            for (StoredFeature* feature : storedFeatures)
+                feature->writeAtExit(settings);
         return complete;
     });
-    if (!written) return false;
-    if (options.flag(QStringLiteral("saveuserandpass")) && !SavePass()) return false;
+    if (!written || !rememberAccountsOnSave()) return false;
     trace.add(QStringLiteral("all settings saved succesfully"));
     return true;
 }

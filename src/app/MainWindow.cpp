@@ -10,6 +10,7 @@
 #include "rates/RatesWidgets.h"
 #include "scheduler/SchedulerWidgets.h"
 #include "settings/SettingsPage.h"
+#include "transfer/TransferWidgets.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -84,6 +85,7 @@ MainWindow::MainWindow(CorvexCore& core, QWidget* parent)
     ContactsWidgets::attach(*this, core);
     SchedulerWidgets::attach(*this, core);
     RatesWidgets::attach(*this, core);
+    TransferWidgets::attach(*this, core);
     qApp->installEventFilter(this);
     core.shell->setWindow(this);
     core.shell->FormCreate();
@@ -119,7 +121,9 @@ void MainWindow::buildNotebooks() {
     auto* versionLine = new QLabel(ProgramInfo::versionLine, about);
     versionLine->setObjectName(QStringLiteral("Label6"));
     aboutLayout->addWidget(versionLine);
-    aboutLayout->addStretch();
+    aboutPages = new QTabWidget(about);
+    aboutPages->setObjectName(QStringLiteral("PageControl3"));
+    aboutLayout->addWidget(aboutPages, 1);
     left->addTab(about, QStringLiteral("About"));
     for (const TabDef& tab : rightTabs)
         right->addTab(emptyPage(tab), QString::fromLatin1(tab.title));

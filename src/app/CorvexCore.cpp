@@ -11,6 +11,7 @@
 #include "settings/IniDocument.h"
 #include "settings/SettingsStore.h"
 #include "settings/StoredFeature.h"
+#include "weather/WeatherFeature.h"
 
 CorvexCore::CorvexCore(UserPrompt& prompt, Clock& clock, const QStringList& parameters)
     : prompt(prompt)
@@ -37,10 +38,12 @@ CorvexCore::CorvexCore(UserPrompt& prompt, Clock& clock, const QStringList& para
     editor = std::make_unique<EditorFeature>(*this);
     scheduler = std::make_unique<SchedulerFeature>(*this);
     rates = std::make_unique<RatesFeature>(*this);
+    weather = std::make_unique<WeatherFeature>(*this);
 }
 
 CorvexCore::~CorvexCore() {
     // Features go first: they hold on to the parts they were wired into.
+    weather.reset();
     rates.reset();
     scheduler.reset();
     editor.reset();

@@ -10,6 +10,7 @@
 #include "rates/RatesWidgets.h"
 #include "scheduler/SchedulerWidgets.h"
 #include "settings/SettingsPage.h"
+#include "weather/WeatherWidgets.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -71,6 +72,7 @@ MainWindow::MainWindow(CorvexCore& core, QWidget* parent)
     ContactsWidgets::attach(*this, core);
     SchedulerWidgets::attach(*this, core);
     RatesWidgets::attach(*this, core);
+    WeatherWidgets::attach(*this, core);
     qApp->installEventFilter(this);
     core.shell->setWindow(this);
     core.shell->FormCreate();

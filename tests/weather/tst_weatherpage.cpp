@@ -36,6 +36,7 @@ private Q_SLOTS:
     void tabHoldsItsControls();
     void goShowsTheForecast_data();
     void goShowsTheForecast();
+    void descriptionOverTwoLinesShowsAsTwo();
     void languageSwitchKeepsTheDayAndTheShownLines();
     void choicesFollowTheSettings();
     void hideWheatherHidesTheTab();
@@ -145,6 +146,20 @@ void WeatherPageTest::goShowsTheForecast() {
     QCOMPARE(lines[0], QStringLiteral("Sighetu Marmatiei Forecast"));
     for (const QString& line : someLines)
         QVERIFY2(lines.contains(line), qPrintable(line));
+}
+
+void WeatherPageTest::descriptionOverTwoLinesShowsAsTwo() {
+    QByteArray page = fixturePage();
+    page.replace("Mostly sunny and warm", "Mostly sunny\r\nand warm");
+    server.route(QStringLiteral("/world-forecast-detail.asp"),
+                 [page](const HttpRequest&) { return HttpResponse::html(page); });
+    QTest::mouseClick(control<QPushButton>("Button46"), Qt::LeftButton);
+    QTRY_COMPARE(window->statusBar()->currentMessage(), QStringLiteral("Done..."));
+    const QStringList lines = boxLines();
+    QCOMPARE(lines.size(), 35);
+    QCOMPARE(lines.mid(2, 3),
+             (QStringList{"Day: Mostly sunny", "and warm", "High Temperature: 24"}));
+    QVERIFY(!control<QPlainTextEdit>("Memo10")->toPlainText().contains(u'\r'));
 }
 
 void WeatherPageTest::languageSwitchKeepsTheDayAndTheShownLines() {

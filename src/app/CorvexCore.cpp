@@ -12,6 +12,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/StoredFeature.h"
 #include "transfer/TransferFeature.h"
+#include "weather/WeatherFeature.h"
 
 CorvexCore::CorvexCore(UserPrompt& prompt, Clock& clock, const QStringList& parameters)
     : prompt(prompt)
@@ -39,10 +40,12 @@ CorvexCore::CorvexCore(UserPrompt& prompt, Clock& clock, const QStringList& para
     scheduler = std::make_unique<SchedulerFeature>(*this);
     rates = std::make_unique<RatesFeature>(*this);
     transfer = std::make_unique<TransferFeature>(*this);
+    weather = std::make_unique<WeatherFeature>(*this);
 }
 
 CorvexCore::~CorvexCore() {
     // Features go first: they hold on to the parts they were wired into.
+    weather.reset();
     transfer.reset();
     rates.reset();
     scheduler.reset();

@@ -25,6 +25,7 @@ class IniDocument;
 class SchedulerFeature;
 class StoredFeature;
 class UserPrompt;
+class WeatherFeature;
 
 // The program's logic, put together: every feature's state and rules, without widgets. The
 // main window shows it; tests drive it directly with a fake prompt and a fake clock.
@@ -71,6 +72,7 @@ public:
     std::unique_ptr<SchedulerFeature> scheduler;
     std::unique_ptr<RatesFeature> rates;
     std::unique_ptr<TransferFeature> transfer;
+    std::unique_ptr<WeatherFeature> weather;
 
     // The main window's own state (size, position, active page) to and from the options.
     std::function<void()> applyWindowState = [] {};

@@ -11,6 +11,7 @@
 #include "scheduler/SchedulerWidgets.h"
 #include "settings/SettingsPage.h"
 #include "transfer/TransferWidgets.h"
+#include "weather/WeatherWidgets.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -86,6 +87,7 @@ MainWindow::MainWindow(CorvexCore& core, QWidget* parent)
     SchedulerWidgets::attach(*this, core);
     RatesWidgets::attach(*this, core);
     TransferWidgets::attach(*this, core);
+    WeatherWidgets::attach(*this, core);
     qApp->installEventFilter(this);
     core.shell->setWindow(this);
     core.shell->FormCreate();

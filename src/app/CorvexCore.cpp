@@ -6,6 +6,7 @@
 #include "contacts/UserSection.h"
 #include "delivery/DeliveryLogFeature.h"
 #include "delivery/PortalBrowser.h"
+#include "online/OnlineFeature.h"
 #include "rates/RatesFeature.h"
 #include "scheduler/SchedulerFeature.h"
 #include "settings/IniDocument.h"
@@ -37,10 +38,12 @@ CorvexCore::CorvexCore(UserPrompt& prompt, Clock& clock, const QStringList& para
     editor = std::make_unique<EditorFeature>(*this);
     scheduler = std::make_unique<SchedulerFeature>(*this);
     rates = std::make_unique<RatesFeature>(*this);
+    online = std::make_unique<OnlineFeature>(*this);
 }
 
 CorvexCore::~CorvexCore() {
     // Features go first: they hold on to the parts they were wired into.
+    online.reset();
     rates.reset();
     scheduler.reset();
     editor.reset();

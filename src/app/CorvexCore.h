@@ -20,6 +20,7 @@ class ContactsFeature;
 class DeliveryLogFeature;
 class EditorFeature;
 class RatesFeature;
+class OnlineFeature;
 class IniDocument;
 class SchedulerFeature;
 class StoredFeature;
@@ -66,6 +67,7 @@ public:
     std::unique_ptr<EditorFeature> editor;
     std::unique_ptr<SchedulerFeature> scheduler;
     std::unique_ptr<RatesFeature> rates;
+    std::unique_ptr<OnlineFeature> online;
 
     // The main window's own state (size, position, active page) to and from the options.
     std::function<void()> applyWindowState = [] {};

@@ -26,10 +26,13 @@ QString text(const Plan& plan) {
         QStringLiteral("program=") + quoted(program.absoluteFilePath()),
         QStringLiteral("new_file=") + quoted(plan.newFile),
         QStringLiteral("staged=") + quoted(staged),
-        QStringLiteral("while kill -0 \"$old_process\" 2>/dev/null; do sleep 1; done"),
-        QStringLiteral("cp -f \"$new_file\" \"$staged\" || exit 1"),
-        QStringLiteral("chmod 755 \"$staged\" || { rm -f \"$staged\"; exit 1; }"),
-        QStringLiteral("mv -f \"$staged\" \"$program\" || { rm -f \"$staged\"; exit 1; }"),
+        // Process 0 would name the script's own process group: never waited for.
+        QStringLiteral("while [ \"$old_process\" -gt 0 ] && kill -0 \"$old_process\" 2>/dev/null; "
+                       "do sleep 1; done"),
+        QStringLiteral("cp -f \"$new_file\" \"$staged\" || exec \"$program\""),
+        QStringLiteral("chmod 755 \"$staged\" || { rm -f \"$staged\"; exec \"$program\"; }"),
+        QStringLiteral(
+            "mv -f \"$staged\" \"$program\" || { rm -f \"$staged\"; exec \"$program\"; }"),
         QStringLiteral("rm -f \"$new_file\""),
         QStringLiteral("echo 'You may now close this window...'"),
         QStringLiteral("exec \"$program\""),

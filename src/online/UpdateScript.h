@@ -18,8 +18,8 @@ struct Plan {
 // The script's text. Its steps: wait until the process has ended, copy the new file beside
 // the program under a temporary name, make it executable, rename it over the program (one
 // rename within the folder, so the program file is never missing or half written), and only
-// then delete the download and start the new program. A step that fails stops the script and
-// leaves the old program in place.
+// then delete the download and start the new program. When a step fails, the old program is
+// left in place and started again, and the download is kept.
 QString text(const Plan& plan);
 // Writes the script to `path`, replacing an earlier one. False with `error` when it cannot.
 bool write(const QString& path, const Plan& plan, QString& error);

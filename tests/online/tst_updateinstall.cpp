@@ -3,6 +3,7 @@
 #include "UpdateSite.h"
 #include "online/OnlineFeature.h"
 #include "online/SelfUpdate.h"
+#include "online/UpdateScript.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,6 +17,7 @@ class UpdateInstallTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void theScriptReplacesTheProgramAfterItEndedAndStartsIt();
+    void aFailedReplacementStartsTheOldProgramAgain();
 };
 
 namespace {
@@ -85,6 +87,36 @@ void UpdateInstallTest::theScriptReplacesTheProgramAfterItEndedAndStartsIt() {
     // Nothing left beside the program but the program itself.
     QCOMPARE(QDir(programFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("corvex")});
+}
+
+// When the new file cannot be put in place, nothing is deleted and the old program comes back.
+void UpdateInstallTest::aFailedReplacementStartsTheOldProgramAgain() {
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("corvex"));
+    const QString starts = folder.filePath(QStringLiteral("starts.txt"));
+    const QByteArray oldProgram = "#!/bin/sh\necho old >> '" + starts.toUtf8() + "'\n";
+    QVERIFY(writeProgram(program, oldProgram));
+    const QString newFile = folder.filePath(QStringLiteral("corvex_new"));
+    QVERIFY(writeProgram(newFile, "#!/bin/sh\necho new >> '" + starts.toUtf8() + "'\n"));
+    // A folder where the new file would be staged: a file cannot be renamed over the program
+    // from there (the root user's rights would get past any permission).
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral(".corvex.update"))));
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    QVERIFY(ended.waitForStarted());
+    const qint64 endedProcess = ended.processId();
+    QVERIFY(ended.waitForFinished());
+
+    const QString script = folder.filePath(QStringLiteral("update.sh"));
+    QString error;
+    QVERIFY2(UpdateScript::write(script, {program, newFile, endedProcess}, error),
+             qPrintable(error));
+    QVERIFY(UpdateScript::start(script));
+    QVERIFY(runEventsUntil([&] { return !contentOf(starts).isEmpty(); }, 20000));
+    runEventsFor(100);
+    QCOMPARE(contentOf(starts), QByteArray("old\n"));
+    QCOMPARE(contentOf(program), oldProgram);
+    QVERIFY(QFile::exists(newFile));
 }
 
 QTEST_GUILESS_MAIN(UpdateInstallTest)

@@ -6,6 +6,7 @@
 #include "contacts/UserSection.h"
 #include "delivery/DeliveryLogFeature.h"
 #include "delivery/PortalBrowser.h"
+#include "online/OnlineFeature.h"
 #include "rates/RatesFeature.h"
 #include "scheduler/SchedulerFeature.h"
 #include "settings/IniDocument.h"
@@ -41,10 +42,12 @@ CorvexCore::CorvexCore(UserPrompt& prompt, Clock& clock, const QStringList& para
     rates = std::make_unique<RatesFeature>(*this);
     transfer = std::make_unique<TransferFeature>(*this);
     weather = std::make_unique<WeatherFeature>(*this);
+    online = std::make_unique<OnlineFeature>(*this);
 }
 
 CorvexCore::~CorvexCore() {
     // Features go first: they hold on to the parts they were wired into.
+    online.reset();
     weather.reset();
     transfer.reset();
     rates.reset();

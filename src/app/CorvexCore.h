@@ -21,6 +21,7 @@ class DeliveryLogFeature;
 class EditorFeature;
 class RatesFeature;
 class TransferFeature;
+class OnlineFeature;
 class IniDocument;
 class SchedulerFeature;
 class StoredFeature;
@@ -73,6 +74,7 @@ public:
     std::unique_ptr<RatesFeature> rates;
     std::unique_ptr<TransferFeature> transfer;
     std::unique_ptr<WeatherFeature> weather;
+    std::unique_ptr<OnlineFeature> online;
 
     // The main window's own state (size, position, active page) to and from the options.
     std::function<void()> applyWindowState = [] {};

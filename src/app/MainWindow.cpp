@@ -7,6 +7,7 @@
 #include "contacts/ContactsWidgets.h"
 #include "delivery/DeliveryLogWidgets.h"
 #include "delivery/MessagesPage.h"
+#include "online/OnlineWidgets.h"
 #include "rates/RatesWidgets.h"
 #include "scheduler/SchedulerWidgets.h"
 #include "settings/SettingsPage.h"
@@ -88,6 +89,7 @@ MainWindow::MainWindow(CorvexCore& core, QWidget* parent)
     RatesWidgets::attach(*this, core);
     TransferWidgets::attach(*this, core);
     WeatherWidgets::attach(*this, core);
+    OnlineWidgets::attach(*this, core);
     qApp->installEventFilter(this);
     core.shell->setWindow(this);
     core.shell->FormCreate();
@@ -195,9 +197,7 @@ void MainWindow::connectCore() {
 }
 
 void MainWindow::applyWindowState() {
-    const bool newsShown = core.options.flag(QStringLiteral("shownews"));
-    right->setVisible(newsShown);
-    setFixedSize(newsShown ? wideWidth : narrowWidth, windowHeight);
+    // The width comes from the news panel's start-up, which runs before this.
     if (core.options.flag(QStringLiteral("checkbox10"))) {
         move(core.options.number(QStringLiteral("left")),
              core.options.number(QStringLiteral("top")));

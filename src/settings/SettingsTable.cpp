@@ -83,6 +83,8 @@ constexpr SettingDef table[] = {
     {"Network", "zappsite", String, "http://www.zapp.ro", "", Hidden, ""},
     // The exchange-rate source's base address, the national bank's site.
     {"Network", "curssite", String, "http://www.bnr.ro", "", Hidden, ""},
+    // The TV listings portal's base address.
+    {"Network", "tvsite", String, "http://www.tvguide.ro", "", Hidden, ""},
     {"Network", "standardmode", Bool, "0", "CheckBox34", Hidden,
      "Use standard communication engine", false},
     {"Network", "basicauth", Bool, "0", "CheckBox33", Network, "Basic authentification"},

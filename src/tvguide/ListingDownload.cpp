@@ -7,6 +7,7 @@
 #include "common/UserPrompt.h"
 #include "common/WebFetch.h"
 #include "settings/Options.h"
+#include "tvguide/DayList.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ ProxySnapshot proxyFrom(const Options& options) {
             options.flag(QStringLiteral("basicauth"))};
 }
 
-constexpr int lastDay = ListingPortal::dayCount - 1;
+constexpr int lastDay = DayList::dayCount - 1;
 
 } // namespace
 

@@ -9,13 +9,9 @@
 namespace ListingPortal {
 
 inline constexpr const char* pagePath = "/pls/tv/tv.prog";
-// The day list runs from two days before today to six days after it.
-inline constexpr int dayCount = 9;
 
 // The portal's identifier of a channel, by its exact name; empty for an unknown name.
 QString GetCanal(const QString& channel);
-// The names the portal knows, in the order of the identifier table.
-QStringList knownChannels();
 // The day parameter of a day list position: the position minus one, so today (position 2)
 // is "1"; empty when no day is selected (a negative position).
 QString GetCanalZi(int dayPosition);

@@ -18,6 +18,8 @@ struct ShowReminder {
     bool balloon = false; // false: a message window
     QString message;
     bool sms = false;
+    // The reminder is on; rows without it are not in the reminder list.
+    bool schedule = false;
 
     bool operator==(const ShowReminder&) const = default;
 };

@@ -1,3 +1,4 @@
+#include "tvguide/ChannelLists.h"
 #include "tvguide/ListingPortal.h"
 
 #include <QTest>
@@ -9,7 +10,7 @@ class ListingPortalTest : public QObject {
 private Q_SLOTS:
     void channelIdentifiers_data();
     void channelIdentifiers();
-    void everyNameHasItsOwnIdentifierButTwoPairs();
+    void everyBuiltInNameHasItsOwnIdentifierButOnePair();
     void dayParameter_data();
     void dayParameter();
     void requestAddress();
@@ -50,17 +51,17 @@ void ListingPortalTest::channelIdentifiers() {
     QCOMPARE(GetCanal(channel), id);
 }
 
-void ListingPortalTest::everyNameHasItsOwnIdentifierButTwoPairs() {
-    const QStringList names = knownChannels();
-    QCOMPARE(names.size(), 65);
+void ListingPortalTest::everyBuiltInNameHasItsOwnIdentifierButOnePair() {
+    const QStringList names = ChannelLists::builtInNames();
+    QCOMPARE(names.size(), 64);
     QHash<QString, QStringList> byId;
     for (const QString& name : names) {
         QVERIFY2(!GetCanal(name).isEmpty(), qPrintable(name));
         byId[GetCanal(name)] << name;
     }
     QCOMPARE(byId.size(), 63);
-    QCOMPARE(byId.value(QStringLiteral("18")), (QStringList{"Fox Kids", "Jetix"}));
     QCOMPARE(byId.value(QStringLiteral("50")), (QStringList{"Reality TV", "Zone Reality"}));
+    QCOMPARE(byId.value(QStringLiteral("18")), QStringList{"Jetix"});
 }
 
 void ListingPortalTest::dayParameter_data() {

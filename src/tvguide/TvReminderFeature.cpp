@@ -1,0 +1,71 @@
+#include "tvguide/TvReminderFeature.h"
+
+#include "app/CorvexCore.h"
+#include "common/UserPrompt.h"
+#include "delivery/DeliveryLogFeature.h"
+#include "scheduler/SchedulerFeature.h"
+#include "tvguide/DayFile.h"
+#include "tvguide/ProgramStart.h"
+#include "tvguide/ReminderForm.h"
+#include "tvguide/ReminderRows.h"
+#include "tvguide/ShowReminders.h"
+#include "tvguide/TvStore.h"
+
+TvReminderFeature::TvReminderFeature(CorvexCore& core, TvStore& store)
+    : store(store) {
+    desktopHooks.showMessageWindow = [&core](const QString& text) {
+        core.prompt.showMessage(text);
+    };
+    ShowReminders::Services services{
+        core.clock,
+        [&store](const QDate& day) {
+            QList<ShowReminder> found;
+            const QString dayFile = DayFile::name(day, store.locale());
+            for (const QString& channel : std::as_const(store.channels().active))
+                if (const auto listing = store.listing(channel, dayFile))
+                    found << ReminderRows::setIn(listing->table);
+            return found;
+        },
+        [this](const QString& program, const QString& parameters) {
+            ProgramStart::start(program, parameters, desktopHooks.openDocument);
+        },
+        [&core](const QString& title, const QString& text, int seconds) {
+            core.deliveryLog->tray().showBalloon(
+                {title, text, TrayBalloon::Icon::Information, seconds});
+        },
+        [this](const QString& text) { desktopHooks.showMessageWindow(text); }};
+    showReminders = std::make_unique<ShowReminders>(std::move(services));
+
+    ReminderForm::Listing listing{
+        [&store](const QString& entry) -> std::optional<ShowReminder> {
+            const auto row = ReminderRows::rowOf(store.table(), entry);
+            if (!row) return std::nullopt;
+            return ReminderRows::fromRow(store.table().rows.at(*row));
+        },
+        [&store](const QString& entry, const ShowReminder& settings) {
+            const auto row = ReminderRows::rowOf(store.table(), entry);
+            if (!row) return false;
+            ReminderRows::write(store.table(), *row, settings);
+            return store.SaveXML();
+        },
+        [this](const QString& entry, bool marked) { desktopHooks.markLine(entry, marked); },
+        [this] { showReminders->GetScheduled(); },
+        [&store] { return store.days().selected() - 1; },
+        [&core](QTime time, int dayParameter, const QString& message) {
+            core.scheduler->TVSchedule(time, dayParameter, message);
+        }};
+    reminderForm = std::make_unique<ReminderForm>(std::move(listing));
+
+    // The minute check starts once the day list has been built at the first paint.
+    ProgramShell::Hooks& hooks = core.shell->featureHooks();
+    hooks.startTvGuide = [this, startBefore = hooks.startTvGuide] {
+        startBefore();
+        showReminders->start();
+    };
+}
+
+TvReminderFeature::~TvReminderFeature() = default;
+
+void TvReminderFeature::openFor(const QString& viewLine) {
+    if (ReminderForm::isShowLine(viewLine)) reminderForm->open(viewLine);
+}

@@ -11,6 +11,7 @@
 #include "settings/IniDocument.h"
 #include "settings/SettingsStore.h"
 #include "settings/StoredFeature.h"
+#include "tvguide/TvGuideFeature.h"
 
 CorvexCore::CorvexCore(UserPrompt& prompt, Clock& clock, const QStringList& parameters)
     : prompt(prompt)
@@ -36,12 +37,14 @@ CorvexCore::CorvexCore(UserPrompt& prompt, Clock& clock, const QStringList& para
     contacts = std::make_unique<ContactsFeature>(*this);
     editor = std::make_unique<EditorFeature>(*this);
     scheduler = std::make_unique<SchedulerFeature>(*this);
+    tvGuide = std::make_unique<TvGuideFeature>(*this);
     rates = std::make_unique<RatesFeature>(*this);
 }
 
 CorvexCore::~CorvexCore() {
     // Features go first: they hold on to the parts they were wired into.
     rates.reset();
+    tvGuide.reset();
     scheduler.reset();
     editor.reset();
     contacts.reset();

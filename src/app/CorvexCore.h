@@ -23,6 +23,7 @@ class RatesFeature;
 class IniDocument;
 class SchedulerFeature;
 class StoredFeature;
+class TvGuideFeature;
 class UserPrompt;
 
 // The program's logic, put together: every feature's state and rules, without widgets. The
@@ -65,6 +66,7 @@ public:
     std::unique_ptr<ContactsFeature> contacts;
     std::unique_ptr<EditorFeature> editor;
     std::unique_ptr<SchedulerFeature> scheduler;
+    std::unique_ptr<TvGuideFeature> tvGuide;
     std::unique_ptr<RatesFeature> rates;
 
     // The main window's own state (size, position, active page) to and from the options.

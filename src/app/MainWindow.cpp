@@ -10,6 +10,7 @@
 #include "rates/RatesWidgets.h"
 #include "scheduler/SchedulerWidgets.h"
 #include "settings/SettingsPage.h"
+#include "tvguide/TvGuideWidgets.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -70,6 +71,7 @@ MainWindow::MainWindow(CorvexCore& core, QWidget* parent)
     EditorWidgets::attach(*this, core);
     ContactsWidgets::attach(*this, core);
     SchedulerWidgets::attach(*this, core);
+    TvGuideWidgets::attach(*this, core);
     RatesWidgets::attach(*this, core);
     qApp->installEventFilter(this);
     core.shell->setWindow(this);

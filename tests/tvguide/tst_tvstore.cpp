@@ -351,8 +351,8 @@ void TvStoreTest::dayListAndFileNames_data() {
         << american << 8 << QStringLiteral("Tuesday 12/22/26") << QStringLiteral("Tuesday 122226")
         << QStringLiteral("7");
     QTest::newRow("English day names in any locale")
-        << german << 2 << QStringLiteral("Wednesday 16.12.26")
-        << QStringLiteral("Wednesday 161226") << QStringLiteral("1");
+        << german << 2 << QStringLiteral("Wednesday 16.12.26") << QStringLiteral("Wednesday 161226")
+        << QStringLiteral("1");
 }
 
 void TvStoreTest::dayListAndFileNames() {

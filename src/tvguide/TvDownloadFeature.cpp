@@ -4,27 +4,30 @@
 #include "delivery/DeliveryLogFeature.h"
 #include "tvguide/ListingDownload.h"
 #include "tvguide/ReminderRows.h"
+#include "tvguide/TvGuide.h"
 #include "tvguide/TvStore.h"
 
-TvDownloadFeature::TvDownloadFeature(CorvexCore& core, TvStore& store)
+TvDownloadFeature::TvDownloadFeature(CorvexCore& core, TvStore& store, TvGuide& guide)
     : store(store) {
-    ListingDownload::Guide guide{[&store] { return store.channels().active; },
-                                 [&store] { return store.selectedChannel(); },
-                                 [this, &store](int position) {
-                                     store.selectChannel(position);
-                                     viewHooks.selectionChanged();
-                                 },
-                                 [&store] { return store.days().selected(); },
-                                 [this, &store](int position) {
-                                     store.days().select(position);
-                                     viewHooks.selectionChanged();
-                                 },
-                                 [this](const QStringList& lines) { viewHooks.showLines(lines); },
-                                 [this](const QStringList& lines) { return storeListing(lines); },
-                                 [this] { viewHooks.leaveSpecialViews(); }};
+    // A run moves the selection itself; the tab follows without loading the listing.
+    const auto showSelection = [&guide] { Q_EMIT guide.selectionChanged(); };
+    ListingDownload::Guide tab{[&store] { return store.channels().active; },
+                               [&store] { return store.selectedChannel(); },
+                               [&store, showSelection](int position) {
+                                   store.selectChannel(position);
+                                   showSelection();
+                               },
+                               [&store] { return store.days().selected(); },
+                               [&store, showSelection](int position) {
+                                   store.days().select(position);
+                                   showSelection();
+                               },
+                               [&guide](const QStringList& lines) { guide.showLines(lines); },
+                               [this](const QStringList& lines) { return storeListing(lines); },
+                               [&guide] { guide.leaveNowOnTv(); }};
     listingDownload = std::make_unique<ListingDownload>(
         ListingDownload::Services{core.clock, core.status, core.options, core.prompt},
-        std::move(guide));
+        std::move(tab));
     // The tray leaves its balloons alone while a run fills the status line.
     core.deliveryLog->tray().updatingAllChannels = [this] {
         return listingDownload->runInProgress();
@@ -37,6 +40,7 @@ bool TvDownloadFeature::storeListing(const QStringList& lines) {
     const std::shared_ptr<const DayListing> before =
         store.listing(store.selectedChannelName(), store.GetFileDate());
     if (!store.ProgramIncarcat(lines)) return false;
-    if (before && ReminderRows::carryOver(before->table, store.table()) > 0) return store.SaveXML();
+    if (before && ReminderRows::carryOver(before->table, store.table()) > 0)
+        return store.SaveXML();
     return true;
 }

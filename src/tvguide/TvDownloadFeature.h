@@ -6,6 +6,7 @@
 
 class CorvexCore;
 class ListingDownload;
+class TvGuide;
 class TvStore;
 
 // The TV listings downloads put into the program: Update Channel, Update and Update All
@@ -13,25 +14,14 @@ class TvStore;
 // keeping the reminders already set on the shows of a listing downloaded again.
 class TvDownloadFeature {
 public:
-    // What the TV Guide tab does for a download; the tab sets these.
-    struct View {
-        std::function<void(const QStringList& lines)> showLines = [](const QStringList&) {};
-        // "Now on TV" and search give way to the day listing.
-        std::function<void()> leaveSpecialViews = [] {};
-        // A run moved the store's selected channel or day.
-        std::function<void()> selectionChanged = [] {};
-    };
-
-    TvDownloadFeature(CorvexCore& core, TvStore& store);
+    TvDownloadFeature(CorvexCore& core, TvStore& store, TvGuide& guide);
     ~TvDownloadFeature();
 
     ListingDownload& download() { return *listingDownload; }
-    View& view() { return viewHooks; }
     // `ProgramIncarcat` for a downloaded page, keeping the reminders of shows still listed.
     bool storeListing(const QStringList& lines);
 
 private:
     TvStore& store;
-    View viewHooks;
     std::unique_ptr<ListingDownload> listingDownload;
 };

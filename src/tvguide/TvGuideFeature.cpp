@@ -2,7 +2,9 @@
 
 #include "app/CorvexCore.h"
 #include "tvguide/ChannelSelection.h"
+#include "tvguide/TvDownloadFeature.h"
 #include "tvguide/TvGuide.h"
+#include "tvguide/TvReminderFeature.h"
 #include "tvguide/TvStore.h"
 
 namespace {
@@ -15,6 +17,9 @@ TvGuideFeature::TvGuideFeature(CorvexCore& core)
     tvGuide = std::make_unique<TvGuide>(TvGuide::Services{*tvStore, core.clock, core.options});
     selection = std::make_unique<ChannelSelection>(tvStore->channels(),
                                                    [this] { tvGuide->FillCombobox1(); });
+    tvDownloads = std::make_unique<TvDownloadFeature>(core, *tvStore, *tvGuide);
+    tvReminders = std::make_unique<TvReminderFeature>(core, *tvStore, *tvGuide);
+    dayListBuilt = [this] { tvReminders->start(); };
 
     ProgramShell::Hooks& hooks = core.shell->featureHooks();
     hooks.firstShow = [this, before = hooks.firstShow] {

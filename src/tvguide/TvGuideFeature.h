@@ -5,7 +5,9 @@
 
 class ChannelSelection;
 class CorvexCore;
+class TvDownloadFeature;
 class TvGuide;
+class TvReminderFeature;
 class TvStore;
 
 // The TV guide put into the program: the channel lists read at the first show and written at
@@ -19,6 +21,8 @@ public:
     TvStore& store() { return *tvStore; }
     TvGuide& guide() { return *tvGuide; }
     ChannelSelection& channelSelection() { return *selection; }
+    TvDownloadFeature& downloads() { return *tvDownloads; }
+    TvReminderFeature& reminders() { return *tvReminders; }
 
     // Run at the first paint once the day list is built, before today's listing is loaded:
     // where the reminders gather their list and start their minute check.
@@ -32,4 +36,6 @@ private:
     std::unique_ptr<TvStore> tvStore;
     std::unique_ptr<TvGuide> tvGuide;
     std::unique_ptr<ChannelSelection> selection;
+    std::unique_ptr<TvDownloadFeature> tvDownloads;
+    std::unique_ptr<TvReminderFeature> tvReminders;
 };

@@ -8,6 +8,7 @@
 #include "tvguide/TvGuidePage.h"
 #include "tvguide/TvSearchDialog.h"
 #include "tvguide/TvStore.h"
+#include "tvguide/TvUpdateWidgets.h"
 
 #include <QDesktopServices>
 #include <QPushButton>
@@ -46,4 +47,5 @@ void TvGuideWidgets::attach(MainWindow& window, CorvexCore& core) {
                          else if (key == QLatin1String("hidetv"))
                              hideTab(value.toBool());
                      });
+    TvUpdateWidgets::attach(window, core, *page);
 }

@@ -9,9 +9,10 @@
 #include "tvguide/ReminderForm.h"
 #include "tvguide/ReminderRows.h"
 #include "tvguide/ShowReminders.h"
+#include "tvguide/TvGuide.h"
 #include "tvguide/TvStore.h"
 
-TvReminderFeature::TvReminderFeature(CorvexCore& core, TvStore& store)
+TvReminderFeature::TvReminderFeature(CorvexCore& core, TvStore& store, TvGuide& guide)
     : store(store) {
     desktopHooks.showMessageWindow = [&core](const QString& text) {
         core.prompt.showMessage(text);
@@ -36,35 +37,37 @@ TvReminderFeature::TvReminderFeature(CorvexCore& core, TvStore& store)
         [this](const QString& text) { desktopHooks.showMessageWindow(text); }};
     showReminders = std::make_unique<ShowReminders>(std::move(services));
 
-    ReminderForm::Listing listing{
-        [&store](const QString& entry) -> std::optional<ShowReminder> {
-            const auto row = ReminderRows::rowOf(store.table(), entry);
-            if (!row) return std::nullopt;
-            return ReminderRows::fromRow(store.table().rows.at(*row));
-        },
-        [&store](const QString& entry, const ShowReminder& settings) {
-            const auto row = ReminderRows::rowOf(store.table(), entry);
-            if (!row) return false;
-            ReminderRows::write(store.table(), *row, settings);
-            return store.SaveXML();
-        },
-        [this](const QString& entry, bool marked) { desktopHooks.markLine(entry, marked); },
-        [this] { showReminders->GetScheduled(); },
-        [&store] { return store.days().selected() - 1; },
-        [&core](QTime time, int dayParameter, const QString& message) {
-            core.scheduler->TVSchedule(time, dayParameter, message);
-        }};
+    ReminderForm::Listing listing{[&store](const QString& entry) -> std::optional<ShowReminder> {
+                                      const auto row = ReminderRows::rowOf(store.table(), entry);
+                                      if (!row) return std::nullopt;
+                                      return ReminderRows::fromRow(store.table().rows.at(*row));
+                                  },
+                                  [&store](const QString& entry, const ShowReminder& settings) {
+                                      const auto row = ReminderRows::rowOf(store.table(), entry);
+                                      if (!row) return false;
+                                      ReminderRows::write(store.table(), *row, settings);
+                                      return store.SaveXML();
+                                  },
+                                  // The day listing shown again, the show with or without its mark.
+                                  [&guide](const QString&, bool) {
+                                      if (guide.mode() == TvGuide::Mode::DayListing)
+                                          guide.LoadXML();
+                                  },
+                                  [this] { showReminders->GetScheduled(); },
+                                  [&store] { return store.days().selected() - 1; },
+                                  [&core](QTime time, int dayParameter, const QString& message) {
+                                      core.scheduler->TVSchedule(time, dayParameter, message);
+                                  }};
     reminderForm = std::make_unique<ReminderForm>(std::move(listing));
 
-    // The minute check starts once the day list has been built at the first paint.
-    ProgramShell::Hooks& hooks = core.shell->featureHooks();
-    hooks.startTvGuide = [this, startBefore = hooks.startTvGuide] {
-        startBefore();
-        showReminders->start();
-    };
+    guide.hooks().openReminder = [this](const QString& showLine) { openFor(showLine); };
 }
 
 TvReminderFeature::~TvReminderFeature() = default;
+
+void TvReminderFeature::start() {
+    showReminders->start();
+}
 
 void TvReminderFeature::openFor(const QString& viewLine) {
     if (ReminderForm::isShowLine(viewLine)) reminderForm->open(viewLine);

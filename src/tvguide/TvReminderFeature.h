@@ -7,6 +7,7 @@
 class CorvexCore;
 class ReminderForm;
 class ShowReminders;
+class TvGuide;
 class TvStore;
 
 // Show reminders put into the program: the reminder dialog on a show of the day listing, the
@@ -22,12 +23,9 @@ public:
         std::function<bool(const QString& target)> openDocument = [](const QString&) {
             return false;
         };
-        // The listing view's line of a show gets or loses its reminder mark.
-        std::function<void(const QString& entry, bool marked)> markLine = [](const QString&, bool) {
-        };
     };
 
-    TvReminderFeature(CorvexCore& core, TvStore& store);
+    TvReminderFeature(CorvexCore& core, TvStore& store, TvGuide& guide);
     ~TvReminderFeature();
 
     ShowReminders& reminders() { return *showReminders; }
@@ -36,6 +34,8 @@ public:
 
     // `ListBox2DblClick` in the day listing: the dialog opens for a show line.
     void openFor(const QString& viewLine);
+    // At the first paint, once the day list is built: today's reminders and the minute check.
+    void start();
 
 private:
     TvStore& store;

@@ -14,6 +14,8 @@
 #include "tvguide/ReminderForm.h"
 #include "tvguide/ShowReminders.h"
 #include "tvguide/TvDownloadFeature.h"
+#include "tvguide/TvGuide.h"
+#include "tvguide/TvGuideFeature.h"
 #include "tvguide/TvReminderFeature.h"
 #include "tvguide/TvStore.h"
 
@@ -57,11 +59,10 @@ private:
     std::unique_ptr<CoreFixture> fixture;
     std::unique_ptr<LocalHttpServer> server;
     std::unique_ptr<TvListingPortal> portal;
-    std::unique_ptr<TvStore> store;
-    std::unique_ptr<TvDownloadFeature> downloads;
-    std::unique_ptr<TvReminderFeature> reminders;
-    QStringList shown;
-    QList<QPair<QString, bool>> marks;
+    TvStore* store = nullptr;
+    TvGuide* guide = nullptr;
+    TvDownloadFeature* downloads = nullptr;
+    TvReminderFeature* reminders = nullptr;
 };
 
 void TvGuideUpdatesTest::init() {
@@ -70,25 +71,17 @@ void TvGuideUpdatesTest::init() {
     QVERIFY(server->start());
     portal = std::make_unique<TvListingPortal>(*server);
     fixture->options().setValue(QStringLiteral("tvsite"), server->baseUrl().toString());
-    store = std::make_unique<TvStore>(
-        TvStore::Services{fixture->core->status, fixture->prompt, british, {}});
-    store->days().RefreshZile(fixture->clock.now().date(), british);
+    TvGuideFeature& feature = *fixture->core->tvGuide;
+    store = &feature.store();
+    guide = &feature.guide();
+    downloads = &feature.downloads();
+    reminders = &feature.reminders();
+    guide->RefreshZile();
     store->channels().active = QStringList{"PRO TV", "HBO", "Jetix"};
-    store->selectChannel(0);
-    downloads = std::make_unique<TvDownloadFeature>(*fixture->core, *store);
-    reminders = std::make_unique<TvReminderFeature>(*fixture->core, *store);
-    shown.clear();
-    marks.clear();
-    downloads->view().showLines = [this](const QStringList& lines) { shown = lines; };
-    reminders->desktop().markLine = [this](const QString& entry, bool marked) {
-        marks.append({entry, marked});
-    };
+    guide->ComboBox1Change(0);
 }
 
 void TvGuideUpdatesTest::cleanup() {
-    reminders.reset();
-    downloads.reset();
-    store.reset();
     portal.reset();
     server.reset();
     fixture.reset();
@@ -100,7 +93,7 @@ void TvGuideUpdatesTest::download() {
 }
 
 void TvGuideUpdatesTest::remindOfTheFilm(const QString& time, bool balloon) {
-    store->LoadXML();
+    guide->LoadXML();
     reminders->openFor(filmLine);
     ReminderForm& form = reminders->form();
     QVERIFY(form.rowFound());
@@ -112,9 +105,9 @@ void TvGuideUpdatesTest::remindOfTheFilm(const QString& time, bool balloon) {
 }
 
 void TvGuideUpdatesTest::updateChannelWritesTheDayFile() {
-    store->selectChannel(1);
+    guide->ComboBox1Change(1);
     download();
-    QCOMPARE(shown, TvListingPortal::expectedLines("1", "3"));
+    QCOMPARE(guide->lines(), TvListingPortal::expectedLines("1", "3"));
     QVERIFY(QFile::exists(fixture->home.filePath("channels/HBO/" + store->GetFileDate() + ".xml")));
     QCOMPARE(store->LoadXML(), TvListingPortal::expectedLines("1", "3"));
 }
@@ -123,11 +116,12 @@ void TvGuideUpdatesTest::dialogProposesTitleAndStartTime() {
     download();
     store->LoadXML();
     QSignalSpy opened(&reminders->form(), &ReminderForm::opened);
-    // Only show lines open it.
-    reminders->openFor(proTvToday.at(0));
-    reminders->openFor(QStringLiteral(" "));
+    // A double click on the view opens it for show lines only.
+    guide->LoadXML();
+    guide->ListBox2DblClick(0);
+    guide->ListBox2DblClick(1);
     QCOMPARE(opened.size(), 0);
-    reminders->openFor(filmLine);
+    guide->ListBox2DblClick(int(guide->lines().indexOf(filmLine)));
     QCOMPARE(opened.size(), 1);
     const ShowReminder& settings = reminders->form().settings;
     QVERIFY(!settings.schedule);
@@ -140,8 +134,8 @@ void TvGuideUpdatesTest::dialogProposesTitleAndStartTime() {
 void TvGuideUpdatesTest::remindersSurviveAnAllChannelRun() {
     download();
     remindOfTheFilm(QStringLiteral("20:25"), false);
-    QCOMPARE(marks, (QList<QPair<QString, bool>>{{filmLine, true}}));
-    QVERIFY(store->LoadXML().contains("@" + filmLine));
+    // The view shows the mark at once.
+    QVERIFY(guide->lines().contains("@" + filmLine));
 
     // Every channel and day again, today's PRO TV page among them.
     downloads->download().Button20Click();
@@ -166,6 +160,7 @@ void TvGuideUpdatesTest::reminderFiresFromTheDayFileOnce() {
     remindOfTheFilm(QStringLiteral("12:05"), false);
     fixture->core->shell->featureHooks().startTvGuide();
     QVERIFY(reminders->reminders().checking());
+    QCOMPARE(reminders->reminders().reminders().size(), 1);
     fixture->clock.advance(4 * 60000);
     QVERIFY(!fixture->prompt.messages.contains(QStringLiteral("Watch")));
     fixture->clock.advance(60000);
@@ -204,7 +199,7 @@ void TvGuideUpdatesTest::lineMissingFromTheTableStoresNothing() {
     reminders->form().settings.schedule = true;
     reminders->form().Button3Click();
     QCOMPARE(readAll(path), before);
-    QVERIFY(marks.isEmpty());
+    QVERIFY(!guide->lines().join(u'|').contains(u'@'));
 }
 
 void TvGuideUpdatesTest::smsBoxPreparesAScheduledTask() {

@@ -40,7 +40,6 @@ bool TvDownloadFeature::storeListing(const QStringList& lines) {
     const std::shared_ptr<const DayListing> before =
         store.listing(store.selectedChannelName(), store.GetFileDate());
     if (!store.ProgramIncarcat(lines)) return false;
-    if (before && ReminderRows::carryOver(before->table, store.table()) > 0)
-        return store.SaveXML();
+    if (before && ReminderRows::carryOver(before->table, store.table()) > 0) return store.SaveXML();
     return true;
 }

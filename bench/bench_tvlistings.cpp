@@ -8,9 +8,10 @@
 #include "ProcessStatus.h"
 #include "TvListingPortal.h"
 #include "tvguide/ChannelLists.h"
-#include "tvguide/DayList.h"
 #include "tvguide/ListingDownload.h"
 #include "tvguide/TvDownloadFeature.h"
+#include "tvguide/TvGuide.h"
+#include "tvguide/TvGuideFeature.h"
 #include "tvguide/TvStore.h"
 
 #include <QCoreApplication>
@@ -26,13 +27,13 @@ double oneRun(int& pages) {
     if (!server.start()) return -1;
     TvListingPortal portal(server);
     fixture.options().setValue(QStringLiteral("tvsite"), server.baseUrl().toString());
-    const QLocale locale(QLocale::English, QLocale::UnitedKingdom);
-    TvStore store(TvStore::Services{fixture.core->status, fixture.prompt, locale, {}});
-    store.days().RefreshZile(fixture.clock.now().date(), locale);
+    TvGuideFeature& feature = *fixture.core->tvGuide;
+    TvStore& store = feature.store();
+    feature.guide().RefreshZile();
     store.days().select(0);
     store.channels().active = ChannelLists::builtInNames();
     store.selectChannel(0);
-    TvDownloadFeature downloads(*fixture.core, store);
+    TvDownloadFeature& downloads = feature.downloads();
 
     QElapsedTimer timer;
     timer.start();

@@ -13,6 +13,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/StoredFeature.h"
 #include "transfer/TransferFeature.h"
+#include "tvguide/TvGuideFeature.h"
 #include "weather/WeatherFeature.h"
 
 CorvexCore::CorvexCore(UserPrompt& prompt, Clock& clock, const QStringList& parameters)
@@ -39,6 +40,7 @@ CorvexCore::CorvexCore(UserPrompt& prompt, Clock& clock, const QStringList& para
     contacts = std::make_unique<ContactsFeature>(*this);
     editor = std::make_unique<EditorFeature>(*this);
     scheduler = std::make_unique<SchedulerFeature>(*this);
+    tvGuide = std::make_unique<TvGuideFeature>(*this);
     rates = std::make_unique<RatesFeature>(*this);
     transfer = std::make_unique<TransferFeature>(*this);
     weather = std::make_unique<WeatherFeature>(*this);
@@ -51,6 +53,7 @@ CorvexCore::~CorvexCore() {
     weather.reset();
     transfer.reset();
     rates.reset();
+    tvGuide.reset();
     scheduler.reset();
     editor.reset();
     contacts.reset();

@@ -25,6 +25,7 @@ class OnlineFeature;
 class IniDocument;
 class SchedulerFeature;
 class StoredFeature;
+class TvGuideFeature;
 class UserPrompt;
 class WeatherFeature;
 
@@ -71,6 +72,7 @@ public:
     std::unique_ptr<ContactsFeature> contacts;
     std::unique_ptr<EditorFeature> editor;
     std::unique_ptr<SchedulerFeature> scheduler;
+    std::unique_ptr<TvGuideFeature> tvGuide;
     std::unique_ptr<RatesFeature> rates;
     std::unique_ptr<TransferFeature> transfer;
     std::unique_ptr<WeatherFeature> weather;

@@ -12,6 +12,7 @@
 #include "scheduler/SchedulerWidgets.h"
 #include "settings/SettingsPage.h"
 #include "transfer/TransferWidgets.h"
+#include "tvguide/TvGuideWidgets.h"
 #include "weather/WeatherWidgets.h"
 
 #include <QApplication>
@@ -86,6 +87,7 @@ MainWindow::MainWindow(CorvexCore& core, QWidget* parent)
     EditorWidgets::attach(*this, core);
     ContactsWidgets::attach(*this, core);
     SchedulerWidgets::attach(*this, core);
+    TvGuideWidgets::attach(*this, core);
     RatesWidgets::attach(*this, core);
     TransferWidgets::attach(*this, core);
     WeatherWidgets::attach(*this, core);

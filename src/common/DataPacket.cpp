@@ -167,9 +167,17 @@ bool DataPacket::fromXml(const QByteArray& xml, DataPacket& packet, QString* err
 }
 
 bool DataPacket::save(const QString& path, QString* error) const {
+    // A full disk may take part of the text without an error, and a buffered file would even
+    // commit that part: the text goes out unbuffered and only a whole write is kept.
+    const QByteArray xml = toXml();
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(toXml()) >= 0 && file.commit()) return true;
-    if (error) *error = file.errorString();
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(xml) == xml.size() &&
+        file.commit())
+        return true;
+    file.cancelWriting();
+    if (error)
+        *error = file.error() == QFileDevice::NoError ? QStringLiteral("the disk is full")
+                                                      : file.errorString();
     return false;
 }
 

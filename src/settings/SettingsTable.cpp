@@ -95,6 +95,8 @@ constexpr SettingDef table[] = {
      ""},
     {"Network", "updatekey", String, "YFYn6AjxRLRVa0KSmSrJaDZ+JgbGuyqKF09yJ3rKInA=", "", Hidden,
      ""},
+    // The TV listings portal's base address.
+    {"Network", "tvsite", String, "http://www.tvguide.ro", "", Hidden, ""},
     {"Network", "standardmode", Bool, "0", "CheckBox34", Hidden,
      "Use standard communication engine", false},
     {"Network", "basicauth", Bool, "0", "CheckBox33", Network, "Basic authentification"},

@@ -97,6 +97,12 @@ void TvGuide::showLines(const QStringList& lines) {
     setView(Mode::DayListing, lines);
 }
 
+void TvGuide::select(int dayPosition, int channelPosition) {
+    services.store.days().select(dayPosition);
+    services.store.selectChannel(channelPosition);
+    Q_EMIT selectionChanged();
+}
+
 void TvGuide::setView(Mode mode, const QStringList& lines) {
     viewMode = mode;
     view = lines;

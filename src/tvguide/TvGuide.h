@@ -85,6 +85,9 @@ public:
     void leaveNowOnTv();
     // A listing shown as it came (a download in progress).
     void showLines(const QStringList& lines);
+    // Selects a day and a channel (positions, -1 for none) without loading a listing, as a
+    // download run steps through them.
+    void select(int dayPosition, int channelPosition);
 
 Q_SIGNALS:
     void viewChanged();

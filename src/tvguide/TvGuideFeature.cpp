@@ -30,9 +30,11 @@ TvGuideFeature::TvGuideFeature(CorvexCore& core)
         before();
         firstPaint();
     };
-    // The channel lists are written after the settings, which keep the selected channel.
+    // The channel lists are written after the settings, which keep the selected channel. A
+    // run without channels keeps the one stored, for the day the channels come back.
     hooks.saveAll = [this, &core, saveBefore = hooks.saveAll] {
-        core.options.setValue(channelKey, tvStore->selectedChannel());
+        if (tvStore->selectedChannel() >= 0)
+            core.options.setValue(channelKey, tvStore->selectedChannel());
         return saveBefore() && tvStore->saveChannelLists();
     };
 }

@@ -106,7 +106,6 @@ void TvGuidePage::buildControls() {
     auto* downloadButtons = new QHBoxLayout;
     for (const char* name : {"Button19", "Button42", "Button20"})
         downloadButtons->addWidget(makeButton(name));
-    button("Button42")->hide(); // the short form of Update Channel, for a narrow tab
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(dayRow);

@@ -30,8 +30,9 @@ public:
         StatusLine& status;
         UserPrompt& prompt;
         QLocale locale = QLocale::system();
-        // The "channels" folder of the program folder.
-        std::function<QString()> channelsFolder;
+        // The folder of the day files and channel lists; empty for "channels" in the program
+        // folder.
+        std::function<QString()> channelsFolder = {};
     };
 
     explicit TvStore(Services services, QObject* parent = nullptr);

@@ -232,6 +232,13 @@ void TvGuideTest::arrowsWrapAround() {
     QCOMPARE(guide->lines(), QStringList());
     guide->ComboBox2Change(0);
     QCOMPARE(guide->lines(), listing({"10:00   Film"}));
+
+    // A download run selects without loading.
+    QSignalSpy shown(guide.get(), &TvGuide::viewChanged);
+    guide->select(7, 2);
+    QCOMPARE(tvStore->days().selected(), 7);
+    QCOMPARE(tvStore->selectedChannelName(), QStringLiteral("Acasa"));
+    QCOMPARE(shown.size(), 0);
 }
 
 void TvGuideTest::searchOverSeveralChannels_data() {

@@ -71,6 +71,7 @@ private Q_SLOTS:
     void hideTvGuideHidesTheTab();
     void textsFollowTheLanguage();
     void exitWritesTheChannelListsAndTheSelection();
+    void exitWithoutChannelsKeepsTheStoredSelection();
     void brokenChannelListsAreResetAtStart();
 
 private:
@@ -458,6 +459,16 @@ void TvGuidePageTest::exitWritesTheChannelListsAndTheSelection() {
     QCOMPARE(IniDocument::load(SettingsStore::path())
                  .readInt(QStringLiteral("TV"), QStringLiteral("combobox1"), -1),
              2);
+}
+
+void TvGuidePageTest::exitWithoutChannelsKeepsTheStoredSelection() {
+    writeChannelLists({});
+    showWindow();
+    QCOMPARE(feature().store().selectedChannel(), -1);
+    QVERIFY(fixture->core->shell->featureHooks().saveAll());
+    QCOMPARE(IniDocument::load(SettingsStore::path())
+                 .readInt(QStringLiteral("TV"), QStringLiteral("combobox1"), -1),
+             1);
 }
 
 void TvGuidePageTest::brokenChannelListsAreResetAtStart() {

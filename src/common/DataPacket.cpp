@@ -1,9 +1,9 @@
 #include "common/DataPacket.h"
 
+#include "common/FileReplace.h"
 #include "common/TextCodec.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -167,18 +167,7 @@ bool DataPacket::fromXml(const QByteArray& xml, DataPacket& packet, QString* err
 }
 
 bool DataPacket::save(const QString& path, QString* error) const {
-    // A full disk may take part of the text without an error, and a buffered file would even
-    // commit that part: the text goes out unbuffered and only a whole write is kept.
-    const QByteArray xml = toXml();
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(xml) == xml.size() &&
-        file.commit())
-        return true;
-    file.cancelWriting();
-    if (error)
-        *error = file.error() == QFileDevice::NoError ? QStringLiteral("the disk is full")
-                                                      : file.errorString();
-    return false;
+    return FileReplace::write(path, toXml(), FileReplace::Access::Default, error);
 }
 
 bool DataPacket::load(const QString& path, DataPacket& packet, QString* error) {

@@ -2,6 +2,7 @@
 
 #include "common/SiteAddress.h"
 #include "settings/Options.h"
+#include "settings/ProxySettings.h"
 
 namespace MakerSite {
 
@@ -11,10 +12,7 @@ QUrl makerPage(const Options& options, const QString& path) {
 }
 
 ProxySnapshot proxy(const Options& options, bool withBasicAuthentication) {
-    return {options.text(QStringLiteral("proxyserver")), options.text(QStringLiteral("proxyport")),
-            options.text(QStringLiteral("proxyusername")),
-            options.text(QStringLiteral("proxypassword")),
-            withBasicAuthentication && options.flag(QStringLiteral("basicauth"))};
+    return proxySettings(options, withBasicAuthentication);
 }
 
 } // namespace MakerSite

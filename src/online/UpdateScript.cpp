@@ -1,8 +1,9 @@
 #include "online/UpdateScript.h"
 
+#include "common/FileReplace.h"
+
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 
 namespace UpdateScript {
 
@@ -41,12 +42,7 @@ QString text(const Plan& plan) {
 }
 
 bool write(const QString& path, const Plan& plan, QString& error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text(plan).toUtf8()) < 0 || !file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return FileReplace::write(path, text(plan).toUtf8(), FileReplace::Access::Default, &error);
 }
 
 bool start(const QString& path) {

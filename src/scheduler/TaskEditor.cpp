@@ -1,5 +1,6 @@
 #include "scheduler/TaskEditor.h"
 
+#include "common/FileReplace.h"
 #include "common/ProgramFolder.h"
 #include "common/UserPrompt.h"
 #include "delivery/MessageForm.h"
@@ -8,7 +9,6 @@
 #include "settings/Options.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -109,8 +109,7 @@ bool TaskEditor::TVSchedule(QTime reminderTime, int dayParameter, const QString&
     line.replace(QLatin1String("\r\n"), QLatin1String(" "))
         .replace(u'\n', u' ')
         .replace(u'\r', u' ');
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(line.toUtf8()) < 0 || !file.commit()) {
+    if (!FileReplace::write(path, line.toUtf8())) {
         prompt.showError(IniDocument::writeErrorText(path));
         return false;
     }

@@ -7,19 +7,13 @@
 #include "contacts/PasswordCodec.h"
 #include "settings/IniDocument.h"
 #include "settings/Options.h"
+#include "settings/ProxySettings.h"
 #include "transfer/ImportedOptions.h"
 #include "transfer/SettingsExport.h"
 
 #include <QFile>
 
 namespace {
-
-ProxySnapshot proxyFrom(const Options& options) {
-    return {options.text(QStringLiteral("proxyserver")), options.text(QStringLiteral("proxyport")),
-            options.text(QStringLiteral("proxyusername")),
-            options.text(QStringLiteral("proxypassword")),
-            options.flag(QStringLiteral("basicauth"))};
-}
 
 // An address as typed: a bare host and path mean http. Only http and https are fetched.
 QUrl downloadAddress(const QString& text) {
@@ -93,7 +87,7 @@ void SettingsImport::OK() {
     }
     WebFetch::Request request;
     request.url = address;
-    request.proxy = proxyFrom(services.options);
+    request.proxy = proxySettings(services.options);
     QNetworkProxy proxy;
     QString proxyError;
     if (!request.proxy.toProxy(proxy, proxyError)) {

@@ -1,10 +1,10 @@
 #include "tvguide/ChannelLists.h"
 
+#include "common/FileReplace.h"
 #include "common/TextCodec.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 
 namespace {
@@ -105,13 +105,7 @@ bool writeLines(const QString& path, const QStringList& lines, QString* error) {
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += line.toUtf8() + "\r\n";
-    // A full disk may take part of the text without an error, and a buffered file would even
-    // commit that part: the text goes out unbuffered and only a whole write is kept.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-        file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    file.cancelWriting();
+    if (FileReplace::write(path, bytes)) return true;
     if (error) *error = QStringLiteral("%1: cannot write the file").arg(path);
     return false;
 }

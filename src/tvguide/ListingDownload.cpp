@@ -7,16 +7,10 @@
 #include "common/UserPrompt.h"
 #include "common/WebFetch.h"
 #include "settings/Options.h"
+#include "settings/ProxySettings.h"
 #include "tvguide/DayList.h"
 
 namespace {
-
-ProxySnapshot proxyFrom(const Options& options) {
-    return {options.text(QStringLiteral("proxyserver")), options.text(QStringLiteral("proxyport")),
-            options.text(QStringLiteral("proxyusername")),
-            options.text(QStringLiteral("proxypassword")),
-            options.flag(QStringLiteral("basicauth"))};
-}
 
 constexpr int lastDay = DayList::dayCount - 1;
 
@@ -128,7 +122,7 @@ void ListingDownload::request() {
     delete fetch.data();
     WebFetch::Request get;
     get.url = GetWeb();
-    get.proxy = proxyFrom(services.options);
+    get.proxy = proxySettings(services.options);
     fetch = WebFetch::start(get, this);
     connect(fetch, &WebFetch::finished, this, &ListingDownload::pageArrived);
     // A page that does not load is waited for, as one served at another address: the user

@@ -4,6 +4,7 @@
 #include "common/StatusLine.h"
 #include "common/WebFetch.h"
 #include "settings/Options.h"
+#include "settings/ProxySettings.h"
 #include "weather/ForecastReading.h"
 #include "weather/TownList.h"
 
@@ -25,13 +26,6 @@ constexpr const char* dayNames[WeatherForecaster::dayCount][2] = {
 
 // The site knows the capital by its English name only.
 const QString capitalQueryName = QStringLiteral("BUCHAREST");
-
-ProxySnapshot proxyFrom(const Options& options) {
-    return {options.text(QStringLiteral("proxyserver")), options.text(QStringLiteral("proxyport")),
-            options.text(QStringLiteral("proxyusername")),
-            options.text(QStringLiteral("proxypassword")),
-            options.flag(QStringLiteral("basicauth"))};
-}
 
 int withinList(int index, int count) {
     return index >= 0 && index < count ? index : 0;
@@ -93,7 +87,7 @@ void WeatherForecaster::Button46Click() {
     services.status.show(retrievingText);
     WebFetch::Request request;
     request.url = requestUrl();
-    request.proxy = proxyFrom(services.options);
+    request.proxy = proxySettings(services.options);
     request.timeoutMilliseconds = services.timeoutMilliseconds;
     pending = WebFetch::start(request, this);
     connect(pending, &WebFetch::finished, this,

@@ -10,6 +10,7 @@
 #include "online/OnlineWidgets.h"
 #include "rates/RatesWidgets.h"
 #include "scheduler/SchedulerWidgets.h"
+#include "settings/LanguageWidgets.h"
 #include "settings/SettingsPage.h"
 #include "transfer/TransferWidgets.h"
 #include "tvguide/TvGuideWidgets.h"
@@ -19,6 +20,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -77,6 +79,7 @@ MainWindow::MainWindow(CorvexCore& core, QWidget* parent)
     setFixedSize(wideWidth, windowHeight);
     trayIcon = new SystemTray(this);
     trayIcon->setHint(ProgramInfo::trayHint);
+    languageSwitch = new LanguageSwitch(*this, core.options);
     buildNotebooks();
     buildHiddenControls();
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
@@ -92,7 +95,13 @@ MainWindow::MainWindow(CorvexCore& core, QWidget* parent)
     TransferWidgets::attach(*this, core);
     WeatherWidgets::attach(*this, core);
     OnlineWidgets::attach(*this, core);
+    LanguageWidgets::attach(*this, core);
+    // The designer's texts, which a stored language of none leaves as they are.
+    languageSwitch->apply(Language::English);
     qApp->installEventFilter(this);
+    ProgramShell::Hooks& start = core.shell->featureHooks();
+    start.applyHints = [this] { languageSwitch->UpdateHints(); };
+    start.applyLanguage = [this] { languageSwitch->RadioGroup1Click(); };
     core.shell->setWindow(this);
     core.shell->FormCreate();
 }
@@ -100,6 +109,8 @@ MainWindow::MainWindow(CorvexCore& core, QWidget* parent)
 MainWindow::~MainWindow() {
     core.applyWindowState = [] {};
     core.storeWindowState = [] {};
+    core.shell->featureHooks().applyHints = [] {};
+    core.shell->featureHooks().applyLanguage = [] {};
     qApp->removeEventFilter(this);
     core.shell->setWindow(nullptr);
 }
@@ -116,21 +127,26 @@ void MainWindow::buildNotebooks() {
     right->setObjectName(QStringLiteral("PageControl4"));
 
     messages = new MessagesPage(core.form, left);
-    left->addTab(messages, QStringLiteral("Messages"));
+    left->addTab(messages, QString());
+    languageSwitch->add(LanguageSwitch::Area::Messages, MessagesPage::languageTexts());
     for (const TabDef& tab : leftTabsBeforeSettings)
         left->addTab(emptyPage(tab), QString::fromLatin1(tab.title));
     settings = new SettingsPage(core.options, left);
-    left->addTab(settings, QStringLiteral("Settings"));
+    left->addTab(settings, QString());
+    languageSwitch->add(LanguageSwitch::Area::Settings, SettingsPage::languageTexts());
     auto* about = new QWidget(left);
     about->setObjectName(QStringLiteral("TabSheet3"));
     auto* aboutLayout = new QVBoxLayout(about);
-    auto* versionLine = new QLabel(ProgramInfo::versionLine, about);
+    auto* program = new QGroupBox(about);
+    program->setObjectName(QStringLiteral("GroupBox1"));
+    auto* versionLine = new QLabel(ProgramInfo::versionLine, program);
     versionLine->setObjectName(QStringLiteral("Label6"));
-    aboutLayout->addWidget(versionLine);
+    (new QHBoxLayout(program))->addWidget(versionLine, 1);
+    aboutLayout->addWidget(program);
     aboutPages = new QTabWidget(about);
     aboutPages->setObjectName(QStringLiteral("PageControl3"));
     aboutLayout->addWidget(aboutPages, 1);
-    left->addTab(about, QStringLiteral("About"));
+    left->addTab(about, QString());
     for (const TabDef& tab : rightTabs)
         right->addTab(emptyPage(tab), QString::fromLatin1(tab.title));
 

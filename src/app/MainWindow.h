@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 class CorvexCore;
+class LanguageSwitch;
 class MessagesPage;
 class QFrame;
 class QTabWidget;
@@ -31,6 +32,8 @@ public:
     MessagesPage* messagesPage() const { return messages; }
     SettingsPage* settingsPage() const { return settings; }
     SystemTray* tray() const { return trayIcon; }
+    // Where each feature registers its captions and hints in the two languages.
+    LanguageSwitch& languages() const { return *languageSwitch; }
 
     // ShellWindow
     void hideToTray() override;
@@ -65,5 +68,6 @@ private:
     QFrame* topBar = nullptr;
     QFrame* bottomBar = nullptr;
     SystemTray* trayIcon = nullptr;
+    LanguageSwitch* languageSwitch = nullptr;
     bool closingForGood = false;
 };

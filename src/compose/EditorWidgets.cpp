@@ -5,6 +5,7 @@
 #include "common/NamedWidget.h"
 #include "compose/EditorFeature.h"
 #include "delivery/MessagesPage.h"
+#include "settings/LanguageWidgets.h"
 #include "settings/OptionWidgets.h"
 #include "settings/SettingsTable.h"
 
@@ -17,58 +18,40 @@
 
 namespace {
 
-// The editor's texts in the two languages; an empty text leaves that property alone.
-struct ControlText {
-    const char* objectName;
-    TextPair caption;
-    TextPair hint;
+constexpr ControlText editorTexts[] = {
+    {"Label4", "Message", "Mesaj"},
+    {"Label20", "Chars Left", "Car. Ram"},
+    {"Label30", "No Spaces", "Fara Sp."},
+    {"Button7", "&NoSpaces", "&FaraSpatii"},
+    {"Button22", "&Add Sp", "&Cu Spatii"},
+    {"CheckBox41", "Signature", "Semnatura"},
+    {"AddtoAutoText1", "Add To Auto Text", "Adauga la Auto Text"},
+    {"OpenAutoText1", "Open Auto Text", "Deschide Auto Text"},
+    {"Edit7", "Characters left if no spaces were used",
+     "Numarul de caractere ramase daca s-ar folosi FaraSpatii", TextTarget::Hint},
+    {"Edit4", "Characters left", "Numarul de caractere ramase", TextTarget::Hint},
+    {"Button7",
+     "Remove spaces from text and capitalize (ex: \"hello world\" will be \"HelloWorld\")",
+     "Scoate spatiile din text si capitalizeaza (ex: \"salut lume\" ar deveni \"SalutLume\")",
+     TextTarget::Hint},
+    {"Button22", "Reverse function of NoSpaces", "Functia inversa a FaraSpatii", TextTarget::Hint},
 };
 
-const std::vector<ControlText>& controlTexts() {
-    static const std::vector<ControlText> texts = {
-        {"Label4", {"Message", "Mesaj"}, {}},
-        {"Label20", {"Chars Left", "Car. Ram"}, {}},
-        {"Edit4", {}, {"Characters left", "Numarul de caractere ramase"}},
-        {"Label30", {"No Spaces", "Fara Sp."}, {}},
-        {"Edit7",
-         {},
-         {"Characters left if no spaces were used",
-          "Numarul de caractere ramase daca s-ar folosi FaraSpatii"}},
-        {"Button7",
-         {"&NoSpaces", "&FaraSpatii"},
-         {"Remove spaces from text and capitalize (ex: \"hello world\" will be \"HelloWorld\")",
-          "Scoate spatiile din text si capitalizeaza (ex: \"salut lume\" ar deveni "
-          "\"SalutLume\")"}},
-        {"Button22",
-         {"&Add Sp", "&Cu Spatii"},
-         {"Reverse function of NoSpaces", "Functia inversa a FaraSpatii"}},
-        {"CheckBox41", {"Signature", "Semnatura"}, {}},
-        {"AddtoAutoText1", {"Add To Auto Text", "Adauga la Auto Text"}, {}},
-        {"OpenAutoText1", {"Open Auto Text", "Deschide Auto Text"}, {}},
-        {"CheckBox6",
-         {"Uppercase after \".\",  \";\", \"?\", \"!\"",
-          "Capitalizeaza literele dupa \".\",  \";\", \"?\", \"!\""},
-         {"When using \"Add Spaces\" capitalize letters after punctuation marks",
-          "Cand se foloseste \"Cu Spatii\" capitalizeaza literele dupa semnele de punctuatie"}},
-        {"CheckBox21",
-         {"Alternate \"Add Space\" method", "Metoda alternativa pentru \"Cu Spatii\""},
-         {"When alternate Add Space method is selected the \"Add Spaces\" works like an undo "
-          "command intead of programatically reconstructing the message",
-          "Cand se foloseste metoda alternativa pentru \"Cu Spatii\" aceasta functioneaza ca o "
-          "comanda undo in loc sa reconstruiasca textul programatic"}},
-    };
-    return texts;
-}
-
-void applyTexts(QWidget& window, Language language) {
-    for (const ControlText& entry : controlTexts()) {
-        auto* control = window.findChild<QObject*>(QString::fromLatin1(entry.objectName));
-        if (!control) continue;
-        if (!entry.caption.english.isEmpty())
-            control->setProperty("text", entry.caption.in(language));
-        if (!entry.hint.english.isEmpty()) control->setProperty("toolTip", entry.hint.in(language));
-    }
-}
+// The editor's options on the Settings page.
+constexpr ControlText optionTexts[] = {
+    {"CheckBox6", "Uppercase after \".\",  \";\", \"?\", \"!\"",
+     "Capitalizeaza literele dupa \".\",  \";\", \"?\", \"!\""},
+    {"CheckBox21", "Alternate \"Add Space\" method", "Metoda alternativa pentru \"Cu Spatii\""},
+    {"CheckBox6", "When using \"Add Spaces\" capitalize letters after punctuation marks",
+     "Cand se foloseste \"Cu Spatii\" capitalizeaza literele dupa semnele de punctuatie",
+     TextTarget::Hint},
+    {"CheckBox21",
+     "When alternate Add Space method is selected the \"Add Spaces\" works like an undo "
+     "command intead of programatically reconstructing the message",
+     "Cand se foloseste metoda alternativa pentru \"Cu Spatii\" aceasta functioneaza ca o "
+     "comanda undo in loc sa reconstruiasca textul programatic",
+     TextTarget::Hint},
+};
 
 // The "Message" caption: a blue underlined link that opens the menu where it is clicked.
 class MenuCaption : public QObject {
@@ -174,10 +157,6 @@ void EditorWidgets::attach(MainWindow& window, CorvexCore& core) {
     addButtons(page, core);
     addMessageMenu(page, *core.editor);
 
-    applyTexts(window, interfaceLanguage(core.options));
-    QObject::connect(&core.options, &Options::changed, &window,
-                     [&window, &core](const QString& key, const QVariant&) {
-                         if (key == QLatin1String("radiogroup1"))
-                             applyTexts(window, interfaceLanguage(core.options));
-                     });
+    window.languages().add(LanguageSwitch::Area::Messages, editorTexts);
+    window.languages().add(LanguageSwitch::Area::Settings, optionTexts);
 }

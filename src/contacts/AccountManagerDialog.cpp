@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr ContactsDialog::Caption myxCaptions[] = {
+constexpr ControlText myxCaptions[] = {
     {"TForm2", "MyX Account Manager", "Administrator conturi MyX"},
     {"Label1", "Username", "Utilizator"},
     {"Label2", "Password", "Parola"},
@@ -26,7 +26,7 @@ constexpr ContactsDialog::Caption myxCaptions[] = {
     {"Button4", "Save And Exit", "Salveaza si iesi"},
     {"Button5", "Close", "Inchide"},
 };
-constexpr ContactsDialog::Caption zappCaptions[] = {
+constexpr ControlText zappCaptions[] = {
     {"TForm3", "Zapp Account Manager", "Administrator conturi Zapp"},
     {"Label1", "Username", "Utilizator"},
     {"Label2", "Password", "Parola"},
@@ -41,8 +41,9 @@ constexpr ContactsDialog::Caption zappCaptions[] = {
 AccountManagerDialog::AccountManagerDialog(AccountManager& manager, const Options& options,
                                            QWidget* parent)
     : ContactsDialog(manager.account() == Operator::MyX ? "TForm2" : "TForm3", options,
-                     manager.account() == Operator::MyX ? std::span<const Caption>(myxCaptions)
-                                                        : std::span<const Caption>(zappCaptions),
+                     manager.account() == Operator::MyX
+                         ? std::span<const ControlText>(myxCaptions)
+                         : std::span<const ControlText>(zappCaptions),
                      parent)
     , manager(manager) {
     build();

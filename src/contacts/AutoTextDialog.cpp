@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr ContactsDialog::Caption autoTextCaptions[] = {
+constexpr ControlText autoTextCaptions[] = {
     {"TForm8", "Auto Text", "Auto Text"},
     {"Label1", "Name", "Nume"},
     {"Label2", "AutoText", "AutoText"},

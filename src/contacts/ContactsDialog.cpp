@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 ContactsDialog::ContactsDialog(const char* objectName, const Options& options,
-                               std::span<const Caption> captions, QWidget* parent)
+                               std::span<const ControlText> captions, QWidget* parent)
     : QDialog(parent)
     , options(options)
     , captionTable(captions) {
@@ -40,7 +40,7 @@ void ContactsDialog::closeEvent(QCloseEvent* event) {
 }
 
 void ContactsDialog::showEvent(QShowEvent* event) {
-    applyCaptions(*this, captionTable, interfaceLanguage(options) == Language::Romanian);
+    ControlTextWidgets::apply(*this, captionTable, interfaceLanguage(options));
     QDialog::showEvent(event);
 }
 
@@ -65,16 +65,4 @@ void ContactsDialog::fillList(QListWidget* list, const QStringList& rows) {
     if (shown == rows) return;
     list->clear();
     list->addItems(rows);
-}
-
-void applyCaptions(QWidget& root, std::span<const ContactsDialog::Caption> captions, bool romanian,
-                   const char* property) {
-    for (const ContactsDialog::Caption& caption : captions) {
-        const QString text = QString::fromUtf8(romanian ? caption.romanian : caption.english);
-        const QString name = QString::fromLatin1(caption.objectName);
-        if (name == root.objectName())
-            root.setWindowTitle(text);
-        else if (QWidget* control = root.findChild<QWidget*>(name))
-            control->setProperty(property, text);
-    }
 }

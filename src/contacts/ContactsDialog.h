@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ControlTextWidgets.h"
+
 #include <QDialog>
 
 #include <span>
@@ -16,19 +18,12 @@ class QPushButton;
 class ContactsDialog : public QDialog {
     Q_OBJECT
 public:
-    // A control's caption ("text"), or the window title when objectName is the dialog's own.
-    struct Caption {
-        const char* objectName;
-        const char* english;
-        const char* romanian;
-    };
-
     // Shows the dialog in front, its captions in the current language.
     void present();
 
 protected:
     ContactsDialog(const char* objectName, const Options& options,
-                   std::span<const Caption> captions, QWidget* parent);
+                   std::span<const ControlText> captions, QWidget* parent);
 
     virtual void escapePressed() = 0;
     virtual void closeBoxPressed() = 0;
@@ -55,9 +50,5 @@ protected:
 
 private:
     const Options& options;
-    std::span<const Caption> captionTable;
+    std::span<const ControlText> captionTable;
 };
-
-// Applies a caption table to the controls under root.
-void applyCaptions(QWidget& root, std::span<const ContactsDialog::Caption> captions, bool romanian,
-                   const char* property = "text");

@@ -12,6 +12,7 @@
 #include "contacts/PhoneBookDialog.h"
 #include "contacts/UpDownWidget.h"
 #include "delivery/MessagesPage.h"
+#include "settings/LanguageWidgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,21 +25,23 @@
 
 namespace {
 
-constexpr ContactsDialog::Caption windowCaptions[] = {
+constexpr ControlText recipientTexts[] = {
     {"Button5", "&PhoneBook", "&Agenda"},
     {"Button33", "Add/Edit", "Adauga/Modifica"},
     {"Label11", "Account", "Cont"},
     {"Button13", "Accounts", "Conturi"},
-    {"Button6", "Account Manager", "Administrator conturi"},
-    {"Button9", "Account Manager", "Administrator conturi"},
-    {"Button25", "Remember this User", "Retine acest utilizator"},
-    {"Button11", "Remember User and Pass", "Retine utilizator si parola"},
+    {"edit3", "You can use mouse scrollwheel to cycle through the phonebook names",
+     "Puteti folosi si rotita de scroll a mouseului pentru a cicla prin agenda", TextTarget::Hint},
 };
-constexpr ContactsDialog::Caption windowHints[] = {
+constexpr ControlText accountTexts[] = {
+    {"Button6", "Account Manager", "Administrator conturi"},
+    {"Button25", "Remember this User", "Retine acest utilizator"},
+    {"Button9", "Account Manager", "Administrator conturi"},
+    {"Button11", "Remember User and Pass", "Retine utilizator si parola"},
     {"Button25", "Next time you open Corvex it will start with this account",
-     "Data viitoare cand se va rula Corvex va porni cu acest cont"},
+     "Data viitoare cand se va rula Corvex va porni cu acest cont", TextTarget::Hint},
     {"Button11", "Next time you open Corvex it will start with this account",
-     "Data viitoare cand se va rula Corvex va porni cu acest cont"},
+     "Data viitoare cand se va rula Corvex va porni cu acest cont", TextTarget::Hint},
 };
 
 // The mouse wheel anywhere over the main window steps a list (see MouseWheel); the control
@@ -92,12 +95,6 @@ private:
     QLineEdit* box;
     const ContactsFeature& contacts;
 };
-
-void applyWindowTexts(MainWindow& window, const Options& options) {
-    const bool romanian = interfaceLanguage(options) == Language::Romanian;
-    applyCaptions(window, windowCaptions, romanian);
-    applyCaptions(window, windowHints, romanian, "toolTip");
-}
 
 void addRecipientControls(MainWindow& window, CorvexCore& core, PhoneBook& book) {
     MessagesPage* page = window.messagesPage();
@@ -232,10 +229,6 @@ void ContactsWidgets::attach(MainWindow& window, CorvexCore& core) {
     connectAutoTextMenu(window, contacts.autoText());
     qApp->installEventFilter(new WheelStepper(window, contacts));
 
-    applyWindowTexts(window, core.options);
-    QObject::connect(&core.options, &Options::changed, &window,
-                     [&window, &core](const QString& key) {
-                         if (key == QLatin1String("radiogroup1"))
-                             applyWindowTexts(window, core.options);
-                     });
+    window.languages().add(LanguageSwitch::Area::Messages, recipientTexts);
+    window.languages().add(LanguageSwitch::Area::Accounts, accountTexts);
 }

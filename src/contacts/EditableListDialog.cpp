@@ -13,7 +13,7 @@
 
 EditableListDialog::EditableListDialog(EditableList& model, ValueBox valueBox,
                                        const char* objectName, const Options& options,
-                                       std::span<const Caption> captions, QWidget* parent)
+                                       std::span<const ControlText> captions, QWidget* parent)
     : ContactsDialog(objectName, options, captions, parent)
     , model(model) {
     name = named<QLineEdit>("Edit1");

@@ -16,7 +16,8 @@ protected:
     enum class ValueBox { Line, Text };
 
     EditableListDialog(EditableList& model, ValueBox valueBox, const char* objectName,
-                       const Options& options, std::span<const Caption> captions, QWidget* parent);
+                       const Options& options, std::span<const ControlText> captions,
+                       QWidget* parent);
 
     // Lays out the boxes, the list and the rows of the dialog's buttons, and shows the list.
     void finish(std::initializer_list<std::initializer_list<QPushButton*>> buttonRows);

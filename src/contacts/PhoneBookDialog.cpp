@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr ContactsDialog::Caption phoneBookCaptions[] = {
+constexpr ControlText phoneBookCaptions[] = {
     {"TForm9", "Corvex PhoneBook", "Agenda Corvex"},
     {"Label1", "Name", "Nume"},
     {"Label2", "Phone", "Telefon"},

@@ -6,6 +6,7 @@
 #include "delivery/DeliveryLogFeature.h"
 #include "delivery/LogViewerDialog.h"
 #include "delivery/MessagesPage.h"
+#include "settings/LanguageWidgets.h"
 #include "settings/OptionWidgets.h"
 #include "settings/SettingsPage.h"
 #include "settings/SettingsTable.h"
@@ -28,6 +29,15 @@ void attachTray(MainWindow& window, TrayFollower& follower) {
                      &QWidget::setEnabled);
 }
 
+constexpr ControlText logTexts[] = {
+    {"Button23", "&View Log", "&Jurnal"},
+    {"CheckBox1", "Save Log File", "Salveaza jurnalul"},
+    {"CheckBox1", "This must be checked in order \"free sms\" feature to work",
+     "Aceasta optiune trebuie sa fie selectata pentru ca numarul de smsuri gratuite ramase sa "
+     "functioneze",
+     TextTarget::Hint},
+};
+
 } // namespace
 
 void DeliveryLogWidgets::attach(MainWindow& window, CorvexCore& core) {
@@ -44,4 +54,5 @@ void DeliveryLogWidgets::attach(MainWindow& window, CorvexCore& core) {
     auto* viewer = new LogViewerDialog(feature.viewer(), &window);
     QObject::connect(viewLog, &QPushButton::clicked, viewer, &LogViewerDialog::showViewer);
     attachTray(window, feature.tray());
+    window.languages().add(LanguageSwitch::Area::Messages, logTexts);
 }

@@ -12,6 +12,34 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+constexpr ControlText pageTexts[] = {
+    {"TabSheet1", "Messages", "Mesaje"},
+    {"Label3", "Phone No", "Nr. Telefon"},
+    {"Button1", "&Send", "&Trimite"},
+    {"Button12", "S&top", "&Stop"},
+    {"Button2", "E&xit", "&Iesire"},
+    {"CheckBox28", "Send And Close", "Trimite si inchide"},
+    {"Button12", "Resets the communication components - takes a short while so please wait",
+     "Reseteaza procesul de comunicare - dureaza putin timp deci va rog asteptati",
+     TextTarget::Hint},
+    {"CheckBox28",
+     "If this option is checked then Corvex will automatically close after the "
+     "message is sent",
+     "Daca aceasta optiune este bifata Corvex se va inchide automat dupa trimiterea mesajului",
+     TextTarget::Hint},
+    {"Button1", "Hold shift when clicking to send message via scheduler",
+     "Tineti apasat pe SHIFT cand apasati click pentru a trimite mesajul prin Programare",
+     TextTarget::Hint},
+};
+
+} // namespace
+
+std::span<const ControlText> MessagesPage::languageTexts() {
+    return pageTexts;
+}
+
 MessagesPage::MessagesPage(MessageForm& form, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("TabSheet1"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ControlTextWidgets.h"
+
 #include <QWidget>
 
 class MessageForm;
@@ -15,6 +17,9 @@ class MessagesPage : public QWidget {
     Q_OBJECT
 public:
     explicit MessagesPage(MessageForm& form, QWidget* parent = nullptr);
+
+    // The page's own captions and hints in the two languages.
+    static std::span<const ControlText> languageTexts();
 
     QLineEdit* recipientBox() const { return recipient; }
     QPlainTextEdit* messageBox() const { return message; }

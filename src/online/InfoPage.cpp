@@ -11,7 +11,7 @@
 InfoPage::InfoPage(const Names& names, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QString::fromLatin1(names.page));
-    auto* caption = named<QLabel>(names.caption, this);
+    auto* caption = named<QLabel>(names.caption, QString::fromUtf8(names.captionText), this);
     caption->setWordWrap(true);
     textBox = named<QPlainTextEdit>(names.box, this);
     textBox->setReadOnly(true);
@@ -21,11 +21,15 @@ InfoPage::InfoPage(const Names& names, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(caption);
     layout->addWidget(textBox, 1);
-    auto* buttons = new QHBoxLayout;
+    buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(fetchButton);
     layout->addLayout(buttons);
     connect(fetchButton, &QPushButton::clicked, this, &InfoPage::fetchPressed);
+}
+
+void InfoPage::addButton(QWidget* control) {
+    buttons->insertWidget(buttons->indexOf(fetchButton), control);
 }
 
 void InfoPage::showText(const QString& text) {

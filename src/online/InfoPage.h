@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -13,6 +14,7 @@ public:
     struct Names {
         const char* page;
         const char* caption;
+        const char* captionText; // empty when the language switch sets it
         const char* box;
         const char* button;
     };
@@ -20,6 +22,8 @@ public:
     explicit InfoPage(const Names& names, QWidget* parent = nullptr);
 
     void showText(const QString& text);
+    // Puts a control of the feature beside the fetch button.
+    void addButton(QWidget* control);
     QPlainTextEdit* box() const { return textBox; }
 
 Q_SIGNALS:
@@ -28,4 +32,5 @@ Q_SIGNALS:
 private:
     QPlainTextEdit* textBox = nullptr;
     QPushButton* fetchButton = nullptr;
+    QHBoxLayout* buttons = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "app/CorvexCore.h"
 #include "app/MainWindow.h"
+#include "app/ProgramInfo.h"
 #include "common/NamedWidget.h"
 #include "delivery/MessagesPage.h"
 #include "online/InfoPage.h"
@@ -9,6 +10,7 @@
 #include "online/OnlineFeature.h"
 #include "online/SelfUpdate.h"
 #include "online/UpdatePage.h"
+#include "settings/LanguageWidgets.h"
 
 #include <QBoxLayout>
 #include <QDesktopServices>
@@ -18,63 +20,30 @@
 
 namespace {
 
-struct ControlText {
-    const char* objectName;
-    const char* property;
-    const char* english;
-    const char* romanian;
-};
-constexpr ControlText controlTexts[] = {
-    {"Label62", "text", "Halvane Multimedia News Channel", "Canalul de stiri Halvane Multimedia"},
-    {"Button36", "text", "Get News", "Ia Stirile"},
-    {"Label63", "text", "Most Frequently Asked Questions", "Most Frequently Asked Questions"},
-    {"Button39", "text", "Get FAQ", "Ia FAQ"},
-    {"Label53", "text", "update page", "update page"},
-    {"CheckBox14", "text", "Check at startup for new versions",
+constexpr ControlText updateTexts[] = {
+    {"TabSheet13", "Update", "Actualizare"},
+    {"Button24", "Check Now", "Ver Noua?"},
+    {"Button16", "Full Log", "Toate Schimb."},
+    {"CheckBox14", "Check at startup for new versions",
      "Verifica daca au aparut versiuni noi la start"},
-    {"CheckBox14", "toolTip", "Check for new versions of the program when Corvex starts",
-     "Verifica daca au aparut noi versiuni ale Corvex la pornire"},
-    {"CheckBox15", "text", "Auto download and launch the new version",
+    {"CheckBox15", "Auto download and launch the new version",
      "Downloadeaza si lanseaza automat noua versiune"},
-    {"CheckBox15", "toolTip", "Automatically download and launch the new version if found",
-     "Downloadeaza si lanseaza automat Corvex daca a aparut o versiune noua"},
-    {"Button24", "text", "Check Now", "Ver Noua?"},
-    {"Button16", "text", "Full Log", "Toate Schimb."},
-    {"Button26", "text", "Download", "Download"},
+    {"CheckBox14", "Check for new versions of the program when Corvex starts",
+     "Verifica daca au aparut noi versiuni ale Corvex la pornire", TextTarget::Hint},
+    {"CheckBox15", "Automatically download and launch the new version if found",
+     "Downloadeaza si lanseaza automat Corvex daca a aparut o versiune noua", TextTarget::Hint},
 };
-
-struct TabText {
-    const char* objectName;
-    const char* english;
-    const char* romanian;
+constexpr ControlText newsTexts[] = {
+    {"TabSheet17", "News", "Stiri"},
+    {"Label62", "Halvane Multimedia News Channel", "Canalul de stiri Halvane Multimedia"},
+    {"Button35", "Send Mail", "Trimite e-mail"},
+    {"Button36", "Get News", "Ia Stirile"},
+    {"Button39", "Get FAQ", "Ia FAQ"},
 };
-constexpr TabText tabTexts[] = {{"TabSheet17", "News", "Stiri"},
-                                {"TabSheet18", "FAQ", "FAQ"},
-                                {"UpdatePage", "Update", "Actualizare"}};
 
 // The fold buttons' captions: [open][language].
 const char* const foldCaptions[2][2] = {{"Show News >", "Afis. Stiri"},
                                         {"Hide News <", "Asc. Stiri"}};
-
-const char* inLanguage(Language language, const char* english, const char* romanian) {
-    return language == Language::Romanian ? romanian : english;
-}
-
-void applyTexts(QWidget& window, Language language) {
-    for (const ControlText& entry : controlTexts)
-        if (QObject* control = window.findChild<QObject*>(QString::fromLatin1(entry.objectName)))
-            control->setProperty(entry.property, QString::fromUtf8(inLanguage(
-                                                     language, entry.english, entry.romanian)));
-    for (const TabText& entry : tabTexts) {
-        auto* page = window.findChild<QWidget*>(QString::fromLatin1(entry.objectName));
-        auto* notebook =
-            page ? qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget()) : nullptr;
-        if (notebook)
-            notebook->setTabText(
-                notebook->indexOf(page),
-                QString::fromUtf8(inLanguage(language, entry.english, entry.romanian)));
-    }
-}
 
 // Replaces an empty placeholder tab by the page with its name.
 void replaceTab(QTabWidget* notebook, QWidget* page) {
@@ -101,14 +70,20 @@ void OnlineWidgets::attach(MainWindow& window, CorvexCore& core) {
     NewsPanel& panel = core.online->news();
     SelfUpdate& update = core.online->update();
 
-    auto* newsPage = new InfoPage({"TabSheet17", "Label62", "memo15", "Button36"});
-    auto* faqPage = new InfoPage({"TabSheet18", "Label63", "Memo12", "Button39"});
+    auto* newsPage = new InfoPage({"TabSheet17", "Label62", "", "memo15", "Button36"});
+    auto* faqPage = new InfoPage(
+        {"TabSheet18", "Label63", "Most Frequently Asked Questions", "Memo12", "Button39"});
     replaceTab(window.rightNotebook(), newsPage);
     replaceTab(window.rightNotebook(), faqPage);
     QObject::connect(newsPage, &InfoPage::fetchPressed, &panel, &NewsPanel::Button36Click);
     QObject::connect(faqPage, &InfoPage::fetchPressed, &panel, &NewsPanel::Button39Click);
     QObject::connect(&panel, &NewsPanel::newsChanged, newsPage, &InfoPage::showText);
     QObject::connect(&panel, &NewsPanel::faqChanged, faqPage, &InfoPage::showText);
+    auto* sendMail = named<QPushButton>("Button35");
+    newsPage->addButton(sendMail);
+    QObject::connect(sendMail, &QPushButton::clicked, &window, [] {
+        QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + ProgramInfo::supportAddress));
+    });
 
     auto* foldButton = named<QPushButton>("Button37");
     window.messagesPage()->addToRow(MessagesPage::Row::Buttons, foldButton);
@@ -140,7 +115,7 @@ void OnlineWidgets::attach(MainWindow& window, CorvexCore& core) {
 
     QTabWidget* about = window.aboutNotebook();
     auto* updatePage = new UpdatePage(update, core.options);
-    about->addTab(updatePage, QStringLiteral("Update"));
+    about->addTab(updatePage, QString());
     QObject::connect(&update, &SelfUpdate::newVersionFound, &window, [&window, about, updatePage] {
         window.leftNotebook()->setCurrentWidget(about->parentWidget());
         about->setCurrentWidget(updatePage);
@@ -148,13 +123,8 @@ void OnlineWidgets::attach(MainWindow& window, CorvexCore& core) {
     QObject::connect(&update, &SelfUpdate::captionChanged, &window, &QWidget::setWindowTitle);
     core.online->setUrlOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
 
-    const auto applyLanguage = [&window, &core, &panel, showFold] {
-        applyTexts(window, interfaceLanguage(core.options));
-        showFold(panel.isOpen());
-    };
-    applyLanguage();
-    QObject::connect(&core.options, &Options::changed, &window,
-                     [applyLanguage](const QString& key, const QVariant&) {
-                         if (key == QLatin1String("radiogroup1")) applyLanguage();
-                     });
+    window.languages().add(LanguageSwitch::Area::About, updateTexts);
+    window.languages().add(LanguageSwitch::Area::News, newsTexts);
+    // The fold button is not in the table: it takes its texts when it is pressed.
+    showFold(panel.isOpen());
 }

@@ -16,9 +16,9 @@
 UpdatePage::UpdatePage(SelfUpdate& update, Options& options, QWidget* parent)
     : QWidget(parent)
     , update(update) {
-    setObjectName(QStringLiteral("UpdatePage"));
+    setObjectName(QStringLiteral("TabSheet13"));
     versionLabel = named<QLabel>("Label33", this);
-    link = named<QLabel>("Label53", this);
+    link = named<QLabel>("Label53", QStringLiteral("update page"), this);
     link->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
     link->setCursor(Qt::PointingHandCursor);
     link->installEventFilter(this);
@@ -26,7 +26,7 @@ UpdatePage::UpdatePage(SelfUpdate& update, Options& options, QWidget* parent)
     changesBox->setReadOnly(true);
     auto* checkNow = named<QPushButton>("Button24", this);
     auto* fullLog = named<QPushButton>("Button16", this);
-    auto* download = named<QPushButton>("Button26", this);
+    auto* download = named<QPushButton>("Button26", QStringLiteral("Download"), this);
 
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;

@@ -2,9 +2,9 @@
 
 #include "app/CorvexCore.h"
 #include "app/MainWindow.h"
-#include "common/ControlTextWidgets.h"
 #include "rates/CursPage.h"
 #include "rates/RatesFeature.h"
+#include "settings/LanguageWidgets.h"
 
 #include <QDesktopServices>
 #include <QTabWidget>
@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr ControlText controlTexts[] = {
+constexpr ControlText pageTexts[] = {
     {"Label15", "Current exchange rates (source: Romanian National Bank)",
      "Cursul curent (sursa: Banca Nationala Romana)"},
     {"Button8", "Update", "Actual."},
@@ -21,10 +21,6 @@ constexpr ControlText controlTexts[] = {
     {"LabeledEdit3Label", "RON+VAT", "Lei Noi + TVA"},
     {"Button30", "To Excel", "In Excel"},
 };
-
-void applyTexts(CursPage& page, Language language) {
-    ControlTextWidgets::apply(page, controlTexts, language);
-}
 
 } // namespace
 
@@ -42,13 +38,10 @@ void RatesWidgets::attach(MainWindow& window, CorvexCore& core) {
     const auto hideTab = [notebook, page](bool hidden) {
         notebook->setTabVisible(notebook->indexOf(page), !hidden);
     };
-    applyTexts(*page, interfaceLanguage(core.options));
     hideTab(core.options.flag(QStringLiteral("hidecurs")));
     QObject::connect(&core.options, &Options::changed, page,
-                     [page, hideTab, &core](const QString& key, const QVariant& value) {
-                         if (key == QLatin1String("radiogroup1"))
-                             applyTexts(*page, interfaceLanguage(core.options));
-                         else if (key == QLatin1String("hidecurs"))
-                             hideTab(value.toBool());
+                     [hideTab](const QString& key, const QVariant& value) {
+                         if (key == QLatin1String("hidecurs")) hideTab(value.toBool());
                      });
+    window.languages().add(LanguageSwitch::Area::Curs, pageTexts);
 }

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr ContactsDialog::Caption schedulerCaptions[] = {
+constexpr ControlText schedulerCaptions[] = {
     {"TForm10", "Corvex Scheduler", "Corvex Scheduler"},
     {"GroupBox1", "Step 1 - Select date and time", "Pasul 1 - Selectati data si ora"},
     {"GroupBox2", "Step 2 - Select a phone number", "Pasul 2 - Selectati un numar de telefon"},
@@ -33,8 +33,8 @@ constexpr ContactsDialog::Caption schedulerCaptions[] = {
     {"Button6", "Auto Text", "Auto Text"},
     {"Button5", "Close", "Inchide"},
 };
-constexpr ContactsDialog::Caption storeCaptions[] = {{"Button4", "Add", "Adauga"}};
-constexpr ContactsDialog::Caption modifyCaptions[] = {{"Button4", "Modify", "Modifica"}};
+constexpr ControlText storeCaptions[] = {{"Button4", "Add", "Adauga"}};
+constexpr ControlText modifyCaptions[] = {{"Button4", "Modify", "Modifica"}};
 
 } // namespace
 
@@ -163,11 +163,9 @@ void SchedulerDialog::showAvailability() {
 }
 
 void SchedulerDialog::showStoreCaption() {
-    const bool romanian = interfaceLanguage(settings) == Language::Romanian;
-    if (editor.mode() == TaskEditor::Mode::Modify)
-        applyCaptions(*this, modifyCaptions, romanian);
-    else
-        applyCaptions(*this, storeCaptions, romanian);
+    ControlTextWidgets::apply(
+        *this, editor.mode() == TaskEditor::Mode::Modify ? modifyCaptions : storeCaptions,
+        interfaceLanguage(settings));
 }
 
 void SchedulerDialog::escapePressed() {

@@ -8,6 +8,7 @@
 #include "scheduler/SchedulerDialog.h"
 #include "scheduler/SchedulerFeature.h"
 #include "scheduler/TaskEditor.h"
+#include "settings/LanguageWidgets.h"
 #include "settings/SettingsPage.h"
 
 #include <QBoxLayout>
@@ -17,21 +18,11 @@
 
 namespace {
 
-constexpr ContactsDialog::Caption windowCaptions[] = {
-    {"Button17", "Add", "Add"},
-    {"Button18", "Remove", "Remove"},
+constexpr ControlText groupTexts[] = {
+    {"GroupBox7", "Schedule", "Programare"}, {"CheckBox11", "Enabled", "Activat"},
+    {"Button17", "Add", "Adauga"},           {"Button18", "Remove", "Sterge"},
     {"Button47", "Modify", "Modifica"},
 };
-constexpr ContactsDialog::Caption windowHints[] = {
-    {"Button1", "Hold shift when clicking to send message via scheduler",
-     "Tineti apasat pe SHIFT cand apasati click pentru a trimite mesajul prin Programare"},
-};
-
-void applyWindowTexts(MainWindow& window, const Options& options) {
-    const bool romanian = interfaceLanguage(options) == Language::Romanian;
-    applyCaptions(window, windowCaptions, romanian);
-    applyCaptions(*window.messagesPage(), windowHints, romanian, "toolTip");
-}
 
 // The Schedule group: the list of entries and its Add, Remove and Modify buttons.
 void addScheduleList(MainWindow& window, SchedulerFeature& feature) {
@@ -87,10 +78,5 @@ void SchedulerWidgets::attach(MainWindow& window, CorvexCore& core) {
     addScheduleList(window, feature);
     QObject::connect(window.messagesPage(), &MessagesPage::scheduleSendPressed, &feature,
                      &SchedulerFeature::openFromSendPress);
-    applyWindowTexts(window, core.options);
-    QObject::connect(&core.options, &Options::changed, &window,
-                     [&window, &core](const QString& key) {
-                         if (key == QLatin1String("radiogroup1"))
-                             applyWindowTexts(window, core.options);
-                     });
+    window.languages().add(LanguageSwitch::Area::Settings, groupTexts);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ControlTextWidgets.h"
+
 #include <QWidget>
 
 class Options;
@@ -12,6 +14,9 @@ class SettingsPage : public QWidget {
     Q_OBJECT
 public:
     explicit SettingsPage(Options& options, QWidget* parent = nullptr);
+
+    // The page's captions and hints in the two languages.
+    static std::span<const ControlText> languageTexts();
 
     QGroupBox* scheduleGroup() const { return schedule; }
     QTabWidget* pages() const { return notebook; }

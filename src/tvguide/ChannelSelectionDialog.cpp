@@ -14,9 +14,8 @@
 namespace {
 
 constexpr ControlText controlTexts[] = {
-    {"GroupBox10", "Channels", "Canale"},
-    {"Label1", "Available", "Disponibile"},
-    {"Label2", "Active", "Active"},
+    {"TForm13", "Settings", "Setari"},      {"GroupBox10", "Channels", "Canale"},
+    {"Label1", "Available", "Disponibile"}, {"Label2", "Active", "Active"},
     {"Button1", "Close", "Inchide"},
 };
 
@@ -30,11 +29,13 @@ QList<int> selectedRows(const QListWidget* list) {
 } // namespace
 
 ChannelSelectionDialog::ChannelSelectionDialog(ChannelLists& lists, ChannelSelection& selection,
-                                               std::function<void()> FillCombobox1, QWidget* parent)
+                                               std::function<void()> FillCombobox1,
+                                               std::function<Language()> language, QWidget* parent)
     : QDialog(parent)
     , lists(lists)
     , selection(selection)
-    , refill(std::move(FillCombobox1)) {
+    , refill(std::move(FillCombobox1))
+    , language(std::move(language)) {
     setObjectName(QStringLiteral("TForm13"));
     setModal(false);
     auto* group = new QGroupBox(this);
@@ -106,9 +107,13 @@ ChannelSelectionDialog::ChannelSelectionDialog(ChannelLists& lists, ChannelSelec
     connect(close, &QPushButton::clicked, this, &ChannelSelectionDialog::reject);
 }
 
-void ChannelSelectionDialog::showFor(Language language) {
-    applyTexts(language);
+void ChannelSelectionDialog::showEvent(QShowEvent* event) {
+    applyTexts(language());
     showLists();
+    QDialog::showEvent(event);
+}
+
+void ChannelSelectionDialog::present() {
     if (parentWidget()) move(parentWidget()->window()->geometry().center() - rect().center());
     show();
     raise();
@@ -116,8 +121,6 @@ void ChannelSelectionDialog::showFor(Language language) {
 }
 
 void ChannelSelectionDialog::applyTexts(Language language) {
-    setWindowTitle(language == Language::Romanian ? QStringLiteral("Setari")
-                                                  : QStringLiteral("Settings"));
     ControlTextWidgets::apply(*this, controlTexts, language);
 }
 

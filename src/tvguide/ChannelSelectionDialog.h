@@ -15,15 +15,18 @@ class ChannelSelectionDialog : public QDialog {
     Q_OBJECT
 public:
     ChannelSelectionDialog(ChannelLists& lists, ChannelSelection& selection,
-                           std::function<void()> FillCombobox1, QWidget* parent = nullptr);
+                           std::function<void()> FillCombobox1, std::function<Language()> language,
+                           QWidget* parent = nullptr);
 
-    // `FormShow`: the texts of the language and the lists as they are now.
-    void showFor(Language language);
+    // Shows the dialog in front of the window.
+    void present();
     QListWidget* availableList() const { return available; }
     QListWidget* activeList() const { return active; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // `FormShow`: the texts of the language and the lists as they are now.
+    void showEvent(QShowEvent* event) override;
     void reject() override;
 
 private:
@@ -33,6 +36,7 @@ private:
     ChannelLists& lists;
     ChannelSelection& selection;
     std::function<void()> refill;
+    std::function<Language()> language;
     QListWidget* available = nullptr;
     QListWidget* active = nullptr;
     // The name pressed in the active list, while a press lasts.

@@ -16,8 +16,8 @@ constexpr int lastDay = DayList::dayCount - 1;
 
 } // namespace
 
-const TextPair ListingDownload::updateAllText =
-    TextPair::same(QStringLiteral("Update All Channels"));
+const TextPair ListingDownload::updateAllText = {QStringLiteral("Update All Channels"),
+                                                 QStringLiteral("Actualizeaza toate")};
 const TextPair ListingDownload::stopText = TextPair::same(QStringLiteral("Stop"));
 const TextPair ListingDownload::downloadingText = {
     QStringLiteral("Downloading, please wait..."),

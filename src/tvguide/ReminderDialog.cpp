@@ -114,13 +114,17 @@ ReminderDialog::ReminderDialog(ReminderForm& form, std::function<Language()> lan
         this->form.CheckBox2Click(ticked);
     });
     connect(&form, &ReminderForm::opened, this, [this] {
-        setCaptions();
         fill();
         if (this->parentWidget()) move(this->parentWidget()->geometry().center() - rect().center());
         show();
         raise();
     });
     connect(&form, &ReminderForm::closed, this, &QDialog::hide);
+}
+
+void ReminderDialog::showEvent(QShowEvent* event) {
+    setCaptions();
+    QDialog::showEvent(event);
 }
 
 void ReminderDialog::setCaptions() {

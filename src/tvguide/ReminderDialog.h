@@ -24,6 +24,10 @@ public:
     // Browse asks the user for a program; tests answer instead of a file chooser.
     std::function<QString()> chooseProgram;
 
+protected:
+    // The captions follow the language of the moment the dialog opens.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void setCaptions();
     void fill();

@@ -19,10 +19,15 @@
 namespace {
 
 // Buttons whose captions do not change while the tab is used.
-constexpr ControlText controlTexts[] = {
-    {"Button41", "Today", "Azi"},       {"Button27", "Print", "Print"},
-    {"Button21", "Settings", "Setari"}, {"Button19", "Update Channel", "Update Channel"},
-    {"Button42", "Update", "Sinc."},    {"Button20", "Update All Channels", "Update All Channels"},
+// Now on TV, Search and Update All Channels tell their state: the guide and the download
+// give their texts.
+constexpr ControlText pageTexts[] = {
+    {"TabSheet10", "TV Guide", "Ghid TV"},
+    {"Button19", "Update Channel", "Actualizeaza canalul"},
+    {"Button21", "Settings", "Setari"},
+    {"Button41", "Today", "Azi"},
+    {"Button42", "Update", "Sinc."},
+    {"CopyCurrentSelection1", "Copy to Clipboard", "Copiaza in Clipboard"},
 };
 constexpr const char* browsingControls[] = {"ComboBox2", "ComboBox1", "Button21",
                                             "Button19",  "Button4",   "Button27"};
@@ -53,7 +58,6 @@ TvGuidePage::TvGuidePage(TvGuide& guide, TvStore& store, QWidget* parent)
     showDays();
     showChannels();
     showView();
-    applyTexts(language);
 }
 
 void TvGuidePage::buildControls() {
@@ -95,6 +99,7 @@ void TvGuidePage::buildControls() {
     auto* viewButtons = new QHBoxLayout;
     for (const char* name : {"Button4", "Button28", "Button27"})
         viewButtons->addWidget(makeButton(name));
+    button("Button27")->setText(QStringLiteral("Print"));
     auto* downloadButtons = new QHBoxLayout;
     for (const char* name : {"Button19", "Button42", "Button20"})
         downloadButtons->addWidget(makeButton(name));
@@ -139,11 +144,12 @@ void TvGuidePage::setBrowsingEnabled(bool enabled) {
             control->setEnabled(enabled);
 }
 
-void TvGuidePage::applyTexts(Language newLanguage) {
+std::span<const ControlText> TvGuidePage::languageTexts() {
+    return pageTexts;
+}
+
+void TvGuidePage::setLanguage(Language newLanguage) {
     language = newLanguage;
-    ControlTextWidgets::apply(*this, controlTexts, language);
-    copyAction->setText(language == Language::Romanian ? QStringLiteral("Copiaza in Clipboard")
-                                                       : QStringLiteral("Copy to Clipboard"));
     showSelection();
 }
 

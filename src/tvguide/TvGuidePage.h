@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/TextPair.h"
+#include "common/ControlTextWidgets.h"
 
 #include <QWidget>
 #include <functional>
@@ -22,7 +22,10 @@ class TvGuidePage : public QWidget {
 public:
     TvGuidePage(TvGuide& guide, TvStore& store, QWidget* parent = nullptr);
 
-    void applyTexts(Language language);
+    // The page's fixed captions in the two languages.
+    static std::span<const ControlText> languageTexts();
+    // The language of the captions that tell a state.
+    void setLanguage(Language language);
     QListWidget* listingView() const { return view; }
     QMenu* popupMenu() const { return popup; }
     // A button of the tab by its name ("Button19", "Button20", "Button42" are the downloads').

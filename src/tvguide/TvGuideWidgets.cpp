@@ -2,6 +2,7 @@
 
 #include "app/CorvexCore.h"
 #include "app/MainWindow.h"
+#include "settings/LanguageWidgets.h"
 #include "tvguide/ChannelSelectionDialog.h"
 #include "tvguide/TvGuide.h"
 #include "tvguide/TvGuideFeature.h"
@@ -22,7 +23,7 @@ void TvGuideWidgets::attach(MainWindow& window, CorvexCore& core) {
     auto* page = new TvGuidePage(feature.guide(), feature.store());
     notebook->removeTab(tab);
     delete placeholder;
-    notebook->insertTab(tab, page, QStringLiteral("TV Guide"));
+    notebook->insertTab(tab, page, QString());
 
     TvGuide::Hooks& hooks = feature.guide().hooks();
     hooks.askSearchText = [page] { return TvSearchDialog::ask(page); };
@@ -30,22 +31,21 @@ void TvGuideWidgets::attach(MainWindow& window, CorvexCore& core) {
 
     auto* channelDialog = new ChannelSelectionDialog(
         feature.store().channels(), feature.channelSelection(),
-        [&feature] { feature.guide().FillCombobox1(); }, &window);
-    QObject::connect(
-        page->button("Button21"), &QPushButton::clicked, channelDialog,
-        [channelDialog, &core] { channelDialog->showFor(interfaceLanguage(core.options)); });
+        [&feature] { feature.guide().FillCombobox1(); },
+        [&core] { return interfaceLanguage(core.options); }, &window);
+    QObject::connect(page->button("Button21"), &QPushButton::clicked, channelDialog,
+                     &ChannelSelectionDialog::present);
 
     const auto hideTab = [notebook, page](bool hidden) {
         notebook->setTabVisible(notebook->indexOf(page), !hidden);
     };
-    page->applyTexts(interfaceLanguage(core.options));
     hideTab(core.options.flag(QStringLiteral("hidetv")));
     QObject::connect(&core.options, &Options::changed, page,
-                     [page, hideTab, &core](const QString& key, const QVariant& value) {
-                         if (key == QLatin1String("radiogroup1"))
-                             page->applyTexts(interfaceLanguage(core.options));
-                         else if (key == QLatin1String("hidetv"))
-                             hideTab(value.toBool());
+                     [hideTab](const QString& key, const QVariant& value) {
+                         if (key == QLatin1String("hidetv")) hideTab(value.toBool());
                      });
+    window.languages().add(LanguageSwitch::Area::TvGuide, TvGuidePage::languageTexts());
+    window.languages().add(LanguageSwitch::Area::TvGuide,
+                           [page](Language language) { page->setLanguage(language); });
     TvUpdateWidgets::attach(window, core, *page);
 }

@@ -1,6 +1,8 @@
 #include "tvguide/TvUpdateWidgets.h"
 
 #include "app/CorvexCore.h"
+#include "app/MainWindow.h"
+#include "settings/LanguageWidgets.h"
 #include "tvguide/ListingDownload.h"
 #include "tvguide/ReminderDialog.h"
 #include "tvguide/TvDownloadFeature.h"
@@ -14,7 +16,7 @@
 #include <QPushButton>
 #include <QUrl>
 
-void TvUpdateWidgets::attach(QWidget& window, CorvexCore& core, TvGuidePage& page) {
+void TvUpdateWidgets::attach(MainWindow& window, CorvexCore& core, TvGuidePage& page) {
     TvGuideFeature& feature = *core.tvGuide;
     ListingDownload& download = feature.downloads().download();
     for (const char* update : {"Button19", "Button42"})
@@ -28,8 +30,8 @@ void TvUpdateWidgets::attach(QWidget& window, CorvexCore& core, TvGuidePage& pag
         page.setBrowsingEnabled(!download.runInProgress());
     };
     QObject::connect(&download, &ListingDownload::runChanged, &page, showRun);
-    QObject::connect(&core.options, &Options::changed, &page, [showRun](const QString& key) {
-        if (key == QLatin1String("radiogroup1")) showRun();
+    window.languages().add(LanguageSwitch::Area::TvGuide, [&page, &download](Language language) {
+        page.button("Button20")->setText(download.runButtonCaption().in(language));
     });
 
     TvReminderFeature& reminders = feature.reminders();

@@ -2,10 +2,10 @@
 
 class CorvexCore;
 class TvGuidePage;
-class QWidget;
+class MainWindow;
 
 // The TV Guide tab's download buttons and the reminder dialog with its message windows,
 // put into the main window.
 namespace TvUpdateWidgets {
-void attach(QWidget& window, CorvexCore& core, TvGuidePage& page);
+void attach(MainWindow& window, CorvexCore& core, TvGuidePage& page);
 }

@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr ControlText controlTexts[] = {
+constexpr ControlText pageTexts[] = {
+    {"TabSheet2", "Weather", "Vremea"},
     {"Label55", "Location", "Localitatea"},
     {"Label64", "Days", "Zile"},
 };
@@ -62,8 +63,11 @@ WeatherPage::WeatherPage(WeatherForecaster& forecaster, QWidget* parent)
     appendLines(forecaster.boxLines());
 }
 
-void WeatherPage::applyLanguage(Language language) {
-    ControlTextWidgets::apply(*this, controlTexts, language);
+std::span<const ControlText> WeatherPage::languageTexts() {
+    return pageTexts;
+}
+
+void WeatherPage::showDays(Language language) {
     const QSignalBlocker quiet(days);
     days->clear();
     days->addItems(WeatherForecaster::dayEntries(language));

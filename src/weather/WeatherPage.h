@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/TextPair.h"
+#include "common/ControlTextWidgets.h"
 
 #include <QWidget>
 
@@ -15,8 +15,10 @@ class WeatherPage : public QWidget {
 public:
     explicit WeatherPage(WeatherForecaster& forecaster, QWidget* parent = nullptr);
 
-    // Captions and the day list's entries in `language`; the chosen day stays chosen.
-    void applyLanguage(Language language);
+    // The tab's captions in the two languages.
+    static std::span<const ControlText> languageTexts();
+    // The day list's entries in `language`; the chosen day stays chosen.
+    void showDays(Language language);
     // Shows the town and day the logic holds.
     void showChoices();
 

@@ -2,16 +2,11 @@
 
 #include "app/CorvexCore.h"
 #include "app/MainWindow.h"
+#include "settings/LanguageWidgets.h"
 #include "weather/WeatherFeature.h"
 #include "weather/WeatherPage.h"
 
 #include <QTabWidget>
-
-namespace {
-
-const TextPair tabTitle{QStringLiteral("Weather"), QStringLiteral("Vremea")};
-
-} // namespace
 
 void WeatherWidgets::attach(MainWindow& window, CorvexCore& core) {
     QTabWidget* notebook = window.leftNotebook();
@@ -20,27 +15,22 @@ void WeatherWidgets::attach(MainWindow& window, CorvexCore& core) {
     auto* page = new WeatherPage(core.weather->forecaster());
     notebook->removeTab(tab);
     delete placeholder;
-    notebook->insertTab(tab, page, tabTitle.english);
+    notebook->insertTab(tab, page, QString());
 
-    const auto applyLanguage = [notebook, page, &core] {
-        const Language language = interfaceLanguage(core.options);
-        page->applyLanguage(language);
-        notebook->setTabText(notebook->indexOf(page), tabTitle.in(language));
-    };
     const auto hideTab = [&window, notebook, page](bool hidden) {
         notebook->setTabVisible(notebook->indexOf(page), !hidden);
         window.update();
     };
-    applyLanguage();
     page->showChoices();
     hideTab(core.options.flag(QStringLiteral("hidewheather")));
     QObject::connect(&core.options, &Options::changed, page,
-                     [page, applyLanguage, hideTab](const QString& key, const QVariant& value) {
-                         if (key == QLatin1String("radiogroup1"))
-                             applyLanguage();
-                         else if (key == QLatin1String("hidewheather"))
+                     [page, hideTab](const QString& key, const QVariant& value) {
+                         if (key == QLatin1String("hidewheather"))
                              hideTab(value.toBool());
                          else if (key == QLatin1String("town") || key == QLatin1String("daysw"))
                              page->showChoices();
                      });
+    window.languages().add(LanguageSwitch::Area::WeatherDays,
+                           [page](Language language) { page->showDays(language); });
+    window.languages().add(LanguageSwitch::Area::Weather, WeatherPage::languageTexts());
 }

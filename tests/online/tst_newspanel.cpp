@@ -251,7 +251,7 @@ void NewsPanelTest::theUpdatePageIsOnTheAboutTab() {
     // A new version brings the About tab and its Update page to the front.
     QCOMPARE(window->leftNotebook()->currentWidget()->objectName(), QStringLiteral("TabSheet3"));
     auto* about = control<QTabWidget>("PageControl3");
-    QCOMPARE(about->currentWidget()->objectName(), QStringLiteral("UpdatePage"));
+    QCOMPARE(about->currentWidget()->objectName(), QStringLiteral("TabSheet13"));
     QCOMPARE(about->tabText(about->currentIndex()), QStringLiteral("Actualizare"));
     QCOMPARE(control<QPushButton>("Button24")->text(), QStringLiteral("Ver Noua?"));
     // The switches are the settings themselves.

@@ -96,6 +96,12 @@ MainWindow::MainWindow(CorvexCore& core, QWidget* parent)
     WeatherWidgets::attach(*this, core);
     OnlineWidgets::attach(*this, core);
     LanguageWidgets::attach(*this, core);
+    // The About notebook opens on its first page with a tab (the export page has none).
+    for (int page = 0; page < aboutPages->count(); ++page)
+        if (aboutPages->isTabVisible(page)) {
+            aboutPages->setCurrentIndex(page);
+            break;
+        }
     // The designer's texts, which a stored language of none leaves as they are.
     languageSwitch->apply(Language::English);
     qApp->installEventFilter(this);
@@ -141,7 +147,7 @@ void MainWindow::buildNotebooks() {
     program->setObjectName(QStringLiteral("GroupBox1"));
     auto* versionLine = new QLabel(ProgramInfo::versionLine, program);
     versionLine->setObjectName(QStringLiteral("Label6"));
-    (new QHBoxLayout(program))->addWidget(versionLine, 1);
+    (new QVBoxLayout(program))->addWidget(versionLine);
     aboutLayout->addWidget(program);
     aboutPages = new QTabWidget(about);
     aboutPages->setObjectName(QStringLiteral("PageControl3"));

@@ -8,12 +8,12 @@
 #include "settings/LanguagePage.h"
 #include "settings/ShortcutsDialog.h"
 
+#include <QBoxLayout>
 #include <QDialog>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
-#include <QLayout>
 #include <QPushButton>
 #include <QTabWidget>
 #include <algorithm>
@@ -118,8 +118,11 @@ void LanguageWidgets::attach(MainWindow& window, CorvexCore& core) {
     mail->setText(QStringLiteral("<a href=\"mailto:%1\">%1</a>").arg(ProgramInfo::supportAddress));
     mail->setOpenExternalLinks(true);
     auto* hotkeys = named<QPushButton>("Button34", program);
-    program->layout()->addWidget(mail);
-    program->layout()->addWidget(hotkeys);
+    auto* row = new QHBoxLayout;
+    row->addWidget(mail);
+    row->addStretch();
+    row->addWidget(hotkeys);
+    static_cast<QBoxLayout*>(program->layout())->addLayout(row);
     auto* shortcuts = new ShortcutsDialog(&window);
     QObject::connect(hotkeys, &QPushButton::clicked, shortcuts, &QDialog::exec);
 

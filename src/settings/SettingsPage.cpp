@@ -36,7 +36,7 @@ constexpr ControlText pageTexts[] = {
     {"CheckBox2", "Auto insert last phone number", "Insereaza automat ultimul numar de telefon"},
     {"CheckBox7", "Auto save phonebook numbers", "Salveaza automat numerele in agenda"},
     {"CheckBox9", "Auto close phonebook after pressing Add to phone",
-     "Inchide automat agenda dupa apasarea butonului Adauga la telefon"},
+     "Inchide automat agenda dupa Adauga la telefon"},
     {"CheckBox10", "Remember window position", "Retine pozitia ferestrei"},
     {"CheckBox12", "Confirmation on exit", "Confirmare la iesire"},
     {"CheckBox13", "Minimize Corvex to tray", "Minimizeaza Corvex in system tray"},

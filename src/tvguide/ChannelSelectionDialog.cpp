@@ -1,6 +1,7 @@
 #include "tvguide/ChannelSelectionDialog.h"
 
 #include "common/ControlTextWidgets.h"
+#include "common/ListWidgets.h"
 #include "tvguide/ChannelLists.h"
 #include "tvguide/ChannelSelection.h"
 
@@ -18,13 +19,6 @@ constexpr ControlText controlTexts[] = {
     {"Label1", "Available", "Disponibile"}, {"Label2", "Active", "Active"},
     {"Button1", "Close", "Inchide"},
 };
-
-QList<int> selectedRows(const QListWidget* list) {
-    QList<int> rows;
-    for (const QModelIndex& index : list->selectionModel()->selectedIndexes())
-        rows.append(index.row());
-    return rows;
-}
 
 } // namespace
 
@@ -98,7 +92,7 @@ ChannelSelectionDialog::ChannelSelectionDialog(ChannelLists& lists, ChannelSelec
     connect(allOut, &QPushButton::clicked, this,
             afterMove([this] { this->selection.Button3Click(); }));
     const auto moveIn =
-        afterMove([this] { this->selection.Button30Click(selectedRows(available)); });
+        afterMove([this] { this->selection.Button30Click(ListWidgets::selectedRows(available)); });
     const auto moveOut = afterMove([this] { this->selection.Button31Click(active->currentRow()); });
     connect(selectedIn, &QPushButton::clicked, this, moveIn);
     connect(selectedOut, &QPushButton::clicked, this, moveOut);

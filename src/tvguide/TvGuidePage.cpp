@@ -1,6 +1,7 @@
 #include "tvguide/TvGuidePage.h"
 
 #include "common/ControlTextWidgets.h"
+#include "common/ListWidgets.h"
 #include "contacts/UpDownWidget.h"
 #include "tvguide/TvGuide.h"
 #include "tvguide/TvPrintPage.h"
@@ -31,13 +32,6 @@ constexpr ControlText pageTexts[] = {
 };
 constexpr const char* browsingControls[] = {"ComboBox2", "ComboBox1", "Button21",
                                             "Button19",  "Button4",   "Button27"};
-
-QList<int> selectedRows(const QListWidget* list) {
-    QList<int> rows;
-    for (const QModelIndex& index : list->selectionModel()->selectedIndexes())
-        rows.append(index.row());
-    return rows;
-}
 
 } // namespace
 
@@ -125,7 +119,8 @@ void TvGuidePage::buildControls() {
             [this](QListWidgetItem* item) { guide.ListBox2DblClick(view->row(item)); });
     connect(view, &QWidget::customContextMenuRequested, this, &TvGuidePage::openPopup);
     connect(copyAction, &QAction::triggered, this, [this] {
-        QGuiApplication::clipboard()->setText(guide.CopyCurrentSelection1Click(selectedRows(view)));
+        QGuiApplication::clipboard()->setText(
+            guide.CopyCurrentSelection1Click(ListWidgets::selectedRows(view)));
     });
     connect(infoAction, &QAction::triggered, this, [this] { guide.Info1Click(infoNumber); });
 }

@@ -1,0 +1,22 @@
+# Build variants that look for memory and undefined-behaviour faults.
+#
+# CORVEX_SANITIZE: every target built with AddressSanitizer and UndefinedBehaviorSanitizer;
+# an undefined-behaviour report stops the program like a memory fault does, so a test that
+# trips one fails.
+# CORVEX_FUZZ: the fuzz targets in tests/fuzz become libFuzzer programs (clang only); the
+# rest of the code is instrumented for coverage. Use a build tree of its own.
+option(CORVEX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(CORVEX_FUZZ "Build the fuzz targets with libFuzzer (clang)" OFF)
+
+set(corvex_sanitizer_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                           -fno-omit-frame-pointer)
+if(CORVEX_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "CORVEX_FUZZ needs clang: configure with CC=clang CXX=clang++")
+    endif()
+    add_compile_options(${corvex_sanitizer_flags} -fsanitize=fuzzer-no-link)
+    add_link_options(${corvex_sanitizer_flags})
+elseif(CORVEX_SANITIZE)
+    add_compile_options(${corvex_sanitizer_flags})
+    add_link_options(${corvex_sanitizer_flags})
+endif()

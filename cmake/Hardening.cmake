@@ -20,3 +20,15 @@ elseif(CORVEX_SANITIZE)
     add_compile_options(${corvex_sanitizer_flags})
     add_link_options(${corvex_sanitizer_flags})
 endif()
+
+# A library preloaded into programs built without sanitizers (gsmsendsms) must not need
+# their runtime: it is built plain in every variant.
+function(corvex_build_without_sanitizers target)
+    foreach(property COMPILE_OPTIONS LINK_OPTIONS)
+        get_target_property(options ${target} ${property})
+        if(options)
+            list(FILTER options EXCLUDE REGEX "^-fsanitize|^-fno-sanitize|^-fno-omit-frame-pointer")
+            set_target_properties(${target} PROPERTIES ${property} "${options}")
+        endif()
+    endforeach()
+endfunction()

@@ -4,6 +4,8 @@
 // leaves behind is gone once the writer (or the program) starts again.
 #include "KillVersions.h"
 
+#include "app/SingleInstance.h"
+#include "common/ProgramFolder.h"
 #include "common/SaveCopies.h"
 
 #include <QtTest>
@@ -89,6 +91,68 @@ WrittenFile writtenFile(const QString& kind) {
             }};
 }
 
+using SectionValues = QMap<QString, QString>;
+SectionValues sectionValues(const IniDocument& settings, const QString& section) {
+    SectionValues values;
+    for (const QString& key : settings.keys(section))
+        values.insert(key, settings.readString(section, key));
+    return values;
+}
+
+// Every section of `found` is the one of `before` or the one of `after`, whole.
+bool wholeSections(const QByteArray& found, const QByteArray& before, const QByteArray& after) {
+    if (found == before || found == after) return true;
+    if (!found.endsWith('\n')) return false;
+    const IniDocument settings = IniDocument::fromBytes(found);
+    const IniDocument old = IniDocument::fromBytes(before);
+    const IniDocument next = IniDocument::fromBytes(after);
+    for (const QString& section : old.sections() + next.sections())
+        if (!settings.hasSection(section) && !next.hasSection(section)) return false;
+    for (const QString& section : settings.sections()) {
+        const SectionValues values = sectionValues(settings, section);
+        if ((!old.hasSection(section) || values != sectionValues(old, section)) &&
+            (!next.hasSection(section) || values != sectionValues(next, section)))
+            return false;
+    }
+    return true;
+}
+
+// The built program with its folder and a runtime folder of its own, both set for this process
+// too, so that it can ask the program's single-instance name whether the program is up.
+struct ProgramRun {
+    ProgramRun() {
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        qputenv("CORVEX_HOME", home.path().toLocal8Bit());
+        ProgramFolder::reset();
+        environment.insert(QStringLiteral("CORVEX_HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+    ~ProgramRun() {
+        qunsetenv("XDG_RUNTIME_DIR");
+        qunsetenv("CORVEX_HOME");
+        ProgramFolder::reset();
+    }
+    // Started and past its start-up: it answers a second start.
+    bool start(QProcess& run) const {
+        run.setProcessEnvironment(environment);
+        run.start(program, {});
+        return run.waitForStarted(30000) &&
+               QTest::qWaitFor(
+                   [] {
+                       return SingleInstance::activateRunning(
+                                  QStringLiteral("Corvex 4.47 by Tamsel"), 500) ==
+                              SingleInstance::Answer::Shown;
+                   },
+                   60000);
+    }
+    QString settingsPath() const { return home.filePath(QStringLiteral("corvex.ini")); }
+
+    QTemporaryDir home;
+    QTemporaryDir runtime;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+};
+
 } // namespace
 
 class KillWritesTest : public QObject {
@@ -96,6 +160,7 @@ class KillWritesTest : public QObject {
 private Q_SLOTS:
     void killedWhileSaving_data();
     void killedWhileSaving();
+    void programKilledWhileSavingAtExit();
     void staleCopiesGoAtStart_data();
     void staleCopiesGoAtStart();
     void saveCopyNames_data();
@@ -150,6 +215,44 @@ void KillWritesTest::killedWhileSaving() {
     }
     qInfo("%s: %ld saves, %d kills left a copy behind", qPrintable(written.name), totalSaves,
           killedWithCopy);
+}
+
+// The program saves corvex.ini at the end of a session (SIGTERM), in more than one step (the
+// current user, then everything); killed at many points of it, it leaves a file whose every
+// section is whole, as it was before or as the end of the session writes it.
+void KillWritesTest::programKilledWhileSavingAtExit() {
+    ProgramRun place;
+    const QByteArray before = KillVersions::settingsFile(0);
+    QVERIFY(writeAll(place.settingsPath(), before));
+    QByteArray after;
+    {
+        QProcess run;
+        QVERIFY(place.start(run));
+        run.terminate();
+        QVERIFY(run.waitForFinished(60000));
+        after = readAll(place.settingsPath());
+    }
+    QVERIFY(after != before);
+    QVERIFY(IniDocument::fromBytes(after).hasKey(QStringLiteral("Kill"), QStringLiteral("19999")));
+
+    int keptOld = 0;
+    int keptNew = 0;
+    for (int round = 0; round < 12; ++round) {
+        QVERIFY(writeAll(place.settingsPath(), before));
+        QProcess run;
+        QVERIFY(place.start(run));
+        run.terminate();
+        ::usleep(useconds_t(round * 25000));
+        ::kill(pid_t(run.processId()), SIGKILL);
+        QVERIFY(run.waitForFinished(30000));
+        const QByteArray found = readAll(place.settingsPath());
+        QVERIFY2(wholeSections(found, before, after),
+                 qPrintable(QStringLiteral("round %1: corvex.ini is cut or mixed").arg(round)));
+        keptOld += found == before;
+        keptNew += found == after;
+    }
+    qInfo("corvex.ini: 12 kills at exit: %d found the old file, %d the new one, %d one between",
+          keptOld, keptNew, 12 - keptOld - keptNew);
 }
 
 void KillWritesTest::staleCopiesGoAtStart_data() {

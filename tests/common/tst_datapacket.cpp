@@ -127,6 +127,18 @@ void DataPacketTest::refusesWhatIsNoPacket_data() {
     QTest::newRow("unknown field type")
         << QByteArray("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"a\" "
                       "fieldtype=\"blob\"/></FIELDS></METADATA><ROWDATA/></DATAPACKET>");
+    // Fields that no row could carry as attributes: the packet could not be written back.
+    const auto withFields = [](const QByteArray& fields) {
+        return "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + fields +
+               "</FIELDS></METADATA><ROWDATA><ROW a=\"1\"/></ROWDATA></DATAPACKET>";
+    };
+    QTest::newRow("field twice") << withFields("<FIELD attrname=\"a\" fieldtype=\"i4\"/>"
+                                               "<FIELD attrname=\"a\" fieldtype=\"i4\"/>");
+    QTest::newRow("field without name") << withFields("<FIELD fieldtype=\"i4\"/>");
+    QTest::newRow("name with a blank") << withFields("<FIELD attrname=\"a b\" fieldtype=\"i4\"/>");
+    QTest::newRow("name with a quote")
+        << withFields("<FIELD attrname=\"a=&quot;&quot; b\" fieldtype=\"i4\"/>");
+    QTest::newRow("undeclared prefix") << withFields("<FIELD attrname=\"x:a\" fieldtype=\"i4\"/>");
 }
 
 void DataPacketTest::refusesWhatIsNoPacket() {

@@ -6,11 +6,15 @@
 #include "contacts/UserSection.h"
 #include "delivery/DeliveryLogFeature.h"
 #include "delivery/PortalBrowser.h"
+#include "online/OnlineFeature.h"
 #include "rates/RatesFeature.h"
 #include "scheduler/SchedulerFeature.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsStore.h"
 #include "settings/StoredFeature.h"
+#include "transfer/TransferFeature.h"
+#include "tvguide/TvGuideFeature.h"
+#include "weather/WeatherFeature.h"
 
 CorvexCore::CorvexCore(UserPrompt& prompt, Clock& clock, const QStringList& parameters)
     : prompt(prompt)
@@ -36,12 +40,20 @@ CorvexCore::CorvexCore(UserPrompt& prompt, Clock& clock, const QStringList& para
     contacts = std::make_unique<ContactsFeature>(*this);
     editor = std::make_unique<EditorFeature>(*this);
     scheduler = std::make_unique<SchedulerFeature>(*this);
+    tvGuide = std::make_unique<TvGuideFeature>(*this);
     rates = std::make_unique<RatesFeature>(*this);
+    transfer = std::make_unique<TransferFeature>(*this);
+    weather = std::make_unique<WeatherFeature>(*this);
+    online = std::make_unique<OnlineFeature>(*this);
 }
 
 CorvexCore::~CorvexCore() {
     // Features go first: they hold on to the parts they were wired into.
+    online.reset();
+    weather.reset();
+    transfer.reset();
     rates.reset();
+    tvGuide.reset();
     scheduler.reset();
     editor.reset();
     contacts.reset();
@@ -99,19 +111,36 @@ bool CorvexCore::writeSettings(const std::function<bool(IniDocument&)>& edit) {
     return written;
 }
 
-bool CorvexCore::saveSettings() {
+void CorvexCore::takeWindowState() {
     storeWindowState();
     options.setValue(QStringLiteral("edit3"), form.recipient());
     options.setValue(QStringLiteral("myzorzapp"), form.selectedOperator() == Operator::MyX);
-    const bool written = writeSettings([this](IniDocument& settings) {
+}
+
+bool CorvexCore::rememberAccountsOnSave() {
+    if (!options.flag(QStringLiteral("saveuserandpass"))) return true;
+    return form.selectedOperator() == Operator::MyX ? rememberUser() : SavePass();
+}
+
+bool CorvexCore::saveSettings() {
+    return writeGeneralSettings(true);
+}
+
+bool CorvexCore::SaveSection() {
+    return writeGeneralSettings(false);
+}
+
+bool CorvexCore::writeGeneralSettings(bool withFeatures) {
+    takeWindowState();
+    const bool written = writeSettings([this, withFeatures](IniDocument& settings) {
         const bool complete = SettingsStore::SaveSection(settings, codec, options);
         codec.keys().writeTo(settings);
-        for (StoredFeature* feature : storedFeatures)
-            feature->writeAtExit(settings);
+        if (withFeatures)
+            for (StoredFeature* feature : storedFeatures)
+                feature->writeAtExit(settings);
         return complete;
     });
-    if (!written) return false;
-    if (options.flag(QStringLiteral("saveuserandpass")) && !SavePass()) return false;
+    if (!written || !rememberAccountsOnSave()) return false;
     trace.add(QStringLiteral("all settings saved succesfully"));
     return true;
 }

@@ -20,10 +20,14 @@ class ContactsFeature;
 class DeliveryLogFeature;
 class EditorFeature;
 class RatesFeature;
+class TransferFeature;
+class OnlineFeature;
 class IniDocument;
 class SchedulerFeature;
 class StoredFeature;
+class TvGuideFeature;
 class UserPrompt;
+class WeatherFeature;
 
 // The program's logic, put together: every feature's state and rules, without widgets. The
 // main window shows it; tests drive it directly with a fake prompt and a fake clock.
@@ -40,6 +44,9 @@ public:
     // The exit's writes: the general settings and every feature's sections, in one save.
     // False, after telling the user, when the system refused the write.
     bool saveSettings();
+    // `SaveSection`: the general settings alone, from the options as they stand now (the
+    // settings export writes them before it copies the file).
+    bool SaveSection();
     // "Remember this User": selects MyX and, unless imported settings are in force, stores
     // the current accounts (`SavePass`).
     bool rememberUser();
@@ -65,7 +72,11 @@ public:
     std::unique_ptr<ContactsFeature> contacts;
     std::unique_ptr<EditorFeature> editor;
     std::unique_ptr<SchedulerFeature> scheduler;
+    std::unique_ptr<TvGuideFeature> tvGuide;
     std::unique_ptr<RatesFeature> rates;
+    std::unique_ptr<TransferFeature> transfer;
+    std::unique_ptr<WeatherFeature> weather;
+    std::unique_ptr<OnlineFeature> online;
 
     // The main window's own state (size, position, active page) to and from the options.
     std::function<void()> applyWindowState = [] {};
@@ -75,6 +86,14 @@ private:
     SendFunnel::Hooks funnelHooks();
     ProgramShell::Hooks shellHooks();
     bool writeSettings(const std::function<bool(IniDocument&)>& edit);
+    // The options that follow the window and the Messages tab, taken before a save.
+    void takeWindowState();
+    // `SaveSection`, with every feature's sections too when withFeatures.
+    bool writeGeneralSettings(bool withFeatures);
+    // The close of `SaveSection` with "saveuserandpass": the current accounts as the
+    // operator's own command stores them (nothing for MyX while imported settings are in
+    // force).
+    bool rememberAccountsOnSave();
 
     std::vector<StoredFeature*> storedFeatures;
 };

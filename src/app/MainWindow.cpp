@@ -7,9 +7,13 @@
 #include "contacts/ContactsWidgets.h"
 #include "delivery/DeliveryLogWidgets.h"
 #include "delivery/MessagesPage.h"
+#include "online/OnlineWidgets.h"
 #include "rates/RatesWidgets.h"
 #include "scheduler/SchedulerWidgets.h"
 #include "settings/SettingsPage.h"
+#include "transfer/TransferWidgets.h"
+#include "tvguide/TvGuideWidgets.h"
+#include "weather/WeatherWidgets.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -83,7 +87,11 @@ MainWindow::MainWindow(CorvexCore& core, QWidget* parent)
     EditorWidgets::attach(*this, core);
     ContactsWidgets::attach(*this, core);
     SchedulerWidgets::attach(*this, core);
+    TvGuideWidgets::attach(*this, core);
     RatesWidgets::attach(*this, core);
+    TransferWidgets::attach(*this, core);
+    WeatherWidgets::attach(*this, core);
+    OnlineWidgets::attach(*this, core);
     qApp->installEventFilter(this);
     core.shell->setWindow(this);
     core.shell->FormCreate();
@@ -119,7 +127,9 @@ void MainWindow::buildNotebooks() {
     auto* versionLine = new QLabel(ProgramInfo::versionLine, about);
     versionLine->setObjectName(QStringLiteral("Label6"));
     aboutLayout->addWidget(versionLine);
-    aboutLayout->addStretch();
+    aboutPages = new QTabWidget(about);
+    aboutPages->setObjectName(QStringLiteral("PageControl3"));
+    aboutLayout->addWidget(aboutPages, 1);
     left->addTab(about, QStringLiteral("About"));
     for (const TabDef& tab : rightTabs)
         right->addTab(emptyPage(tab), QString::fromLatin1(tab.title));
@@ -189,9 +199,7 @@ void MainWindow::connectCore() {
 }
 
 void MainWindow::applyWindowState() {
-    const bool newsShown = core.options.flag(QStringLiteral("shownews"));
-    right->setVisible(newsShown);
-    setFixedSize(newsShown ? wideWidth : narrowWidth, windowHeight);
+    // The width comes from the news panel's start-up, which runs before this.
     if (core.options.flag(QStringLiteral("checkbox10"))) {
         move(core.options.number(QStringLiteral("left")),
              core.options.number(QStringLiteral("top")));

@@ -26,6 +26,8 @@ public:
 
     QTabWidget* leftNotebook() const { return left; }
     QTabWidget* rightNotebook() const { return right; }
+    // The About tab's own notebook: the pages of the features that live there.
+    QTabWidget* aboutNotebook() const { return aboutPages; }
     MessagesPage* messagesPage() const { return messages; }
     SettingsPage* settingsPage() const { return settings; }
     SystemTray* tray() const { return trayIcon; }
@@ -57,6 +59,7 @@ private:
     CorvexCore& core;
     QTabWidget* left = nullptr;
     QTabWidget* right = nullptr;
+    QTabWidget* aboutPages = nullptr;
     MessagesPage* messages = nullptr;
     SettingsPage* settings = nullptr;
     QFrame* topBar = nullptr;

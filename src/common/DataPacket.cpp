@@ -1,9 +1,9 @@
 #include "common/DataPacket.h"
 
+#include "common/FileReplace.h"
 #include "common/TextCodec.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -186,10 +186,7 @@ bool DataPacket::fromXml(const QByteArray& xml, DataPacket& packet, QString* err
 }
 
 bool DataPacket::save(const QString& path, QString* error) const {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(toXml()) >= 0 && file.commit()) return true;
-    if (error) *error = file.errorString();
-    return false;
+    return FileReplace::write(path, toXml(), FileReplace::Access::Default, error);
 }
 
 bool DataPacket::load(const QString& path, DataPacket& packet, QString* error) {

@@ -1,6 +1,7 @@
 #include "delivery/DeliveryLog.h"
 
 #include "common/Clock.h"
+#include "common/FileReplace.h"
 #include "common/ProgramFolder.h"
 #include "common/TextCodec.h"
 #include "common/UserPrompt.h"
@@ -8,25 +9,10 @@
 #include "settings/Options.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
 const QString datePrefix = QStringLiteral("Date: ");
-
-// Writes the new file beside the old one and puts it in its place in one step. Unbuffered,
-// with every step checked: QSaveFile::commit() alone does not notice a write that the file
-// system cut short (a full disk, a file size limit) and would replace the log with a
-// truncated file. The log holds recipients, texts and the Zapp user name: owner only, as
-// corvex.ini, whatever the umask or an older log's permissions.
-bool replaceFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-              file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-              file.write(bytes) == bytes.size() && file.flush();
-    if (!ok) file.cancelWriting();
-    return file.commit() && ok;
-}
 
 } // namespace
 
@@ -82,7 +68,8 @@ bool DeliveryLog::AddLogEntry(const QString& zappUser, const QString& recipientA
     const QStringList lines =
         entryLines(clock.now(), zappUser, recipientAsTyped, messageText) + earlier;
     const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    if (replaceFile(logPath, text.toUtf8())) return true;
+    // The log holds recipients, texts and the Zapp user name: owner only, as corvex.ini.
+    if (FileReplace::write(logPath, text.toUtf8(), FileReplace::Access::OwnerOnly)) return true;
     prompt.showError(IniDocument::writeErrorText(logPath));
     return false;
 }

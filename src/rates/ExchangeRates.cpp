@@ -8,6 +8,7 @@
 #include "common/WebFetch.h"
 #include "rates/RatesWorkbook.h"
 #include "settings/Options.h"
+#include "settings/ProxySettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,13 +51,6 @@ TextPair exportedText(const QString& path) {
             QStringLiteral("Cursul valutar a fost exportat in %1").arg(path)};
 }
 
-ProxySnapshot proxyFrom(const Options& options) {
-    return {options.text(QStringLiteral("proxyserver")), options.text(QStringLiteral("proxyport")),
-            options.text(QStringLiteral("proxyusername")),
-            options.text(QStringLiteral("proxypassword")),
-            options.flag(QStringLiteral("basicauth"))};
-}
-
 } // namespace
 
 ExchangeRates::ExchangeRates(Services services, QObject* parent)
@@ -79,7 +73,7 @@ void ExchangeRates::Button8Click() {
     WebFetch::Request request;
     const QUrl base = SiteAddress::base(services.options.text(QStringLiteral("curssite")));
     request.url = base.isValid() ? SiteAddress::page(base, QString::fromLatin1(pagePath)) : QUrl();
-    request.proxy = proxyFrom(services.options);
+    request.proxy = proxySettings(services.options);
     request.timeoutMilliseconds = services.timeoutMilliseconds;
     WebFetch* fetch = WebFetch::start(request, this);
     connect(fetch, &WebFetch::finished, this,

@@ -1,5 +1,6 @@
 #include "scheduler/TaskEditor.h"
 
+#include "common/FileReplace.h"
 #include "common/ProgramFolder.h"
 #include "common/UserPrompt.h"
 #include "delivery/MessageForm.h"
@@ -7,7 +8,7 @@
 #include "settings/IniDocument.h"
 #include "settings/Options.h"
 
-#include <QSaveFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -97,15 +98,18 @@ void TaskEditor::openModify(int row) {
 
 bool TaskEditor::TVSchedule(QTime reminderTime, int dayParameter, const QString& reminderMessage) {
     makeAvailable({Step::Phone, Step::Account, Step::Message, Step::Store});
-    const QString path =
-        ProgramFolder::file(reminderTime.toString(QStringLiteral("HHmm")) + u'_' +
-                            QString::number(dayParameter) + QStringLiteral(".txt"));
+    // Named after the time and the listing's day; a second reminder of the same minute and day
+    // gets a numbered name, so the message of the first one, perhaps already in a task, stays.
+    const QString stem =
+        reminderTime.toString(QStringLiteral("HHmm")) + u'_' + QString::number(dayParameter);
+    QString path = ProgramFolder::file(stem + QStringLiteral(".txt"));
+    for (int number = 2; QFileInfo::exists(path); ++number)
+        path = ProgramFolder::file(stem + u'_' + QString::number(number) + QStringLiteral(".txt"));
     QString line = reminderMessage;
     line.replace(QLatin1String("\r\n"), QLatin1String(" "))
         .replace(u'\n', u' ')
         .replace(u'\r', u' ');
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(line.toUtf8()) < 0 || !file.commit()) {
+    if (!FileReplace::write(path, line.toUtf8())) {
         prompt.showError(IniDocument::writeErrorText(path));
         return false;
     }

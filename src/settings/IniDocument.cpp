@@ -1,10 +1,10 @@
 #include "settings/IniDocument.h"
 
+#include "common/FileReplace.h"
 #include "common/TextCodec.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -234,18 +234,7 @@ QByteArray IniDocument::toBytes() const {
 }
 
 bool IniDocument::save(const QString& path, QString* error) const {
-    // Unbuffered, and every step checked here: QSaveFile::commit() alone does not notice a
-    // write the file system cut short (a full disk, a file size limit) and would replace
-    // the settings with a truncated file.
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-              file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (ok) {
-        const QByteArray bytes = toBytes();
-        ok = file.write(bytes) == bytes.size() && file.flush();
-    }
-    if (!ok) file.cancelWriting();
-    ok = file.commit() && ok;
+    const bool ok = FileReplace::write(path, toBytes(), FileReplace::Access::OwnerOnly);
     if (!ok && error) *error = writeErrorText(path);
     return ok;
 }

@@ -19,34 +19,32 @@ QString SettingsStore::path() {
     return ProgramFolder::file(QStringLiteral("corvex.ini"));
 }
 
+QVariant SettingsStore::readValue(const IniDocument& settings, const PasswordCodec& codec,
+                                  const SettingDef& setting) {
+    const QString section = QString::fromLatin1(setting.section);
+    const QString key = QString::fromLatin1(setting.key);
+    const QVariant fallback = setting.defaultVariant();
+    switch (setting.type) {
+    case SettingType::Bool:
+        return settings.readBool(section, key, fallback.toBool());
+    case SettingType::Int:
+        return settings.readInt(section, key, fallback.toInt());
+    case SettingType::String:
+        return settings.readString(section, key, fallback.toString());
+    case SettingType::DateTime:
+        return settings.readDateTime(section, key, fallback.toDateTime());
+    case SettingType::Password:
+        return codec.fromStored(PasswordCodec::StoredField::ProxyPassword,
+                                settings.readString(section, key));
+    }
+    return fallback;
+}
+
 void SettingsStore::readOptions(const IniDocument& settings, const PasswordCodec& codec,
                                 Options& options) {
-    for (const SettingDef& setting : settingsTable()) {
-        if (!setting.readAtStart) continue;
-        const QString section = QString::fromLatin1(setting.section);
-        const QString key = QString::fromLatin1(setting.key);
-        const QVariant fallback = setting.defaultVariant();
-        QVariant value;
-        switch (setting.type) {
-        case SettingType::Bool:
-            value = settings.readBool(section, key, fallback.toBool());
-            break;
-        case SettingType::Int:
-            value = settings.readInt(section, key, fallback.toInt());
-            break;
-        case SettingType::String:
-            value = settings.readString(section, key, fallback.toString());
-            break;
-        case SettingType::DateTime:
-            value = settings.readDateTime(section, key, fallback.toDateTime());
-            break;
-        case SettingType::Password:
-            value = codec.fromStored(PasswordCodec::StoredField::ProxyPassword,
-                                     settings.readString(section, key));
-            break;
-        }
-        options.setValue(key, value);
-    }
+    for (const SettingDef& setting : settingsTable())
+        if (setting.readAtStart)
+            options.setValue(QString::fromLatin1(setting.key), readValue(settings, codec, setting));
 }
 
 bool SettingsStore::SaveSection(IniDocument& settings, const PasswordCodec& codec,

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 class IniDocument;
 class Options;
 class PasswordCodec;
+struct SettingDef;
 
 // The general settings ("Options", "TV", "Network" and "ONU"/"onuactive") between corvex.ini
 // and the Options, driven by the settings table.
@@ -12,6 +14,10 @@ namespace SettingsStore {
 
 // corvex.ini in the program folder.
 QString path();
+// One setting's value in the file, or its default when it is missing or does not read as
+// its type; a password is read from its stored form.
+QVariant readValue(const IniDocument& settings, const PasswordCodec& codec,
+                   const SettingDef& setting);
 // The start-up read: every key that is read at start takes its value, or its default when
 // it is missing or does not read as its type.
 void readOptions(const IniDocument& settings, const PasswordCodec& codec, Options& options);

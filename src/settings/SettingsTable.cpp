@@ -83,6 +83,20 @@ constexpr SettingDef table[] = {
     {"Network", "zappsite", String, "http://www.zapp.ro", "", Hidden, ""},
     // The exchange-rate source's base address, the national bank's site.
     {"Network", "curssite", String, "http://www.bnr.ro", "", Hidden, ""},
+    // The weather forecast site's base address, its domain name as the credit line gives it,
+    // and its name as its page titles spell it ("<title>" name " - " starts a page's title).
+    {"Network", "weathersite", String, "http://www.accuweather.com", "", Hidden, ""},
+    {"Network", "weatherdomain", String, "AccuWeather.com", "", Hidden, ""},
+    {"Network", "weathertitle", String, "AccuWeather.com", "", Hidden, ""},
+    // The maker's site (news, FAQ, update page, mirror list), its forum's change log, and the
+    // maker's public key (base64, Ed25519) that every downloaded update must be signed with.
+    {"Network", "makersite", String, "http://www.halvane.ro", "", Hidden, ""},
+    {"Network", "forumurl", String, "http://www.halvane.ro/forum/corvex-changelog.htm", "", Hidden,
+     ""},
+    {"Network", "updatekey", String, "YFYn6AjxRLRVa0KSmSrJaDZ+JgbGuyqKF09yJ3rKInA=", "", Hidden,
+     ""},
+    // The TV listings portal's base address.
+    {"Network", "tvsite", String, "http://www.tvguide.ro", "", Hidden, ""},
     {"Network", "standardmode", Bool, "0", "CheckBox34", Hidden,
      "Use standard communication engine", false},
     {"Network", "basicauth", Bool, "0", "CheckBox33", Network, "Basic authentification"},

@@ -130,9 +130,10 @@ void MainWindowTest::everyOptionHasItsControlWithDefault() {
         if (auto* box = qobject_cast<QCheckBox*>(control)) {
             QCOMPARE(box->text(), QString::fromUtf8(setting.caption));
             const QString key = QString::fromLatin1(setting.key);
-            const bool before = key == QLatin1String("checkbox12")
-                                    ? false // the fixture answers no exit question
-                                    : setting.defaultVariant().toBool();
+            // The fixture answers no exit question and fetches no news at start.
+            const bool turnedOffByFixture =
+                key == QLatin1String("checkbox12") || key == QLatin1String("getnews");
+            const bool before = !turnedOffByFixture && setting.defaultVariant().toBool();
             QCOMPARE(box->isChecked(), before);
             if (!box->isEnabled())
                 continue; // depends on another option, which this loop may have turned off

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void modifiedTaskThatFiredMeanwhileIsAddedAgain();
     void sendPressWithShiftFillsFromTheMessagesTab();
     void tvReminderWritesItsMessageFile();
+    void tvRemindersOfOneMinuteKeepTheirOwnFiles();
     void contactsPicksFillTheDialogWhileShown();
     void scheduleGroupAndDialogInTheWindow();
     void scheduleListIsFilledOnceWhenTheScheduleIsRead();
@@ -200,6 +201,23 @@ void SchedulerDialogTest::tvReminderWritesItsMessageFile() {
     ScheduledTask task;
     task.message = editor().message();
     QVERIFY(task.messageIsFile());
+}
+
+void SchedulerDialogTest::tvRemindersOfOneMinuteKeepTheirOwnFiles() {
+    QVERIFY(feature().TVSchedule(QTime(20, 30), 1, QStringLiteral("Film")));
+    const QString first = editor().message();
+    QVERIFY(feature().TVSchedule(QTime(20, 30), 1, QStringLiteral("News")));
+    const QString second = editor().message();
+    QVERIFY(feature().TVSchedule(QTime(20, 30), 2, QStringLiteral("Tomorrow")));
+    QCOMPARE(first, fixture->home.filePath(QStringLiteral("2030_1.txt")));
+    QCOMPARE(second, fixture->home.filePath(QStringLiteral("2030_1_2.txt")));
+    QCOMPARE(editor().message(), fixture->home.filePath(QStringLiteral("2030_2.txt")));
+    for (const auto& [path, text] :
+         {std::pair{first, QByteArray("Film")}, std::pair{second, QByteArray("News")}}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), text);
+    }
 }
 
 void SchedulerDialogTest::contactsPicksFillTheDialogWhileShown() {

@@ -21,6 +21,11 @@ CoreFixture::CoreFixture(const QStringList& parameters) {
     const QString deviceTarget = QStringLiteral("\\Windows\\sms.exe");
     core->options.setValue(QStringLiteral("activesyncloc"), deviceTarget);
     presetOptions({{QStringLiteral("activesyncloc"), deviceTarget}});
+    // No start-up fetch from the maker's site (news, update check) unless a test asks for it.
+    for (const char* key : {"checkbox14", "getnews"}) {
+        core->options.setValue(QString::fromLatin1(key), false);
+        presetOptions({{QString::fromLatin1(key), false}});
+    }
 }
 
 CoreFixture::~CoreFixture() {

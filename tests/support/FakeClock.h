@@ -16,6 +16,9 @@ public:
     // Moves time forward, firing every timer that falls due on the way, each at its moment.
     void advance(qint64 milliseconds);
     void advanceTo(const QDateTime& moment) { advance(current.msecsTo(moment)); }
+    // Moves the wall time only, as a machine waking from suspend finds it: the timers stood
+    // still meanwhile and fall due as late as that.
+    void sleep(qint64 milliseconds) { current = current.addMSecs(milliseconds); }
     int activeTimers() const;
 
 private:

@@ -1,0 +1,33 @@
+#include "online/InfoPage.h"
+
+#include "common/NamedWidget.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+InfoPage::InfoPage(const Names& names, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QString::fromLatin1(names.page));
+    auto* caption = named<QLabel>(names.caption, this);
+    caption->setWordWrap(true);
+    textBox = named<QPlainTextEdit>(names.box, this);
+    textBox->setReadOnly(true);
+    textBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    fetchButton = named<QPushButton>(names.button, this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(caption);
+    layout->addWidget(textBox, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(fetchButton);
+    layout->addLayout(buttons);
+    connect(fetchButton, &QPushButton::clicked, this, &InfoPage::fetchPressed);
+}
+
+void InfoPage::showText(const QString& text) {
+    textBox->setPlainText(text);
+}

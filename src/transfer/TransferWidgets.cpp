@@ -1,0 +1,37 @@
+#include "transfer/TransferWidgets.h"
+
+#include "app/CorvexCore.h"
+#include "app/MainWindow.h"
+#include "transfer/ExportPage.h"
+#include "transfer/ImportDialog.h"
+#include "transfer/TransferFeature.h"
+
+#include <QBoxLayout>
+#include <QDir>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTabWidget>
+
+void TransferWidgets::attach(MainWindow& window, CorvexCore& core) {
+    QTabWidget* about = window.aboutNotebook();
+    auto* page = new ExportPage(core.transfer->exporter(), about);
+    about->setTabVisible(about->addTab(page, QStringLiteral("Export Settings")), false);
+
+    // The page's tab is not shown until asked for.
+    QWidget* aboutTab = about->parentWidget();
+    auto* reveal = new QPushButton(QStringLiteral("Export Settings..."), aboutTab);
+    reveal->setObjectName(QStringLiteral("ButtonExportSettings"));
+    if (auto* layout = qobject_cast<QBoxLayout*>(aboutTab->layout()))
+        layout->addWidget(reveal, 0, Qt::AlignLeft);
+    QObject::connect(reveal, &QPushButton::clicked, page, [about, page] {
+        about->setTabVisible(about->indexOf(page), true);
+        about->setCurrentWidget(page);
+    });
+
+    core.transfer->setTargetChooser([&window](const QString& proposedName) {
+        return QFileDialog::getSaveFileName(&window, QStringLiteral("Export Settings"),
+                                            QDir::home().filePath(proposedName),
+                                            QStringLiteral("*.htm"));
+    });
+    new ImportDialog(core.transfer->importer(), core.options, &window);
+}

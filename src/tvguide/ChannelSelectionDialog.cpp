@@ -1,0 +1,162 @@
+#include "tvguide/ChannelSelectionDialog.h"
+
+#include "tvguide/ChannelLists.h"
+#include "tvguide/ChannelSelection.h"
+
+#include <QBoxLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+
+namespace {
+
+struct ControlText {
+    const char* objectName;
+    const char* english;
+    const char* romanian;
+};
+constexpr ControlText controlTexts[] = {
+    {"GroupBox10", "Channels", "Canale"},
+    {"Label1", "Available", "Disponibile"},
+    {"Label2", "Active", "Active"},
+    {"Button1", "Close", "Inchide"},
+};
+
+QList<int> selectedRows(const QListWidget* list) {
+    QList<int> rows;
+    for (const QModelIndex& index : list->selectionModel()->selectedIndexes())
+        rows.append(index.row());
+    return rows;
+}
+
+} // namespace
+
+ChannelSelectionDialog::ChannelSelectionDialog(ChannelLists& lists, ChannelSelection& selection,
+                                               std::function<void()> FillCombobox1, QWidget* parent)
+    : QDialog(parent)
+    , lists(lists)
+    , selection(selection)
+    , refill(std::move(FillCombobox1)) {
+    setObjectName(QStringLiteral("TForm13"));
+    setModal(false);
+    auto* group = new QGroupBox(this);
+    group->setObjectName(QStringLiteral("GroupBox10"));
+    auto* columns = new QHBoxLayout(group);
+
+    const auto listColumn = [group, columns](const char* labelName, const char* listName) {
+        auto* column = new QVBoxLayout;
+        auto* label = new QLabel(group);
+        label->setObjectName(QString::fromLatin1(labelName));
+        auto* list = new QListWidget(group);
+        list->setObjectName(QString::fromLatin1(listName));
+        label->setBuddy(list);
+        column->addWidget(label);
+        column->addWidget(list);
+        columns->addLayout(column, 1);
+        return list;
+    };
+    available = listColumn("Label1", "ListBox3");
+    available->setSelectionMode(QAbstractItemView::ExtendedSelection);
+
+    auto* moves = new QVBoxLayout;
+    moves->addStretch();
+    const auto moveButton = [group, moves](const char* name, const char* caption) {
+        auto* button = new QPushButton(QString::fromLatin1(caption), group);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setAutoDefault(false);
+        moves->addWidget(button);
+        return button;
+    };
+    QPushButton* allIn = moveButton("Button2", ">>");
+    QPushButton* selectedIn = moveButton("Button30", "->");
+    QPushButton* selectedOut = moveButton("Button31", "<-");
+    QPushButton* allOut = moveButton("Button3", "<<");
+    moves->addStretch();
+    columns->addLayout(moves);
+
+    active = listColumn("Label2", "ListBox4");
+    active->setSelectionMode(QAbstractItemView::SingleSelection);
+    active->viewport()->installEventFilter(this);
+
+    auto* close = new QPushButton(this);
+    close->setObjectName(QStringLiteral("Button1"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(close);
+    layout->addLayout(bottom);
+    resize(420, 360);
+
+    const auto afterMove = [this](auto move) {
+        return [this, move] {
+            move();
+            showLists();
+        };
+    };
+    connect(allIn, &QPushButton::clicked, this,
+            afterMove([this] { this->selection.Button2Click(); }));
+    connect(allOut, &QPushButton::clicked, this,
+            afterMove([this] { this->selection.Button3Click(); }));
+    const auto moveIn =
+        afterMove([this] { this->selection.Button30Click(selectedRows(available)); });
+    const auto moveOut = afterMove([this] { this->selection.Button31Click(active->currentRow()); });
+    connect(selectedIn, &QPushButton::clicked, this, moveIn);
+    connect(selectedOut, &QPushButton::clicked, this, moveOut);
+    connect(available, &QListWidget::itemDoubleClicked, this, moveIn);
+    connect(active, &QListWidget::itemDoubleClicked, this, moveOut);
+    connect(close, &QPushButton::clicked, this, &ChannelSelectionDialog::reject);
+}
+
+void ChannelSelectionDialog::showFor(Language language) {
+    applyTexts(language);
+    showLists();
+    if (parentWidget()) move(parentWidget()->window()->geometry().center() - rect().center());
+    show();
+    raise();
+    activateWindow();
+}
+
+void ChannelSelectionDialog::applyTexts(Language language) {
+    setWindowTitle(language == Language::Romanian ? QStringLiteral("Setari")
+                                                  : QStringLiteral("Settings"));
+    for (const ControlText& entry : controlTexts)
+        if (QObject* control = findChild<QObject*>(QString::fromLatin1(entry.objectName)))
+            control->setProperty(
+                control->inherits("QGroupBox") ? "title" : "text",
+                QString::fromUtf8(language == Language::Romanian ? entry.romanian : entry.english));
+}
+
+void ChannelSelectionDialog::showLists() {
+    available->clear();
+    available->addItems(lists.available);
+    const int activeRow = active->currentRow();
+    active->clear();
+    active->addItems(lists.active);
+    if (activeRow >= 0 && activeRow < active->count()) active->setCurrentRow(activeRow);
+}
+
+// Close and Escape: the tab's channel list takes the active list as it is now.
+void ChannelSelectionDialog::reject() {
+    refill();
+    QDialog::reject();
+}
+
+bool ChannelSelectionDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != active->viewport()) return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        pressedRow = active->indexAt(at).row();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const int from = std::exchange(pressedRow, -1);
+        const int to = active->indexAt(at).row();
+        if (selection.dragActive(from, to)) {
+            showLists();
+            active->setCurrentRow(to);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

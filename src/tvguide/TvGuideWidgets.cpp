@@ -1,0 +1,51 @@
+#include "tvguide/TvGuideWidgets.h"
+
+#include "app/CorvexCore.h"
+#include "app/MainWindow.h"
+#include "tvguide/ChannelSelectionDialog.h"
+#include "tvguide/TvGuide.h"
+#include "tvguide/TvGuideFeature.h"
+#include "tvguide/TvGuidePage.h"
+#include "tvguide/TvSearchDialog.h"
+#include "tvguide/TvStore.h"
+#include "tvguide/TvUpdateWidgets.h"
+
+#include <QDesktopServices>
+#include <QPushButton>
+#include <QTabWidget>
+
+void TvGuideWidgets::attach(MainWindow& window, CorvexCore& core) {
+    TvGuideFeature& feature = *core.tvGuide;
+    QTabWidget* notebook = window.leftNotebook();
+    QWidget* placeholder = notebook->findChild<QWidget*>(QStringLiteral("TabSheet10"));
+    const int tab = notebook->indexOf(placeholder);
+    auto* page = new TvGuidePage(feature.guide(), feature.store());
+    notebook->removeTab(tab);
+    delete placeholder;
+    notebook->insertTab(tab, page, QStringLiteral("TV Guide"));
+
+    TvGuide::Hooks& hooks = feature.guide().hooks();
+    hooks.askSearchText = [page] { return TvSearchDialog::ask(page); };
+    hooks.openUrl = [](const QUrl& address) { return QDesktopServices::openUrl(address); };
+
+    auto* channelDialog = new ChannelSelectionDialog(
+        feature.store().channels(), feature.channelSelection(),
+        [&feature] { feature.guide().FillCombobox1(); }, &window);
+    QObject::connect(
+        page->button("Button21"), &QPushButton::clicked, channelDialog,
+        [channelDialog, &core] { channelDialog->showFor(interfaceLanguage(core.options)); });
+
+    const auto hideTab = [notebook, page](bool hidden) {
+        notebook->setTabVisible(notebook->indexOf(page), !hidden);
+    };
+    page->applyTexts(interfaceLanguage(core.options));
+    hideTab(core.options.flag(QStringLiteral("hidetv")));
+    QObject::connect(&core.options, &Options::changed, page,
+                     [page, hideTab, &core](const QString& key, const QVariant& value) {
+                         if (key == QLatin1String("radiogroup1"))
+                             page->applyTexts(interfaceLanguage(core.options));
+                         else if (key == QLatin1String("hidetv"))
+                             hideTab(value.toBool());
+                     });
+    TvUpdateWidgets::attach(window, core, *page);
+}

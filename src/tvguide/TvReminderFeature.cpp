@@ -1,0 +1,74 @@
+#include "tvguide/TvReminderFeature.h"
+
+#include "app/CorvexCore.h"
+#include "common/UserPrompt.h"
+#include "delivery/DeliveryLogFeature.h"
+#include "scheduler/SchedulerFeature.h"
+#include "tvguide/DayFile.h"
+#include "tvguide/ProgramStart.h"
+#include "tvguide/ReminderForm.h"
+#include "tvguide/ReminderRows.h"
+#include "tvguide/ShowReminders.h"
+#include "tvguide/TvGuide.h"
+#include "tvguide/TvStore.h"
+
+TvReminderFeature::TvReminderFeature(CorvexCore& core, TvStore& store, TvGuide& guide)
+    : store(store) {
+    desktopHooks.showMessageWindow = [&core](const QString& text) {
+        core.prompt.showMessage(text);
+    };
+    ShowReminders::Services services{
+        core.clock,
+        [&store](const QDate& day) {
+            QList<ShowReminder> found;
+            const QString dayFile = DayFile::name(day, store.locale());
+            for (const QString& channel : std::as_const(store.channels().active))
+                if (const auto listing = store.listing(channel, dayFile))
+                    found << ReminderRows::setIn(listing->table);
+            return found;
+        },
+        [this](const QString& program, const QString& parameters) {
+            ProgramStart::start(program, parameters, desktopHooks.openDocument);
+        },
+        [&core](const QString& title, const QString& text, int seconds) {
+            core.deliveryLog->tray().showBalloon(
+                {title, text, TrayBalloon::Icon::Information, seconds});
+        },
+        [this](const QString& text) { desktopHooks.showMessageWindow(text); }};
+    showReminders = std::make_unique<ShowReminders>(std::move(services));
+
+    ReminderForm::Listing listing{[&store](const QString& entry) -> std::optional<ShowReminder> {
+                                      const auto row = ReminderRows::rowOf(store.table(), entry);
+                                      if (!row) return std::nullopt;
+                                      return ReminderRows::fromRow(store.table().rows.at(*row));
+                                  },
+                                  [&store](const QString& entry, const ShowReminder& settings) {
+                                      const auto row = ReminderRows::rowOf(store.table(), entry);
+                                      if (!row) return false;
+                                      ReminderRows::write(store.table(), *row, settings);
+                                      return store.SaveXML();
+                                  },
+                                  // The day listing shown again, the show with or without its mark.
+                                  [&guide](const QString&, bool) {
+                                      if (guide.mode() == TvGuide::Mode::DayListing)
+                                          guide.LoadXML();
+                                  },
+                                  [this] { showReminders->GetScheduled(); },
+                                  [&store] { return store.days().selected() - 1; },
+                                  [&core](QTime time, int dayParameter, const QString& message) {
+                                      core.scheduler->TVSchedule(time, dayParameter, message);
+                                  }};
+    reminderForm = std::make_unique<ReminderForm>(std::move(listing));
+
+    guide.hooks().openReminder = [this](const QString& showLine) { openFor(showLine); };
+}
+
+TvReminderFeature::~TvReminderFeature() = default;
+
+void TvReminderFeature::start() {
+    showReminders->start();
+}
+
+void TvReminderFeature::openFor(const QString& viewLine) {
+    if (ReminderForm::isShowLine(viewLine)) reminderForm->open(viewLine);
+}

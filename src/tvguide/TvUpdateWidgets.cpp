@@ -1,0 +1,50 @@
+#include "tvguide/TvUpdateWidgets.h"
+
+#include "app/CorvexCore.h"
+#include "tvguide/ListingDownload.h"
+#include "tvguide/ReminderDialog.h"
+#include "tvguide/TvDownloadFeature.h"
+#include "tvguide/TvGuideFeature.h"
+#include "tvguide/TvGuidePage.h"
+#include "tvguide/TvReminderFeature.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+void TvUpdateWidgets::attach(QWidget& window, CorvexCore& core, TvGuidePage& page) {
+    TvGuideFeature& feature = *core.tvGuide;
+    ListingDownload& download = feature.downloads().download();
+    for (const char* update : {"Button19", "Button42"})
+        QObject::connect(page.button(update), &QPushButton::clicked, &download,
+                         &ListingDownload::Button19Click);
+    QObject::connect(page.button("Button20"), &QPushButton::clicked, &download,
+                     &ListingDownload::Button20Click);
+    const auto showRun = [&page, &download, &core] {
+        page.button("Button20")
+            ->setText(download.runButtonCaption().in(interfaceLanguage(core.options)));
+        page.setBrowsingEnabled(!download.runInProgress());
+    };
+    QObject::connect(&download, &ListingDownload::runChanged, &page, showRun);
+    QObject::connect(&core.options, &Options::changed, &page, [showRun](const QString& key) {
+        if (key == QLatin1String("radiogroup1")) showRun();
+    });
+
+    TvReminderFeature& reminders = feature.reminders();
+    new ReminderDialog(
+        reminders.form(), [&core] { return interfaceLanguage(core.options); }, &window);
+    // A reminder's window does not wait for the user: the next reminder comes all the same.
+    reminders.desktop().showMessageWindow = [&window](const QString& text) {
+        auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Corvex"), text,
+                                    QMessageBox::Ok, &window);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(false);
+        box->show();
+    };
+    reminders.desktop().openDocument = [](const QString& target) {
+        return QDesktopServices::openUrl(
+            QUrl::fromUserInput(target, QDir::currentPath(), QUrl::AssumeLocalFile));
+    };
+}

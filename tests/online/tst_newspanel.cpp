@@ -1,0 +1,263 @@
+#include "CoreFixture.h"
+#include "EventWait.h"
+#include "RecordingHttpProxy.h"
+#include "UpdateSite.h"
+#include "WindowFixture.h"
+#include "online/NewsPanel.h"
+#include "online/OnlineFeature.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+// The news and FAQ panel in the main window: the two pages from the maker's site on the local
+// test server, and the fold that halves the window.
+class NewsPanelTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void pagesShowAsPlainText_data();
+    void pagesShowAsPlainText();
+    void aFailedFetchSaysSo_data();
+    void aFailedFetchSaysSo();
+    void onlyTheNewsSendsTheProxyLogin();
+    void foldAndUnfold_data();
+    void foldAndUnfold();
+    void unfoldingFetchesOnlyAnEmptyNewsBox();
+    void theStartReopensAnOpenPanelAndFetchesOnce_data();
+    void theStartReopensAnOpenPanelAndFetchesOnce();
+    void theUpdatePageIsOnTheAboutTab();
+
+private:
+    // The window after a start with these stored settings.
+    void start(const QList<std::pair<QString, QVariant>>& stored = {});
+    template <typename Control> Control* control(const char* name) {
+        return window->findChild<Control*>(QString::fromLatin1(name));
+    }
+    int requestsFor(const char* path) const {
+        return int(site->server.requestsFor(QString::fromLatin1(path)).size());
+    }
+    NewsPanel& panel() { return fixture->core->online->news(); }
+    QString status() const { return fixture->core->status.currentText(); }
+
+    std::unique_ptr<CoreFixture> fixture;
+    std::unique_ptr<UpdateSite> site;
+    std::unique_ptr<MainWindow> window;
+};
+
+void NewsPanelTest::init() {
+    fixture = std::make_unique<CoreFixture>();
+    site = std::make_unique<UpdateSite>();
+    QVERIFY(site->ready());
+}
+
+void NewsPanelTest::cleanup() {
+    window.reset();
+    site.reset();
+    fixture.reset();
+}
+
+void NewsPanelTest::start(const QList<std::pair<QString, QVariant>>& stored) {
+    fixture->presetOptions({{"makersite", site->server.baseUrl().toString()},
+                            {"checkbox10", true},
+                            {"left", 400},
+                            {"top", 50}});
+    fixture->presetOptions(stored);
+    window = showMainWindow(*fixture);
+    QVERIFY(window);
+}
+
+void NewsPanelTest::pagesShowAsPlainText_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("retrieving");
+    QTest::addColumn<QString>("retrieved");
+    QTest::newRow("news") << "Button36"
+                          << "memo15" << UpdateSite::newsPath << "Retrieving news..."
+                          << "News retrieved...";
+    QTest::newRow("FAQ") << "Button39"
+                         << "Memo12" << UpdateSite::faqPath << "Retrieving FAQ..."
+                         << "FAQ retrieved...";
+}
+
+void NewsPanelTest::pagesShowAsPlainText() {
+    QFETCH(QString, button);
+    QFETCH(QString, box);
+    QFETCH(QString, path);
+    QFETCH(QString, retrieving);
+    QFETCH(QString, retrieved);
+    const QString page = QStringLiteral("<b>Corvex 4.48</b> is out\r\n<a href=\"x\">şi ţ</a>\r\n");
+    site->publish(path, page.toUtf8());
+    start();
+    auto* text = window->findChild<QPlainTextEdit*>(box);
+    QVERIFY(text && text->isReadOnly());
+    window->findChild<QPushButton*>(button)->click();
+    QCOMPARE(status(), retrieving);
+    QVERIFY(runEventsUntil([&] { return status() == retrieved; }, 10000));
+    // Markup shows as it came: nothing is rendered.
+    QCOMPARE(text->toPlainText(),
+             QStringLiteral("<b>Corvex 4.48</b> is out\n<a href=\"x\">şi ţ</a>\n"));
+}
+
+void NewsPanelTest::aFailedFetchSaysSo_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("news, English") << 0 << "Button36"
+                                   << "The news could not be fetched: ";
+    QTest::newRow("news, Romanian") << 1 << "Button36"
+                                    << "Stirile nu au putut fi downloadate: ";
+    QTest::newRow("FAQ, English") << 0 << "Button39"
+                                  << "The FAQ could not be fetched: ";
+    QTest::newRow("FAQ, Romanian") << 1 << "Button39"
+                                   << "FAQ nu a putut fi downloadat: ";
+}
+
+void NewsPanelTest::aFailedFetchSaysSo() {
+    QFETCH(int, language);
+    QFETCH(QString, button);
+    QFETCH(QString, start);
+    site->publish(UpdateSite::newsPath, "gone", 500);
+    site->publish(UpdateSite::faqPath, "gone", 404);
+    this->start({{"radiogroup1", language}});
+    control<QPlainTextEdit>("memo15")->setPlainText(QStringLiteral("earlier news"));
+    window->findChild<QPushButton*>(button)->click();
+    QVERIFY(runEventsUntil([&] { return status().startsWith(start); }, 10000));
+    QCOMPARE(control<QPlainTextEdit>("memo15")->toPlainText(), QStringLiteral("earlier news"));
+}
+
+void NewsPanelTest::onlyTheNewsSendsTheProxyLogin() {
+    RecordingHttpProxy proxy;
+    QVERIFY(proxy.start());
+    site->publish(UpdateSite::newsPath, "news");
+    site->publish(UpdateSite::faqPath, "faq");
+    Options& options = fixture->options();
+    site->pointAt(options);
+    options.setValue(QStringLiteral("proxyserver"), QStringLiteral("127.0.0.1"));
+    options.setValue(QStringLiteral("proxyport"), QString::number(proxy.port()));
+    options.setValue(QStringLiteral("proxyusername"), QStringLiteral("ion"));
+    options.setValue(QStringLiteral("proxypassword"), QStringLiteral("parola"));
+    options.setValue(QStringLiteral("basicauth"), true);
+    panel().Button36Click();
+    QVERIFY(runEventsUntil([&] { return panel().news() == QLatin1String("news"); }, 10000));
+    panel().Button39Click();
+    QVERIFY(runEventsUntil([&] { return panel().faq() == QLatin1String("faq"); }, 10000));
+    QCOMPARE(proxy.requests().size(), 2);
+    QCOMPARE(proxy.requests()[0].proxyAuthorization,
+             "Basic " + QByteArray("ion:parola").toBase64());
+    QCOMPARE(proxy.requests()[1].proxyAuthorization, QByteArray());
+}
+
+void NewsPanelTest::foldAndUnfold_data() {
+    QTest::addColumn<bool>("leftOnly");
+    QTest::addColumn<int>("shift");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("showCaption");
+    QTest::addColumn<QString>("hideCaption");
+    QTest::newRow("about the middle") << false << 166 << 0 << "Show News >"
+                                      << "Hide News <";
+    QTest::newRow("right edge stays") << true << 335 << 1 << "Afis. Stiri"
+                                      << "Asc. Stiri";
+}
+
+void NewsPanelTest::foldAndUnfold() {
+    QFETCH(bool, leftOnly);
+    QFETCH(int, shift);
+    QFETCH(int, language);
+    QFETCH(QString, showCaption);
+    QFETCH(QString, hideCaption);
+    start({{"shownews", true}, {"resizeleft", leftOnly}, {"radiogroup1", language}});
+    auto* fold = control<QPushButton>("Button37");
+    auto* edge = control<QPushButton>("Button43");
+    QCOMPARE(window->width(), 670);
+    QCOMPARE(fold->text(), hideCaption);
+    QCOMPARE(edge->text(), QStringLiteral("<"));
+    const int x = window->x();
+
+    fold->click();
+    QCOMPARE(window->width(), 340);
+    QCOMPARE(window->x(), x + shift);
+    QVERIFY(!window->rightNotebook()->isVisible());
+    QCOMPARE(fold->text(), showCaption);
+    QCOMPARE(edge->text(), QStringLiteral(">"));
+
+    edge->click(); // the narrow button does the same
+    QCOMPARE(window->width(), 670);
+    QCOMPARE(window->x(), x);
+    QVERIFY(window->rightNotebook()->isVisible());
+    QCOMPARE(fold->text(), hideCaption);
+    QCOMPARE(edge->text(), QStringLiteral("<"));
+}
+
+void NewsPanelTest::unfoldingFetchesOnlyAnEmptyNewsBox() {
+    site->publish(UpdateSite::newsPath, "the news");
+    start({{"shownews", false}, {"getnews", true}});
+    QCOMPARE(window->width(), 340);
+    auto* fold = control<QPushButton>("Button37");
+    fold->click();
+    QCOMPARE(status(), QStringLiteral("Retrieving news..."));
+    QVERIFY(runEventsUntil(
+        [&] { return control<QPlainTextEdit>("memo15")->toPlainText() == "the news"; }, 10000));
+    fold->click();
+    fold->click();
+    runEventsFor(200);
+    QCOMPARE(requestsFor(UpdateSite::newsPath), 1);
+    QCOMPARE(status(), QStringLiteral("News retrieved..."));
+}
+
+void NewsPanelTest::theStartReopensAnOpenPanelAndFetchesOnce_data() {
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("getNews");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("fetches");
+    QTest::newRow("open, fetching") << true << true << 670 << 1;
+    QTest::newRow("open, not fetching") << true << false << 670 << 0;
+    QTest::newRow("folded") << false << true << 340 << 0;
+}
+
+void NewsPanelTest::theStartReopensAnOpenPanelAndFetchesOnce() {
+    QFETCH(bool, shown);
+    QFETCH(bool, getNews);
+    QFETCH(int, width);
+    QFETCH(int, fetches);
+    site->publish(UpdateSite::newsPath, "the news");
+    start({{"shownews", shown}, {"getnews", getNews}});
+    QCOMPARE(window->width(), width);
+    QCOMPARE(window->rightNotebook()->isVisible(), shown);
+    // The saved position is applied after the fold.
+    QCOMPARE(window->pos(), QPoint(400, 50));
+    runEventsFor(300);
+    QCOMPARE(requestsFor(UpdateSite::newsPath), fetches);
+    QCOMPARE(control<QPlainTextEdit>("memo15")->toPlainText(),
+             fetches ? QStringLiteral("the news") : QString());
+}
+
+void NewsPanelTest::theUpdatePageIsOnTheAboutTab() {
+    site->publish(UpdateSite::updatePagePath, "4.48\r\nfaster# smaller# ");
+    start({{"radiogroup1", 1}});
+    window->leftNotebook()->setCurrentIndex(0);
+    site->pointAt(fixture->options());
+    control<QPushButton>("Button24")->click();
+    QVERIFY(
+        runEventsUntil([&] { return status() == QLatin1String("Ultima versiune - 4.48"); }, 10000));
+    QCOMPARE(control<QLabel>("Label33")->text(), QStringLiteral("Corvex 4.48"));
+    QCOMPARE(control<QPlainTextEdit>("Memo8")->toPlainText(),
+             QStringLiteral("- faster\n- smaller"));
+    // A new version brings the About tab and its Update page to the front.
+    QCOMPARE(window->leftNotebook()->currentWidget()->objectName(), QStringLiteral("TabSheet3"));
+    auto* about = control<QTabWidget>("PageControl3");
+    QCOMPARE(about->currentWidget()->objectName(), QStringLiteral("UpdatePage"));
+    QCOMPARE(about->tabText(about->currentIndex()), QStringLiteral("Actualizare"));
+    QCOMPARE(control<QPushButton>("Button24")->text(), QStringLiteral("Ver Noua?"));
+    // The switches are the settings themselves.
+    control<QCheckBox>("CheckBox15")->click();
+    QVERIFY(fixture->options().flag(QStringLiteral("checkbox15")));
+}
+
+QTEST_MAIN(NewsPanelTest)
+#include "tst_newspanel.moc"

@@ -1,0 +1,123 @@
+#include "CoreFixture.h"
+#include "EventWait.h"
+#include "UpdateSite.h"
+#include "online/OnlineFeature.h"
+#include "online/SelfUpdate.h"
+#include "online/UpdateScript.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtTest>
+
+// The whole self-update, for real: a verified download, the exit sequence, and the written
+// script run by the shell, which waits for the old process, puts the new program file in place
+// of a stand-in program and starts it.
+class UpdateInstallTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void theScriptReplacesTheProgramAfterItEndedAndStartsIt();
+    void aFailedReplacementStartsTheOldProgramAgain();
+};
+
+namespace {
+
+bool writeProgram(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
+           file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+void UpdateInstallTest::theScriptReplacesTheProgramAfterItEndedAndStartsIt() {
+    CoreFixture fixture;
+    UpdateSite site;
+    QVERIFY(site.ready());
+    site.pointAt(fixture.options());
+    fixture.options().setValue(QStringLiteral("checkbox15"), true);
+    fixture.options().setValue(QStringLiteral("checkbox12"), false); // no exit question
+
+    // The program lies in a folder of its own whose name the shell must not take apart.
+    const QString programFolder = fixture.home.filePath(QStringLiteral("it's a \"bin\" $HOME"));
+    QVERIFY(QDir().mkpath(programFolder));
+    const QString program = programFolder + QStringLiteral("/corvex");
+    const QString starts = fixture.home.filePath(QStringLiteral("starts.txt"));
+    QVERIFY(writeProgram(program, "#!/bin/sh\necho old >> '" + starts.toUtf8() + "'\n"));
+    const QByteArray newProgram =
+        "#!/bin/sh\necho \"new $# $(pwd)\" >> '" + starts.toUtf8() + "'\n";
+
+    // The running program: a process that lives until the test ends it.
+    QProcess running;
+    running.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    QVERIFY(running.waitForStarted());
+    SelfUpdate& update = fixture.core->online->update();
+    update.setRunningProgram([program] { return program; },
+                             [&running] { return running.processId(); });
+
+    site.publish(UpdateSite::updatePagePath, "4.48\r\nnew# ");
+    const QUrl file =
+        site.publishProgram(QStringLiteral("corvex"), newProgram, UpdateSite::Signature::Good);
+    site.publish(UpdateSite::mirrorListPath, file.toEncoded() + "\r\n");
+    fixture.prompt.answers = {false}; // restart later
+    update.Button24Click();
+    QVERIFY(runEventsUntil([&] { return update.updateWaiting(); }, 10000));
+
+    // The exit sequence hands over to the script.
+    QVERIFY(fixture.core->shell->FormClose());
+    runEventsFor(1500);
+    QCOMPARE(contentOf(program), QByteArray("#!/bin/sh\necho old >> '" + starts.toUtf8() +
+                                            "'\n")); // still the old one: the process lives
+    QVERIFY(!QFile::exists(starts));
+
+    running.kill();
+    QVERIFY(running.waitForFinished());
+    QVERIFY(runEventsUntil([&] { return !contentOf(starts).isEmpty(); }, 20000));
+    runEventsFor(100);
+    // The new program was started once, without arguments, in the program folder.
+    QCOMPARE(contentOf(starts), "new 0 " + fixture.home.path().toUtf8() + "\n");
+    QCOMPARE(contentOf(program), newProgram);
+    QVERIFY(QFileInfo(program).isExecutable());
+    QVERIFY(!QFile::exists(update.targetFile()));
+    // Nothing left beside the program but the program itself.
+    QCOMPARE(QDir(programFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("corvex")});
+}
+
+// When the new file cannot be put in place, nothing is deleted and the old program comes back.
+void UpdateInstallTest::aFailedReplacementStartsTheOldProgramAgain() {
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("corvex"));
+    const QString starts = folder.filePath(QStringLiteral("starts.txt"));
+    const QByteArray oldProgram = "#!/bin/sh\necho old >> '" + starts.toUtf8() + "'\n";
+    QVERIFY(writeProgram(program, oldProgram));
+    const QString newFile = folder.filePath(QStringLiteral("corvex_new"));
+    QVERIFY(writeProgram(newFile, "#!/bin/sh\necho new >> '" + starts.toUtf8() + "'\n"));
+    // A folder where the new file would be staged: a file cannot be renamed over the program
+    // from there (the root user's rights would get past any permission).
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral(".corvex.update"))));
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    QVERIFY(ended.waitForStarted());
+    const qint64 endedProcess = ended.processId();
+    QVERIFY(ended.waitForFinished());
+
+    const QString script = folder.filePath(QStringLiteral("update.sh"));
+    QString error;
+    QVERIFY2(UpdateScript::write(script, {program, newFile, endedProcess}, error),
+             qPrintable(error));
+    QVERIFY(UpdateScript::start(script));
+    QVERIFY(runEventsUntil([&] { return !contentOf(starts).isEmpty(); }, 20000));
+    runEventsFor(100);
+    QCOMPARE(contentOf(starts), QByteArray("old\n"));
+    QCOMPARE(contentOf(program), oldProgram);
+    QVERIFY(QFile::exists(newFile));
+}
+
+QTEST_GUILESS_MAIN(UpdateInstallTest)
+#include "tst_updateinstall.moc"

@@ -1,0 +1,275 @@
+// Downloads and reminders of the TV guide on the real store: pages from the local listings
+// portal into day files in a temporary program folder, reminders set through the dialog and
+// fired in fake time.
+#include "CoreFixture.h"
+#include "EventWait.h"
+#include "LocalHttpServer.h"
+#include "TvListingPortal.h"
+#include "app/TrayFollower.h"
+#include "delivery/DeliveryLogFeature.h"
+#include "scheduler/SchedulerFeature.h"
+#include "scheduler/TaskEditor.h"
+#include "tvguide/ListingDownload.h"
+#include "tvguide/ReminderDialog.h"
+#include "tvguide/ReminderForm.h"
+#include "tvguide/ShowReminders.h"
+#include "tvguide/TvDownloadFeature.h"
+#include "tvguide/TvGuide.h"
+#include "tvguide/TvGuideFeature.h"
+#include "tvguide/TvReminderFeature.h"
+#include "tvguide/TvStore.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+namespace {
+
+const QLocale british(QLocale::English, QLocale::UnitedKingdom);
+// PRO TV's page of today (day parameter 1).
+const QStringList proTvToday = TvListingPortal::expectedLines("1", "7");
+const QString filmLine = proTvToday.at(5); // "20:30    Show 3 on 7 day 1"
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TvGuideUpdatesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void updateChannelWritesTheDayFile();
+    void dialogProposesTitleAndStartTime();
+    void remindersSurviveAnAllChannelRun();
+    void reminderFiresFromTheDayFileOnce();
+    void balloonReminderGoesToTheTray();
+    void lineMissingFromTheTableStoresNothing();
+    void smsBoxPreparesAScheduledTask();
+    void dialogWidgetEditsTheReminder();
+
+private:
+    void download();
+    // Sets a reminder on the film through the dialog's logic.
+    void remindOfTheFilm(const QString& time, bool balloon);
+
+    std::unique_ptr<CoreFixture> fixture;
+    std::unique_ptr<LocalHttpServer> server;
+    std::unique_ptr<TvListingPortal> portal;
+    TvStore* store = nullptr;
+    TvGuide* guide = nullptr;
+    TvDownloadFeature* downloads = nullptr;
+    TvReminderFeature* reminders = nullptr;
+};
+
+void TvGuideUpdatesTest::init() {
+    fixture = std::make_unique<CoreFixture>();
+    server = std::make_unique<LocalHttpServer>();
+    QVERIFY(server->start());
+    portal = std::make_unique<TvListingPortal>(*server);
+    fixture->options().setValue(QStringLiteral("tvsite"), server->baseUrl().toString());
+    TvGuideFeature& feature = *fixture->core->tvGuide;
+    store = &feature.store();
+    guide = &feature.guide();
+    downloads = &feature.downloads();
+    reminders = &feature.reminders();
+    guide->RefreshZile();
+    store->channels().active = QStringList{"PRO TV", "HBO", "Jetix"};
+    guide->ComboBox1Change(0);
+}
+
+void TvGuideUpdatesTest::cleanup() {
+    portal.reset();
+    server.reset();
+    fixture.reset();
+}
+
+void TvGuideUpdatesTest::download() {
+    downloads->download().Button19Click();
+    QVERIFY(runEventsUntil([this] { return !downloads->download().waitingForPage(); }, 10000));
+}
+
+void TvGuideUpdatesTest::remindOfTheFilm(const QString& time, bool balloon) {
+    guide->LoadXML();
+    reminders->openFor(filmLine);
+    ReminderForm& form = reminders->form();
+    QVERIFY(form.rowFound());
+    form.settings.schedule = true;
+    form.settings.time = time;
+    form.settings.message = QStringLiteral("Watch");
+    form.settings.balloon = balloon;
+    form.Button3Click();
+}
+
+void TvGuideUpdatesTest::updateChannelWritesTheDayFile() {
+    guide->ComboBox1Change(1);
+    download();
+    QCOMPARE(guide->lines(), TvListingPortal::expectedLines("1", "3"));
+    QVERIFY(QFile::exists(fixture->home.filePath("channels/HBO/" + store->GetFileDate() + ".xml")));
+    QCOMPARE(store->LoadXML(), TvListingPortal::expectedLines("1", "3"));
+}
+
+void TvGuideUpdatesTest::dialogProposesTitleAndStartTime() {
+    download();
+    store->LoadXML();
+    QSignalSpy opened(&reminders->form(), &ReminderForm::opened);
+    // A double click on the view opens it for show lines only.
+    guide->LoadXML();
+    guide->ListBox2DblClick(0);
+    guide->ListBox2DblClick(1);
+    QCOMPARE(opened.size(), 0);
+    guide->ListBox2DblClick(int(guide->lines().indexOf(filmLine)));
+    QCOMPARE(opened.size(), 1);
+    const ShowReminder& settings = reminders->form().settings;
+    QVERIFY(!settings.schedule);
+    QCOMPARE(settings.time, QStringLiteral("20:30"));
+    // The title from the ninth character: the page put a space between time and title.
+    QCOMPARE(settings.message, QStringLiteral(" Show 3 on 7 day 1"));
+    QVERIFY(!settings.balloon);
+}
+
+void TvGuideUpdatesTest::remindersSurviveAnAllChannelRun() {
+    download();
+    remindOfTheFilm(QStringLiteral("20:25"), false);
+    // The view shows the mark at once.
+    QVERIFY(guide->lines().contains("@" + filmLine));
+
+    // Every channel and day again, today's PRO TV page among them.
+    downloads->download().Button20Click();
+    QVERIFY(runEventsUntil([this] { return !downloads->download().runInProgress(); }, 30000));
+    QCOMPARE(portal->requested().size(), 1 + 3 * 7);
+    store->days().select(2);
+    store->selectChannel(0);
+
+    const QStringList lines = store->LoadXML();
+    QCOMPARE(lines.size(), proTvToday.size());
+    QVERIFY(lines.contains("@" + filmLine));
+    const auto row = store->listing("PRO TV", store->GetFileDate2());
+    QVERIFY(row);
+    reminders->reminders().start();
+    QCOMPARE(reminders->reminders().reminders().size(), 1);
+    QCOMPARE(reminders->reminders().reminders().first().time, QStringLiteral("20:25"));
+    QCOMPARE(reminders->reminders().reminders().first().message, QStringLiteral("Watch"));
+}
+
+void TvGuideUpdatesTest::reminderFiresFromTheDayFileOnce() {
+    download();
+    remindOfTheFilm(QStringLiteral("12:05"), false);
+    fixture->core->shell->featureHooks().startTvGuide();
+    QVERIFY(reminders->reminders().checking());
+    QCOMPARE(reminders->reminders().reminders().size(), 1);
+    fixture->clock.advance(4 * 60000);
+    QVERIFY(!fixture->prompt.messages.contains(QStringLiteral("Watch")));
+    fixture->clock.advance(60000);
+    QCOMPARE(fixture->prompt.messages.count(QStringLiteral("Watch")), 1);
+    fixture->clock.advance(30 * 60000);
+    QCOMPARE(fixture->prompt.messages.count(QStringLiteral("Watch")), 1);
+}
+
+void TvGuideUpdatesTest::balloonReminderGoesToTheTray() {
+    download();
+    remindOfTheFilm(QStringLiteral("12:01"), true);
+    QSignalSpy balloons(&fixture->core->deliveryLog->tray(), &TrayFollower::balloonShown);
+    reminders->reminders().start();
+    fixture->clock.advance(60000);
+    QList<TrayBalloon> shownBalloons;
+    for (const QList<QVariant>& signal : balloons)
+        if (signal.first().value<TrayBalloon>().text == QStringLiteral("Watch"))
+            shownBalloons << signal.first().value<TrayBalloon>();
+    QCOMPARE(shownBalloons.size(), 1);
+    const TrayBalloon balloon = shownBalloons.first();
+    QCOMPARE(balloon.title, QStringLiteral("Corvex TV Guide"));
+    QCOMPARE(balloon.text, QStringLiteral("Watch"));
+    QCOMPARE(balloon.icon, TrayBalloon::Icon::Information);
+    QCOMPARE(balloon.displaySeconds, 10);
+    QVERIFY(!fixture->prompt.messages.contains(QStringLiteral("Watch")));
+}
+
+void TvGuideUpdatesTest::lineMissingFromTheTableStoresNothing() {
+    download();
+    store->LoadXML();
+    const QString path = store->selectedDayFilePath();
+    const QByteArray before = readAll(path);
+    reminders->openFor(QStringLiteral("21:00   Not in the listing"));
+    QVERIFY(!reminders->form().rowFound());
+    QVERIFY(reminders->form().settings.message.isEmpty());
+    reminders->form().settings.schedule = true;
+    reminders->form().Button3Click();
+    QCOMPARE(readAll(path), before);
+    QVERIFY(!guide->lines().join(u'|').contains(u'@'));
+}
+
+void TvGuideUpdatesTest::smsBoxPreparesAScheduledTask() {
+    download();
+    store->LoadXML();
+    reminders->openFor(filmLine);
+    ReminderForm& form = reminders->form();
+    TaskEditor& editor = fixture->core->scheduler->editor();
+    // Without the reminder ticked the box asks for nothing.
+    form.CheckBox2Click(true);
+    QVERIFY(!editor.isShown());
+    form.settings.schedule = true;
+    form.settings.message = QStringLiteral("Film tonight");
+    form.CheckBox2Click(true);
+    QVERIFY(editor.isShown());
+    QCOMPARE(editor.mode(), TaskEditor::Mode::Add);
+    QCOMPARE(editor.message(), fixture->home.filePath(QStringLiteral("2030_1.txt")));
+    QCOMPARE(readAll(editor.message()), QByteArray("Film tonight"));
+    QCOMPARE(editor.dateTime().time(), QTime(20, 30));
+}
+
+void TvGuideUpdatesTest::dialogWidgetEditsTheReminder() {
+    download();
+    store->LoadXML();
+    fixture->options().setValue(QStringLiteral("radiogroup1"), 1);
+    QWidget window;
+    ReminderDialog dialog(
+        reminders->form(), [this] { return interfaceLanguage(fixture->options()); }, &window);
+    dialog.chooseProgram = [] { return QStringLiteral("/usr/bin/tv-viewer"); };
+    reminders->openFor(filmLine);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!dialog.isModal());
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Notificare Automata"));
+    QCOMPARE(dialog.findChild<QPushButton*>("Button2")->text(), QStringLiteral("Anuleaza"));
+    QCOMPARE(dialog.findChild<QLineEdit*>("Edit1")->text(), QStringLiteral("20:30"));
+    QVERIFY(dialog.findChild<QRadioButton*>("RadioButton1")->isChecked());
+
+    dialog.findChild<QCheckBox*>("CheckBox1")->setChecked(true);
+    dialog.findChild<QLineEdit*>("Edit1")->setText(QStringLiteral("20:20"));
+    dialog.findChild<QLineEdit*>("Edit4")->setText(QStringLiteral("Film"));
+    dialog.findChild<QRadioButton*>("RadioButton2")->setChecked(true);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+    QCOMPARE(dialog.findChild<QLineEdit*>("Edit2")->text(), QStringLiteral("/usr/bin/tv-viewer"));
+    dialog.findChild<QLineEdit*>("Edit3")->setText(QStringLiteral("--full \"PRO TV\""));
+    QTest::mouseClick(dialog.findChild<QPushButton*>("Button3"), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+
+    const auto stored = store->listing("PRO TV", store->GetFileDate());
+    QVERIFY(stored);
+    const int line = int(stored->lines.indexOf(filmLine));
+    QVERIFY(stored->hasReminder(line));
+    reminders->reminders().start();
+    const ShowReminder reminder = reminders->reminders().reminders().value(0);
+    QCOMPARE(reminder.time, QStringLiteral("20:20"));
+    QCOMPARE(reminder.message, QStringLiteral("Film"));
+    QVERIFY(reminder.balloon);
+    QCOMPARE(reminder.program, QStringLiteral("/usr/bin/tv-viewer"));
+    QCOMPARE(reminder.parameters, QStringLiteral("--full \"PRO TV\""));
+
+    // Opened again, it shows what was stored; Cancel changes nothing.
+    const QByteArray before = readAll(store->selectedDayFilePath());
+    store->LoadXML();
+    reminders->openFor("@" + filmLine);
+    QCOMPARE(dialog.findChild<QLineEdit*>("Edit1")->text(), QStringLiteral("20:20"));
+    QVERIFY(dialog.findChild<QRadioButton*>("RadioButton2")->isChecked());
+    dialog.findChild<QCheckBox*>("CheckBox1")->setChecked(false);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("Button2"), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(readAll(store->selectedDayFilePath()), before);
+}
+
+QTEST_MAIN(TvGuideUpdatesTest)
+#include "tst_tvguideupdates.moc"

@@ -7,11 +7,18 @@
 
 namespace {
 
-// Where the program saves files, and the kinds of file it saves there.
-const char* const folders[] = {"", "exchange"};
+// Where the program saves files: its folder, the exchange tables, the channel lists and, one
+// folder per channel below them, the day files.
+const char* const folders[] = {"", "exchange", "channels"};
+const char* const channelsFolder = "channels";
+
+// The kinds of file the program saves: settings (and exported settings), logs and task
+// messages, data packets, the downloaded settings file, channel lists, the update script, and
+// the downloaded new program.
 const QRegularExpression& copyName() {
-    static const QRegularExpression pattern(QStringLiteral("^.+\\.(ini|txt|xml)\\.[A-Za-z0-9]{6}$"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pattern(
+        QStringLiteral("^(.+\\.(ini|txt|xml|htm|rtg|sh)|corvex_new)\\.[A-Za-z0-9]{6}$"),
+        QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }
 
@@ -21,6 +28,10 @@ QStringList SaveCopies::savedFolders() {
     QStringList names;
     for (const char* folder : folders)
         names.append(QString::fromLatin1(folder));
+    const QString channels = QString::fromLatin1(channelsFolder);
+    for (const QString& channel :
+         QDir(ProgramFolder::file(channels)).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        names.append(channels + u'/' + channel);
     return names;
 }
 

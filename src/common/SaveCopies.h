@@ -8,7 +8,8 @@
 // start removes such copies from the folders the program writes into, so they never pile up.
 namespace SaveCopies {
 
-// The folders of the program folder that hold saved files ("" = the program folder itself).
+// The folders of the program folder that hold saved files ("" = the program folder itself),
+// relative to it.
 QStringList savedFolders();
 // Whether `fileName` is a save copy of one of the program's files: a name ending in one of
 // the program's file kinds, then a dot and six letters or digits.

@@ -14,7 +14,10 @@ if(CORVEX_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         message(FATAL_ERROR "CORVEX_FUZZ needs clang: configure with CC=clang CXX=clang++")
     endif()
-    add_compile_options(${corvex_sanitizer_flags} -fsanitize=fuzzer-no-link)
+    # Light optimisation and line tables, as fuzzing builds usually take: fast enough to run,
+    # quick to build, and stack traces still name the lines.
+    add_compile_options(${corvex_sanitizer_flags} -fsanitize=fuzzer-no-link -O1
+                        -gline-tables-only)
     add_link_options(${corvex_sanitizer_flags})
 elseif(CORVEX_SANITIZE)
     # Unoptimised, with line tables only: instrumented code then compiles about as fast as a

@@ -4,6 +4,7 @@
 #include "delivery/DeliveryLog.h"
 #include "rates/ExchangeTable.h"
 #include "settings/IniDocument.h"
+#include "tvguide/ChannelLists.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -49,6 +50,17 @@ inline QByteArray logFile(int entries) {
     for (int entry = entries - 1; entry >= 0; --entry)
         lines += DeliveryLog::entryLines(logTime, logUser, logRecipient, logMessage(entry));
     return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+}
+
+// Channel lists: the built-in channels split two ways between the available and the active
+// list.
+inline ChannelLists channelLists(int version) {
+    ChannelLists lists;
+    const QStringList names = ChannelLists::builtInNames();
+    const qsizetype half = names.size() / 2;
+    lists.available = version ? names.mid(half) : names.first(half);
+    lists.active = version ? names.first(half) : names.mid(half);
+    return lists;
 }
 
 } // namespace KillVersions

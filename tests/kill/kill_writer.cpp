@@ -1,7 +1,7 @@
 // Saves one of the program's files over and over with the program's own save code, until it
-// is killed: "corvex-kill-writer settings|log|exchange" in the program folder $CORVEX_HOME.
-// It first does what the program does at start about earlier saves, then says "ready", and
-// after each save "saved <count>".
+// is killed: "corvex-kill-writer settings|log|exchange|channels" in the program folder
+// $CORVEX_HOME. It first does what the program does at start about earlier saves, then says
+// "ready", and after each save "saved <count>".
 #include "KillVersions.h"
 
 #include "FakeClock.h"
@@ -57,6 +57,17 @@ void said(const char* line, long count = -1) {
     }
 }
 
+[[noreturn]] void saveChannelLists() {
+    const QString folder = ProgramFolder::file(QStringLiteral("channels"));
+    const ChannelLists lists[] = {KillVersions::channelLists(0), KillVersions::channelLists(1)};
+    said("ready");
+    for (long count = 1;; ++count) {
+        QString error;
+        if (!lists[count % 2].save(folder, &error)) failed(error);
+        said("saved", count);
+    }
+}
+
 [[noreturn]] void addLogEntries() {
     const QString path = DeliveryLog::path();
     QStringList lines;
@@ -86,5 +97,6 @@ int main(int argc, char** argv) {
     if (kind == QLatin1String("settings")) saveSettings();
     if (kind == QLatin1String("exchange")) saveExchange();
     if (kind == QLatin1String("log")) addLogEntries();
-    failed(QStringLiteral("usage: corvex-kill-writer settings|log|exchange"));
+    if (kind == QLatin1String("channels")) saveChannelLists();
+    failed(QStringLiteral("usage: corvex-kill-writer settings|log|exchange|channels"));
 }

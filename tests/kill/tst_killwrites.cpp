@@ -73,6 +73,15 @@ struct WrittenFile {
     std::function<QList<QByteArray>(long)> afterSave;
 };
 
+const QString activeFile = QString::fromLatin1(ChannelLists::activeFileName);
+
+// A channel-list file as ChannelLists::save writes it.
+QByteArray channelFile(int version, const QString& name) {
+    QTemporaryDir folder;
+    KillVersions::channelLists(version).save(folder.path());
+    return readAll(folder.filePath(name));
+}
+
 WrittenFile writtenFile(const QString& kind) {
     using namespace KillVersions;
     if (kind == QLatin1String("settings"))
@@ -80,6 +89,15 @@ WrittenFile writtenFile(const QString& kind) {
                 [](long) {
                     return QList<QByteArray>{settingsFile(0), settingsFile(1)};
                 }};
+    if (kind == QLatin1String("channels")) {
+        // Both lists are saved in turn; this is the second, so a kill between the two finds
+        // the first new and this one old.
+        const auto versions = [] {
+            return QList<QByteArray>{channelFile(0, activeFile), channelFile(1, activeFile)};
+        };
+        return {QStringLiteral("channels/") + activeFile, [] { return channelFile(0, activeFile); },
+                [versions](long) { return versions(); }};
+    }
     if (kind == QLatin1String("exchange"))
         return {QStringLiteral("exchange/16122026.xml"), [] { return exchangeFile(0); },
                 [](long) {
@@ -172,6 +190,7 @@ void KillWritesTest::killedWhileSaving_data() {
     QTest::newRow("corvex.ini") << QStringLiteral("settings");
     QTest::newRow("log.txt") << QStringLiteral("log");
     QTest::newRow("exchange table") << QStringLiteral("exchange");
+    QTest::newRow("channel lists") << QStringLiteral("channels");
 }
 
 void KillWritesTest::killedWhileSaving() {
@@ -179,6 +198,7 @@ void KillWritesTest::killedWhileSaving() {
     const WrittenFile written = writtenFile(kind);
     QTemporaryDir home;
     QVERIFY(QDir(home.path()).mkpath(QStringLiteral("exchange")));
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("channels")));
     const QString path = home.filePath(written.name);
     QVERIFY(writeAll(path, written.seed()));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -194,7 +214,7 @@ void KillWritesTest::killedWhileSaving() {
         QByteArray output;
         QVERIFY2(readUntil(run, output, "ready"), run.readAllStandardError().constData());
         // A start leaves the file as it found it, and no copy of an earlier save.
-        QCOMPARE(filesIn(home.path()), QStringList{written.name});
+        QCOMPARE(saveCopiesIn(home.path()), 0);
         QVERIFY(valid.contains(readAll(path)));
         // Killed a little later into a save each round: after the first save, somewhere
         // in the second or third.
@@ -267,10 +287,14 @@ void KillWritesTest::staleCopiesGoAtStart() {
     QTemporaryDir home;
     QTemporaryDir runtime;
     QVERIFY(QDir(home.path()).mkpath(QStringLiteral("exchange")));
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("channels/tvr1")));
     const QStringList stale{QStringLiteral("corvex.ini.Ab3dE9"), QStringLiteral("log.txt.q7RtwZ"),
-                            QStringLiteral("exchange/16122026.xml.zz91QQ")};
+                            QStringLiteral("exchange/16122026.xml.zz91QQ"),
+                            QStringLiteral("channels/tvr1/16122026.xml.Pp09Oo"),
+                            QStringLiteral("channels/channels2.rtg.k1L2m3")};
     const QStringList kept{QStringLiteral("corvex.ini"), QStringLiteral("corvex.ini.bak"),
-                           QStringLiteral("notes.txt"), QStringLiteral("exchange/16122026.xml")};
+                           QStringLiteral("notes.txt"), QStringLiteral("exchange/16122026.xml"),
+                           QStringLiteral("channels/tvr1/16122026.xml")};
     for (const QString& name : stale + kept)
         QVERIFY(writeAll(home.filePath(name), "[Kill]\r\n"));
 
@@ -304,6 +328,10 @@ void KillWritesTest::saveCopyNames_data() {
     QTest::newRow("settings copy") << QStringLiteral("corvex.ini.Ab3dE9") << true;
     QTest::newRow("day table copy") << QStringLiteral("16122026.xml.zz91QQ") << true;
     QTest::newRow("log copy") << QStringLiteral("log.txt.000000") << true;
+    QTest::newRow("channel list copy") << QStringLiteral("channels1.rtg.Qq0aZ1") << true;
+    QTest::newRow("update script copy") << QStringLiteral("update.sh.abcDEF") << true;
+    QTest::newRow("new program copy") << QStringLiteral("corvex_new.X1y2Z3") << true;
+    QTest::newRow("settings download copy") << QStringLiteral("corvex.htm.Ab3dE9") << true;
     QTest::newRow("the file itself") << QStringLiteral("corvex.ini") << false;
     QTest::newRow("five characters") << QStringLiteral("corvex.ini.Ab3dE") << false;
     QTest::newRow("seven characters") << QStringLiteral("corvex.ini.Ab3dE9x") << false;

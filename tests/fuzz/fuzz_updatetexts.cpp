@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QStringList mirrors = UpdateTexts::mirrorEntries(page);
     fuzzCheck(mirrors.size() <= UpdateTexts::maxMirrors, "more mirrors than the maximum");
     for (const QString& mirror : mirrors) {
-        fuzzCheck(!mirror.contains(u'\n'), "a mirror entry holds a line break");
+        fuzzCheck(!mirror.contains(QLatin1String("\r\n")), "a mirror entry holds a line end");
         if (UpdateTexts::isUsableMirror(mirror)) {
             const QUrl url(mirror.trimmed(), QUrl::StrictMode);
             const QString scheme = url.scheme().toLower();

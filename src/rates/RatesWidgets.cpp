@@ -2,6 +2,7 @@
 
 #include "app/CorvexCore.h"
 #include "app/MainWindow.h"
+#include "common/ControlTextWidgets.h"
 #include "rates/CursPage.h"
 #include "rates/RatesFeature.h"
 
@@ -11,11 +12,6 @@
 
 namespace {
 
-struct ControlText {
-    const char* objectName;
-    const char* english;
-    const char* romanian;
-};
 constexpr ControlText controlTexts[] = {
     {"Label15", "Current exchange rates (source: Romanian National Bank)",
      "Cursul curent (sursa: Banca Nationala Romana)"},
@@ -27,11 +23,7 @@ constexpr ControlText controlTexts[] = {
 };
 
 void applyTexts(CursPage& page, Language language) {
-    for (const ControlText& entry : controlTexts)
-        if (QObject* control = page.findChild<QObject*>(QString::fromLatin1(entry.objectName)))
-            control->setProperty(
-                "text",
-                QString::fromUtf8(language == Language::Romanian ? entry.romanian : entry.english));
+    ControlTextWidgets::apply(page, controlTexts, language);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tvguide/ChannelSelectionDialog.h"
 
+#include "common/ControlTextWidgets.h"
 #include "tvguide/ChannelLists.h"
 #include "tvguide/ChannelSelection.h"
 
@@ -12,11 +13,6 @@
 
 namespace {
 
-struct ControlText {
-    const char* objectName;
-    const char* english;
-    const char* romanian;
-};
 constexpr ControlText controlTexts[] = {
     {"GroupBox10", "Channels", "Canale"},
     {"Label1", "Available", "Disponibile"},
@@ -122,11 +118,7 @@ void ChannelSelectionDialog::showFor(Language language) {
 void ChannelSelectionDialog::applyTexts(Language language) {
     setWindowTitle(language == Language::Romanian ? QStringLiteral("Setari")
                                                   : QStringLiteral("Settings"));
-    for (const ControlText& entry : controlTexts)
-        if (QObject* control = findChild<QObject*>(QString::fromLatin1(entry.objectName)))
-            control->setProperty(
-                control->inherits("QGroupBox") ? "title" : "text",
-                QString::fromUtf8(language == Language::Romanian ? entry.romanian : entry.english));
+    ControlTextWidgets::apply(*this, controlTexts, language);
 }
 
 void ChannelSelectionDialog::showLists() {

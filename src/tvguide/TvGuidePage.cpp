@@ -1,5 +1,6 @@
 #include "tvguide/TvGuidePage.h"
 
+#include "common/ControlTextWidgets.h"
 #include "contacts/UpDownWidget.h"
 #include "tvguide/TvGuide.h"
 #include "tvguide/TvPrintPage.h"
@@ -17,11 +18,6 @@
 
 namespace {
 
-struct ControlText {
-    const char* objectName;
-    const char* english;
-    const char* romanian;
-};
 // Buttons whose captions do not change while the tab is used.
 constexpr ControlText controlTexts[] = {
     {"Button41", "Today", "Azi"},       {"Button27", "Print", "Print"},
@@ -30,10 +26,6 @@ constexpr ControlText controlTexts[] = {
 };
 constexpr const char* browsingControls[] = {"ComboBox2", "ComboBox1", "Button21",
                                             "Button19",  "Button4",   "Button27"};
-
-QString pick(const ControlText& entry, Language language) {
-    return QString::fromUtf8(language == Language::Romanian ? entry.romanian : entry.english);
-}
 
 QList<int> selectedRows(const QListWidget* list) {
     QList<int> rows;
@@ -149,8 +141,7 @@ void TvGuidePage::setBrowsingEnabled(bool enabled) {
 
 void TvGuidePage::applyTexts(Language newLanguage) {
     language = newLanguage;
-    for (const ControlText& entry : controlTexts)
-        button(entry.objectName)->setText(pick(entry, language));
+    ControlTextWidgets::apply(*this, controlTexts, language);
     copyAction->setText(language == Language::Romanian ? QStringLiteral("Copiaza in Clipboard")
                                                        : QStringLiteral("Copy to Clipboard"));
     showSelection();

@@ -1,5 +1,6 @@
 #include "weather/WeatherPage.h"
 
+#include "common/ControlTextWidgets.h"
 #include "weather/TownList.h"
 #include "weather/WeatherForecaster.h"
 
@@ -12,11 +13,6 @@
 
 namespace {
 
-struct ControlText {
-    const char* objectName;
-    const char* english;
-    const char* romanian;
-};
 constexpr ControlText controlTexts[] = {
     {"Label55", "Location", "Localitatea"},
     {"Label64", "Days", "Zile"},
@@ -67,10 +63,7 @@ WeatherPage::WeatherPage(WeatherForecaster& forecaster, QWidget* parent)
 }
 
 void WeatherPage::applyLanguage(Language language) {
-    for (const ControlText& entry : controlTexts)
-        if (auto* label = findChild<QLabel*>(QString::fromLatin1(entry.objectName)))
-            label->setText(QString::fromLatin1(language == Language::Romanian ? entry.romanian
-                                                                              : entry.english));
+    ControlTextWidgets::apply(*this, controlTexts, language);
     const QSignalBlocker quiet(days);
     days->clear();
     days->addItems(WeatherForecaster::dayEntries(language));

@@ -175,6 +175,9 @@ bool DataPacket::fromXml(const QByteArray& xml, DataPacket& packet, QString* err
     }
     if (!reader.hasError() && !sawPacket)
         reader.raiseError(QStringLiteral("the file holds no data packet"));
+    // A field declared after some rows is null in them: each row holds one value per field.
+    for (Row& row : read.rows)
+        row.resize(read.fields.size());
     if (reader.hasError()) {
         if (error)
             *error =

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void textIsCutToItsWidth();
     void readsPacketsWithAChangeLog();
     void readsWindows1250Files();
+    void everyRowHoldsOneValuePerField_data();
+    void everyRowHoldsOneValuePerField();
     void refusesWhatIsNoPacket_data();
     void refusesWhatIsNoPacket();
     void savingReplacesTheFile();
@@ -113,6 +115,44 @@ void DataPacketTest::readsWindows1250Files() {
     DataPacket read;
     QVERIFY(DataPacket::fromXml(xml, read));
     QCOMPARE(read.rows.value(0).value(0).toString(), QStringLiteral("Francul elve\u0163ian"));
+}
+
+// Rows read before a field is declared get a null value for it, so that each row keeps one
+// value per field and the packet writes back to the same table.
+void DataPacketTest::everyRowHoldsOneValuePerField_data() {
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<int>("fieldCount");
+    QTest::addColumn<int>("rowCount");
+    QTest::newRow("field after the rows")
+        << QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"a\" fieldtype=\"i4\"/>"
+                      "</FIELDS></METADATA><ROWDATA><ROW a=\"1\"/></ROWDATA>"
+                      "<FIELD attrname=\"b\" fieldtype=\"boolean\"/></DATAPACKET>")
+        << 2 << 1;
+    QTest::newRow("rows before the metadata")
+        << QByteArray("<DATAPACKET><ROWDATA><ROW a=\"1\"/><ROW/></ROWDATA><METADATA><FIELDS>"
+                      "<FIELD attrname=\"a\" fieldtype=\"string\" WIDTH=\"5\"/></FIELDS>"
+                      "</METADATA></DATAPACKET>")
+        << 1 << 2;
+    QTest::newRow("row data within row data")
+        << QByteArray("<DATAPACKET><METADATA/><ROWDATA><ROWDATA><ROW a=\"2\"/></ROWDATA>"
+                      "<FIELD attrname=\"a\" fieldtype=\"i4\"/></ROWDATA></DATAPACKET>")
+        << 1 << 1;
+}
+
+void DataPacketTest::everyRowHoldsOneValuePerField() {
+    QFETCH(QByteArray, xml);
+    QFETCH(int, fieldCount);
+    QFETCH(int, rowCount);
+    DataPacket read;
+    QString error;
+    QVERIFY2(DataPacket::fromXml(xml, read, &error), qPrintable(error));
+    QCOMPARE(read.fields.size(), fieldCount);
+    QCOMPARE(read.rows.size(), rowCount);
+    for (const DataPacket::Row& row : std::as_const(read.rows))
+        QCOMPARE(row.size(), fieldCount);
+    DataPacket reread;
+    QVERIFY(DataPacket::fromXml(read.toXml(), reread));
+    QCOMPARE(reread.rows, read.rows);
 }
 
 void DataPacketTest::refusesWhatIsNoPacket_data() {

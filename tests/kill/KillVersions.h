@@ -1,17 +1,22 @@
 #pragma once
 
+#include "ScriptedPrompt.h"
 #include "common/DataPacket.h"
+#include "common/ProgramFolder.h"
 #include "delivery/DeliveryLog.h"
+#include "online/UpdateScript.h"
 #include "rates/ExchangeTable.h"
 #include "settings/IniDocument.h"
+#include "transfer/SettingsExport.h"
 #include "tvguide/ChannelLists.h"
 
 #include <QDateTime>
 #include <QStringList>
 
 // The files the kill writer saves over and over, each big enough that a save takes a while:
-// two versions of corvex.ini and of an exchange table that it alternates, and log.txt that
-// grows by one entry per save. The kill test checks the files against these.
+// two versions of corvex.ini, of an exchange table, of the channel lists, of a downloaded
+// program update and of the exported settings that it alternates, and log.txt that grows by
+// one entry per save. The kill test checks the files against these.
 namespace KillVersions {
 
 inline QByteArray settingsFile(int version) {
@@ -61,6 +66,55 @@ inline ChannelLists channelLists(int version) {
     lists.available = version ? names.mid(half) : names.first(half);
     lists.active = version ? names.first(half) : names.mid(half);
     return lists;
+}
+
+// A downloaded update: a program file of a few megabytes, so that its transfer takes a while.
+inline QByteArray programFile(int version) {
+    QByteArray program = "#!/bin/sh\necho version " + QByteArray::number(version) + "\n";
+    for (int line = 0; program.size() < 4 * 1024 * 1024; ++line)
+        program += "# line " + QByteArray::number(line) + " of version " +
+                   QByteArray::number(version) + '\n';
+    return program;
+}
+// The program file and the process the update script replaces and waits for: stand-ins,
+// never the writer itself.
+inline QString standInProgram() {
+    return ProgramFolder::file(QStringLiteral("corvex"));
+}
+constexpr qint64 standInProcess = 999999999;
+// update.sh as the writer's downloads leave it, for the program folder in force.
+inline QByteArray updateScript() {
+    const UpdateScript::Plan plan{
+        standInProgram(), ProgramFolder::file(QString::fromLatin1(UpdateScript::newProgramName)),
+        standInProcess};
+    return UpdateScript::text(plan).toUtf8();
+}
+
+// The export: a password per version, whose length gives the key of the exported accounts,
+// and many MyX accounts, so that the two versions differ all through their last section.
+inline QString exportPassword(int version) {
+    return version ? QStringLiteral("second password") : QStringLiteral("first");
+}
+// The accounts as the program holds them: passwords in their stored form.
+inline QList<StoredList::Entry> myxAccounts(const PasswordCodec& codec) {
+    QList<StoredList::Entry> accounts;
+    for (int account = 0; account < 3000; ++account)
+        accounts.append(
+            {QStringLiteral("07%1").arg(account, 8, 10, QChar(u'0')),
+             codec.Encode(QStringLiteral("password %1").arg(account)).value_or(QString())});
+    return accounts;
+}
+// Exports the settings of the program folder in force to `target`, as the Export button does.
+inline bool exportSettings(int version, const QString& target, QString& error) {
+    PasswordCodec codec;
+    ScriptedPrompt prompt;
+    SettingsExport exporter({codec, prompt, [] { return true; },
+                             [&codec] { return myxAccounts(codec); },
+                             [target](const QString&) { return target; }});
+    exporter.setPasswordBox(exportPassword(version));
+    const bool exported = exporter.Button45Click();
+    error = prompt.errors.join(u'\n');
+    return exported;
 }
 
 } // namespace KillVersions

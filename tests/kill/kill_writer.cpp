@@ -1,13 +1,17 @@
 // Saves one of the program's files over and over with the program's own save code, until it
-// is killed: "corvex-kill-writer settings|log|exchange|channels" in the program folder
-// $CORVEX_HOME. It first does what the program does at start about earlier saves, then says
-// "ready", and after each save "saved <count>".
+// is killed: "corvex-kill-writer settings|log|exchange|channels|update|export" in the program
+// folder $CORVEX_HOME. It first does what the program does at start about earlier saves, then says
+// "ready" and waits for a line on its standard input, and after each save says "saved <count>".
 #include "KillVersions.h"
 
+#include "EventWait.h"
 #include "FakeClock.h"
 #include "ScriptedPrompt.h"
+#include "UpdateSite.h"
 #include "common/ProgramFolder.h"
 #include "common/SaveCopies.h"
+#include "common/StatusLine.h"
+#include "online/SelfUpdate.h"
 #include "settings/Options.h"
 
 #include <QCoreApplication>
@@ -26,6 +30,14 @@ void said(const char* line, long count = -1) {
     std::fflush(stdout);
 }
 
+// Says "ready" once the start is done and waits for a line on standard input, so that the
+// files can be looked at before the first save begins.
+void saidReady() {
+    said("ready");
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin)) std::exit(1);
+}
+
 [[noreturn]] void failed(const QString& why) {
     std::fprintf(stderr, "kill writer: %s\n", qPrintable(why));
     std::exit(1);
@@ -36,7 +48,7 @@ void said(const char* line, long count = -1) {
     const QByteArray versions[] = {KillVersions::settingsFile(0), KillVersions::settingsFile(1)};
     const IniDocument documents[] = {IniDocument::fromBytes(versions[0]),
                                      IniDocument::fromBytes(versions[1])};
-    said("ready");
+    saidReady();
     for (long count = 1;; ++count) {
         QString error;
         if (!documents[count % 2].save(path, &error)) failed(error);
@@ -49,7 +61,7 @@ void said(const char* line, long count = -1) {
     const QString path = ProgramFolder::file(QStringLiteral("exchange/16122026.xml"));
     const DataPacket packets[] = {ExchangeTable::toPacket(KillVersions::exchangeRows(0)),
                                   ExchangeTable::toPacket(KillVersions::exchangeRows(1))};
-    said("ready");
+    saidReady();
     for (long count = 1;; ++count) {
         QString error;
         if (!packets[count % 2].save(path, &error)) failed(error);
@@ -60,7 +72,7 @@ void said(const char* line, long count = -1) {
 [[noreturn]] void saveChannelLists() {
     const QString folder = ProgramFolder::file(QStringLiteral("channels"));
     const ChannelLists lists[] = {KillVersions::channelLists(0), KillVersions::channelLists(1)};
-    said("ready");
+    saidReady();
     for (long count = 1;; ++count) {
         QString error;
         if (!lists[count % 2].save(folder, &error)) failed(error);
@@ -79,12 +91,54 @@ void said(const char* line, long count = -1) {
     ScriptedPrompt prompt;
     FakeClock clock(KillVersions::logTime);
     DeliveryLog log(options, prompt, clock);
-    said("ready");
+    saidReady();
     for (;; ++entries) {
         if (!log.AddLogEntry(KillVersions::logUser, KillVersions::logRecipient,
                              KillVersions::logMessage(int(entries))))
             failed(prompt.errors.join(u'\n'));
         said("saved", entries + 1);
+    }
+}
+
+// Downloads the two versions of an update in turn from a mirror of a local maker's site,
+// each checked against its signature and followed by its script, as the Update page does.
+[[noreturn]] void downloadUpdates() {
+    UpdateSite site;
+    if (!site.ready()) failed(QStringLiteral("the update site did not start"));
+    const QString mirrors[] = {
+        site.publishProgram(QStringLiteral("corvex-a"), KillVersions::programFile(0),
+                            UpdateSite::Signature::Good)
+            .toString(),
+        site.publishProgram(QStringLiteral("corvex-b"), KillVersions::programFile(1),
+                            UpdateSite::Signature::Good)
+            .toString()};
+    Options options;
+    site.pointAt(options);
+    options.setValue(QStringLiteral("checkbox15"), true);
+    StatusLine status;
+    ScriptedPrompt prompt;
+    prompt.defaultAnswer = false; // no restart
+    FakeClock clock;
+    SelfUpdate update({options, status, prompt, clock});
+    update.setRunningProgram(KillVersions::standInProgram,
+                             [] { return KillVersions::standInProcess; });
+    saidReady();
+    for (long count = 1;; ++count) {
+        update.SetMirrors(mirrors[count % 2] + QStringLiteral("\r\n"));
+        const TextPair downloading = status.current();
+        runEventsUntil([&] { return status.current() != downloading; }, 60000);
+        if (!update.updateWaiting()) failed(status.currentText());
+        said("saved", count);
+    }
+}
+
+[[noreturn]] void exportSettings() {
+    const QString target = ProgramFolder::file(SettingsExport::defaultFileName);
+    saidReady();
+    for (long count = 1;; ++count) {
+        QString error;
+        if (!KillVersions::exportSettings(int(count % 2), target, error)) failed(error);
+        said("saved", count);
     }
 }
 
@@ -98,5 +152,8 @@ int main(int argc, char** argv) {
     if (kind == QLatin1String("exchange")) saveExchange();
     if (kind == QLatin1String("log")) addLogEntries();
     if (kind == QLatin1String("channels")) saveChannelLists();
-    failed(QStringLiteral("usage: corvex-kill-writer settings|log|exchange|channels"));
+    if (kind == QLatin1String("update")) downloadUpdates();
+    if (kind == QLatin1String("export")) exportSettings();
+    failed(
+        QStringLiteral("usage: corvex-kill-writer settings|log|exchange|channels|update|export"));
 }

@@ -1,7 +1,8 @@
-// Saving survives a kill at any moment: a writer that saves corvex.ini, log.txt or an
-// exchange table with the program's own code is killed (SIGKILL) at many points of its
-// saves; each time the file is whole, its old or its new version, and the copy a killed save
-// leaves behind is gone once the writer (or the program) starts again.
+// Saving survives a kill at any moment: a writer that saves corvex.ini, log.txt, an exchange
+// table, the channel lists, a program update or the exported settings with the program's own
+// code is killed (SIGKILL) at many points of its saves; each time the files are whole, their
+// old or their new version, and the copy a killed save leaves behind is gone once the writer
+// (or the program) starts again.
 #include "KillVersions.h"
 
 #include "app/SingleInstance.h"
@@ -18,9 +19,12 @@ const QString writer = QStringLiteral(CORVEX_KILL_WRITER);
 const QString program = QStringLiteral(CORVEX_BINARY);
 constexpr int rounds = 24;
 
+// What readAll finds where there is no file.
+const QByteArray absent = "<missing>";
+
 QByteArray readAll(const QString& path) {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : absent;
 }
 
 bool writeAll(const QString& path, const QByteArray& bytes) {
@@ -65,12 +69,47 @@ long lastSaved(const QByteArray& output) {
     return count;
 }
 
-struct WrittenFile {
-    QString name;                     // in the program folder
-    std::function<QByteArray()> seed; // the file before the first save
-    // The versions valid after the writer's last "saved <n>" (n: saves of the run, or the
-    // entries of the log).
-    std::function<QList<QByteArray>(long)> afterSave;
+// The contents of a kind's files, in the order of its names.
+using Contents = QList<QByteArray>;
+
+struct WrittenFiles {
+    QStringList names; // in the program folder
+    Contents seed;     // before the first save; `absent` for no file
+    // What the files may hold after the writer's last "saved <n>" (n: saves of the run, or
+    // the entries of the log), each a whole version of every file.
+    std::function<QList<Contents>(long)> afterSave;
+
+    Contents foundIn(const QString& home) const {
+        Contents found;
+        for (const QString& name : names)
+            found.append(readAll(QDir(home).filePath(name)));
+        return found;
+    }
+};
+
+// The program folder of this process (ProgramFolder and the stores that use it) for the
+// guard's life.
+class HomeInForce {
+public:
+    explicit HomeInForce(const QString& home)
+        : before(qgetenv("CORVEX_HOME"))
+        , wasSet(qEnvironmentVariableIsSet("CORVEX_HOME")) {
+        qputenv("CORVEX_HOME", home.toLocal8Bit());
+        ProgramFolder::reset();
+    }
+    ~HomeInForce() {
+        if (wasSet)
+            qputenv("CORVEX_HOME", before);
+        else
+            qunsetenv("CORVEX_HOME");
+        ProgramFolder::reset();
+    }
+    HomeInForce(const HomeInForce&) = delete;
+    HomeInForce& operator=(const HomeInForce&) = delete;
+
+private:
+    QByteArray before;
+    bool wasSet;
 };
 
 const QString activeFile = QString::fromLatin1(ChannelLists::activeFileName);
@@ -82,30 +121,73 @@ QByteArray channelFile(int version, const QString& name) {
     return readAll(folder.filePath(name));
 }
 
-WrittenFile writtenFile(const QString& kind) {
+// The exported file and corvex.ini after an export of `version` from the seed settings.
+Contents exportedFiles(int version) {
+    QTemporaryDir folder;
+    const HomeInForce home(folder.path());
+    const QString settings = folder.filePath(QStringLiteral("corvex.ini"));
+    const QString target = folder.filePath(SettingsExport::defaultFileName);
+    QString error;
+    if (!writeAll(settings, KillVersions::settingsFile(0)) ||
+        !KillVersions::exportSettings(version, target, error))
+        qWarning("the export failed: %s", qPrintable(error));
+    return {readAll(target), readAll(settings)};
+}
+
+// Files that alternate between two versions, whatever the count of saves.
+std::function<QList<Contents>(long)> eitherOf(const QByteArray& first, const QByteArray& second) {
+    return [first, second](long) { return QList<Contents>{{first}, {second}}; };
+}
+
+// The kind's files, for the program folder in force.
+WrittenFiles writtenFiles(const QString& kind) {
     using namespace KillVersions;
     if (kind == QLatin1String("settings"))
-        return {QStringLiteral("corvex.ini"), [] { return settingsFile(0); },
-                [](long) {
-                    return QList<QByteArray>{settingsFile(0), settingsFile(1)};
-                }};
+        return {{QStringLiteral("corvex.ini")},
+                {settingsFile(0)},
+                eitherOf(settingsFile(0), settingsFile(1))};
     if (kind == QLatin1String("channels")) {
         // Both lists are saved in turn; this is the second, so a kill between the two finds
         // the first new and this one old.
-        const auto versions = [] {
-            return QList<QByteArray>{channelFile(0, activeFile), channelFile(1, activeFile)};
-        };
-        return {QStringLiteral("channels/") + activeFile, [] { return channelFile(0, activeFile); },
-                [versions](long) { return versions(); }};
+        return {{QStringLiteral("channels/") + activeFile},
+                {channelFile(0, activeFile)},
+                eitherOf(channelFile(0, activeFile), channelFile(1, activeFile))};
     }
     if (kind == QLatin1String("exchange"))
-        return {QStringLiteral("exchange/16122026.xml"), [] { return exchangeFile(0); },
-                [](long) {
-                    return QList<QByteArray>{exchangeFile(0), exchangeFile(1)};
+        return {{QStringLiteral("exchange/16122026.xml")},
+                {exchangeFile(0)},
+                eitherOf(exchangeFile(0), exchangeFile(1))};
+    if (kind == QLatin1String("update")) {
+        // A download first removes the script, then the file it would put in place; the
+        // script comes back only once the new file has passed its check.
+        const QByteArray programs[] = {programFile(0), programFile(1)};
+        const QByteArray script = updateScript();
+        return {{QString::fromLatin1(UpdateScript::newProgramName),
+                 QString::fromLatin1(UpdateScript::scriptName)},
+                {absent, absent},
+                [programs, script](long saves) {
+                    const QByteArray& saved = programs[saves % 2];
+                    const QByteArray& next = programs[(saves + 1) % 2];
+                    return QList<Contents>{{saved, script},
+                                           {saved, absent},
+                                           {absent, absent},
+                                           {next, absent},
+                                           {next, script}};
                 }};
-    return {QStringLiteral("log.txt"), [] { return logFile(logSeedEntries); },
-            [](long entries) {
-                return QList<QByteArray>{logFile(int(entries)), logFile(int(entries) + 1)};
+    }
+    if (kind == QLatin1String("export")) {
+        // corvex.ini takes the export password first, then the exported file is written.
+        const Contents exports[] = {exportedFiles(0), exportedFiles(1)};
+        return {{SettingsExport::defaultFileName, QStringLiteral("corvex.ini")},
+                {absent, settingsFile(0)},
+                [exports](long saves) {
+                    const Contents& saved = exports[saves % 2];
+                    const Contents& next = exports[(saves + 1) % 2];
+                    return QList<Contents>{saved, {saved[0], next[1]}, next};
+                }};
+    }
+    return {{QStringLiteral("log.txt")}, {logFile(logSeedEntries)}, [](long entries) {
+                return QList<Contents>{{logFile(int(entries))}, {logFile(int(entries) + 1)}};
             }};
 }
 
@@ -140,17 +222,11 @@ bool wholeSections(const QByteArray& found, const QByteArray& before, const QByt
 struct ProgramRun {
     ProgramRun() {
         qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-        qputenv("CORVEX_HOME", home.path().toLocal8Bit());
-        ProgramFolder::reset();
         environment.insert(QStringLiteral("CORVEX_HOME"), home.path());
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
-    ~ProgramRun() {
-        qunsetenv("XDG_RUNTIME_DIR");
-        qunsetenv("CORVEX_HOME");
-        ProgramFolder::reset();
-    }
+    ~ProgramRun() { qunsetenv("XDG_RUNTIME_DIR"); }
     // Started and past its start-up: it answers a second start.
     bool start(QProcess& run) const {
         run.setProcessEnvironment(environment);
@@ -168,6 +244,7 @@ struct ProgramRun {
 
     QTemporaryDir home;
     QTemporaryDir runtime;
+    const HomeInForce homeInForce{home.path()};
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
 };
 
@@ -191,31 +268,37 @@ void KillWritesTest::killedWhileSaving_data() {
     QTest::newRow("log.txt") << QStringLiteral("log");
     QTest::newRow("exchange table") << QStringLiteral("exchange");
     QTest::newRow("channel lists") << QStringLiteral("channels");
+    QTest::newRow("program update") << QStringLiteral("update");
+    QTest::newRow("exported settings") << QStringLiteral("export");
 }
 
 void KillWritesTest::killedWhileSaving() {
     QFETCH(QString, kind);
-    const WrittenFile written = writtenFile(kind);
     QTemporaryDir home;
+    const HomeInForce homeInForce(home.path());
+    const WrittenFiles written = writtenFiles(kind);
     QVERIFY(QDir(home.path()).mkpath(QStringLiteral("exchange")));
     QVERIFY(QDir(home.path()).mkpath(QStringLiteral("channels")));
-    const QString path = home.filePath(written.name);
-    QVERIFY(writeAll(path, written.seed()));
+    for (qsizetype file = 0; file < written.names.size(); ++file)
+        if (written.seed[file] != absent)
+            QVERIFY(writeAll(home.filePath(written.names[file]), written.seed[file]));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CORVEX_HOME"), home.path());
 
     int killedWithCopy = 0;
+    QList<int> foundStates; // how many kills found each of the valid states, in their order
     long totalSaves = 0;
-    QList<QByteArray> valid{written.seed()};
+    QList<Contents> valid{written.seed};
     for (int round = 0; round < rounds; ++round) {
         QProcess run;
         run.setProcessEnvironment(environment);
         run.start(writer, {kind});
         QByteArray output;
         QVERIFY2(readUntil(run, output, "ready"), run.readAllStandardError().constData());
-        // A start leaves the file as it found it, and no copy of an earlier save.
-        QCOMPARE(saveCopiesIn(home.path()), 0);
-        QVERIFY(valid.contains(readAll(path)));
+        // A start leaves the files as it found them, and no copy of an earlier save.
+        QVERIFY2(saveCopiesIn(home.path()) == 0, qPrintable(filesIn(home.path()).join(u' ')));
+        QVERIFY(valid.contains(written.foundIn(home.path())));
+        run.write("go\n");
         // Killed a little later into a save each round: after the first save, somewhere
         // in the second or third.
         QVERIFY(readUntil(run, output, "saved"));
@@ -225,16 +308,23 @@ void KillWritesTest::killedWhileSaving() {
         output += run.readAllStandardOutput();
         totalSaves += output.count("saved ");
         valid = written.afterSave(lastSaved(output));
-        QVERIFY2(valid.contains(readAll(path)),
-                 qPrintable(QStringLiteral("round %1: %2 is neither its old nor its new version")
+        const qsizetype state = valid.indexOf(written.foundIn(home.path()));
+        QVERIFY2(state >= 0,
+                 qPrintable(QStringLiteral("round %1: %2 not each its old or its new version")
                                 .arg(round)
-                                .arg(written.name)));
+                                .arg(written.names.join(QStringLiteral(", ")))));
         const int copies = saveCopiesIn(home.path());
         QVERIFY(copies <= 1);
         killedWithCopy += copies;
+        foundStates.resize(std::max(foundStates.size(), state + 1));
+        ++foundStates[state];
     }
-    qInfo("%s: %ld saves, %d kills left a copy behind", qPrintable(written.name), totalSaves,
-          killedWithCopy);
+    QStringList counts;
+    for (int count : std::as_const(foundStates))
+        counts.append(QString::number(count));
+    qInfo("%s: %ld saves, %d kills left a copy behind; kills per valid state: %s",
+          qPrintable(written.names.join(u' ')), totalSaves, killedWithCopy,
+          qPrintable(counts.join(u' ')));
 }
 
 // The program saves corvex.ini at the end of a session (SIGTERM), in more than one step (the
@@ -288,13 +378,21 @@ void KillWritesTest::staleCopiesGoAtStart() {
     QTemporaryDir runtime;
     QVERIFY(QDir(home.path()).mkpath(QStringLiteral("exchange")));
     QVERIFY(QDir(home.path()).mkpath(QStringLiteral("channels/tvr1")));
-    const QStringList stale{QStringLiteral("corvex.ini.Ab3dE9"), QStringLiteral("log.txt.q7RtwZ"),
+    const QStringList stale{QStringLiteral("corvex.ini.Ab3dE9"),
+                            QStringLiteral("log.txt.q7RtwZ"),
                             QStringLiteral("exchange/16122026.xml.zz91QQ"),
                             QStringLiteral("channels/tvr1/16122026.xml.Pp09Oo"),
-                            QStringLiteral("channels/channels2.rtg.k1L2m3")};
-    const QStringList kept{QStringLiteral("corvex.ini"), QStringLiteral("corvex.ini.bak"),
-                           QStringLiteral("notes.txt"), QStringLiteral("exchange/16122026.xml"),
-                           QStringLiteral("channels/tvr1/16122026.xml")};
+                            QStringLiteral("channels/channels2.rtg.k1L2m3"),
+                            QStringLiteral("corvex_new.X1y2Z3"),
+                            QStringLiteral("update.sh.abcDEF"),
+                            QStringLiteral("corvex.htm.Ab3dE9")};
+    const QStringList kept{QStringLiteral("corvex.ini"),
+                           QStringLiteral("corvex.ini.bak"),
+                           QStringLiteral("notes.txt"),
+                           QStringLiteral("exchange/16122026.xml"),
+                           QStringLiteral("channels/tvr1/16122026.xml"),
+                           QStringLiteral("corvex_new"),
+                           QStringLiteral("corvex.htm")};
     for (const QString& name : stale + kept)
         QVERIFY(writeAll(home.filePath(name), "[Kill]\r\n"));
 

@@ -19,6 +19,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -43,17 +44,22 @@ void saidReady() {
     std::exit(1);
 }
 
+// Says "ready", then saves version 1, 0, 1, ... of a file with `save` until killed.
+[[noreturn]] void saveInTurn(const std::function<bool(int version, QString& error)>& save) {
+    saidReady();
+    for (long count = 1;; ++count) {
+        QString error;
+        if (!save(int(count % 2), error)) failed(error);
+        said("saved", count);
+    }
+}
+
 [[noreturn]] void saveSettings() {
     const QString path = ProgramFolder::file(QStringLiteral("corvex.ini"));
     const QByteArray versions[] = {KillVersions::settingsFile(0), KillVersions::settingsFile(1)};
     const IniDocument documents[] = {IniDocument::fromBytes(versions[0]),
                                      IniDocument::fromBytes(versions[1])};
-    saidReady();
-    for (long count = 1;; ++count) {
-        QString error;
-        if (!documents[count % 2].save(path, &error)) failed(error);
-        said("saved", count);
-    }
+    saveInTurn([&](int version, QString& error) { return documents[version].save(path, &error); });
 }
 
 [[noreturn]] void saveExchange() {
@@ -61,23 +67,13 @@ void saidReady() {
     const QString path = ProgramFolder::file(QStringLiteral("exchange/16122026.xml"));
     const DataPacket packets[] = {ExchangeTable::toPacket(KillVersions::exchangeRows(0)),
                                   ExchangeTable::toPacket(KillVersions::exchangeRows(1))};
-    saidReady();
-    for (long count = 1;; ++count) {
-        QString error;
-        if (!packets[count % 2].save(path, &error)) failed(error);
-        said("saved", count);
-    }
+    saveInTurn([&](int version, QString& error) { return packets[version].save(path, &error); });
 }
 
 [[noreturn]] void saveChannelLists() {
     const QString folder = ProgramFolder::file(QStringLiteral("channels"));
     const ChannelLists lists[] = {KillVersions::channelLists(0), KillVersions::channelLists(1)};
-    saidReady();
-    for (long count = 1;; ++count) {
-        QString error;
-        if (!lists[count % 2].save(folder, &error)) failed(error);
-        said("saved", count);
-    }
+    saveInTurn([&](int version, QString& error) { return lists[version].save(folder, &error); });
 }
 
 [[noreturn]] void addLogEntries() {
@@ -122,24 +118,20 @@ void saidReady() {
     SelfUpdate update({options, status, prompt, clock});
     update.setRunningProgram(KillVersions::standInProgram,
                              [] { return KillVersions::standInProcess; });
-    saidReady();
-    for (long count = 1;; ++count) {
-        update.SetMirrors(mirrors[count % 2] + QStringLiteral("\r\n"));
+    saveInTurn([&](int version, QString& error) {
+        update.SetMirrors(mirrors[version] + QStringLiteral("\r\n"));
         const TextPair downloading = status.current();
         runEventsUntil([&] { return status.current() != downloading; }, 60000);
-        if (!update.updateWaiting()) failed(status.currentText());
-        said("saved", count);
-    }
+        error = status.currentText();
+        return update.updateWaiting();
+    });
 }
 
 [[noreturn]] void exportSettings() {
     const QString target = ProgramFolder::file(SettingsExport::defaultFileName);
-    saidReady();
-    for (long count = 1;; ++count) {
-        QString error;
-        if (!KillVersions::exportSettings(int(count % 2), target, error)) failed(error);
-        said("saved", count);
-    }
+    saveInTurn([&](int version, QString& error) {
+        return KillVersions::exportSettings(version, target, error);
+    });
 }
 
 } // namespace

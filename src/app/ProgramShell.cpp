@@ -3,6 +3,7 @@
 #include "app/ProgramInfo.h"
 #include "app/ShellWindow.h"
 #include "common/ProgramFolder.h"
+#include "common/SaveCopies.h"
 #include "common/StatusLine.h"
 #include "common/TextCodec.h"
 #include "common/TraceLog.h"
@@ -46,6 +47,7 @@ ProgramShell::ProgramShell(const Services& services, const QStringList& paramete
 
 void ProgramShell::FormCreate() {
     deleteLeftOverUpdateScript();
+    SaveCopies::removeStale();
     firstPaintPending = true;
     services.trace.add(QStringLiteral("Corvex 4.47 initializing..."));
     exitRequested = false;

@@ -73,6 +73,23 @@ QString xmlText(const QByteArray& xml) {
     return TextCodec::decode8Bit(body);
 }
 
+// Each row carries its values as attributes named after the fields: a field whose name is
+// no attribute name, or that comes twice, makes a packet that could not be written back.
+bool isAttributeName(const QString& name) {
+    QXmlStreamReader probe(QStringLiteral("<r %1=\"\"/>").arg(name));
+    while (!probe.atEnd() && probe.readNext() != QXmlStreamReader::StartElement)
+        ;
+    const QXmlStreamAttributes attributes = probe.attributes();
+    return !probe.hasError() && attributes.size() == 1 &&
+           attributes.first().qualifiedName() == name;
+}
+
+bool isNewFieldName(const QList<DataPacket::Field>& fields, const QString& name) {
+    for (const DataPacket::Field& field : fields)
+        if (field.name == name) return false;
+    return isAttributeName(name);
+}
+
 } // namespace
 
 qsizetype DataPacket::fieldIndex(const QString& name) const {
@@ -142,6 +159,8 @@ bool DataPacket::fromXml(const QByteArray& xml, DataPacket& packet, QString* err
                 reader.raiseError(QStringLiteral("unknown field type \"%1\"")
                                       .arg(attributes.value(QLatin1String("fieldtype"))));
             field.width = attributes.value(QLatin1String("WIDTH")).toInt();
+            if (!isNewFieldName(read.fields, field.name))
+                reader.raiseError(QStringLiteral("bad field name \"%1\"").arg(field.name));
             read.fields.append(field);
         } else if (reader.name() == QLatin1String("ROWDATA")) {
             inRowData = true;
@@ -156,6 +175,9 @@ bool DataPacket::fromXml(const QByteArray& xml, DataPacket& packet, QString* err
     }
     if (!reader.hasError() && !sawPacket)
         reader.raiseError(QStringLiteral("the file holds no data packet"));
+    // A field declared after some rows is null in them: each row holds one value per field.
+    for (Row& row : read.rows)
+        row.resize(read.fields.size());
     if (reader.hasError()) {
         if (error)
             *error =

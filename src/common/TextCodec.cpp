@@ -53,6 +53,19 @@ constexpr char16_t kWindows1250High[128] = {
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9, // F8
 };
 
+// A UTF-16 file may hold half of a surrogate pair, which the decoder keeps. Such a text
+// could not be written back in UTF-8 as it was read: it reads as the replacement character.
+QString withoutLoneSurrogates(QString text) {
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const QChar c = text.at(index);
+        if (c.isHighSurrogate() && index + 1 < text.size() && text.at(index + 1).isLowSurrogate())
+            ++index;
+        else if (c.isSurrogate())
+            text[index] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
 } // namespace
 
 bool TextCodec::isValidUtf8(QByteArrayView bytes) {
@@ -82,7 +95,7 @@ QString TextCodec::decode8Bit(QByteArrayView bytes) {
 QString TextCodec::decodeFile(QByteArrayView bytes) {
     if (const auto marked = QStringConverter::encodingForData(bytes)) {
         QStringDecoder decoder(*marked); // drops the byte order mark
-        return decoder.decode(bytes);
+        return withoutLoneSurrogates(decoder.decode(bytes));
     }
     return decode8Bit(bytes);
 }

@@ -142,16 +142,20 @@ void PhoneBook::Import(const QString& csvPath) {
             QStringLiteral("Cannot open file \"%1\". %2").arg(csvPath, file.errorString()));
         return;
     }
-    const QStringList lines = TextCodec::fileLines(file.readAll());
-    // The first line holds the column titles.
-    QStringList imported;
-    imported.reserve(lines.size());
-    for (qsizetype n = 1; n < lines.size(); ++n)
-        imported.append(entryFromCsv(lines[n]));
-    appendEntries(imported);
+    appendEntries(entriesFromCsv(file.readAll()));
     if (file.error() != QFileDevice::NoError)
         prompt.showError(
             QStringLiteral("Cannot read file \"%1\". %2").arg(csvPath, file.errorString()));
+}
+
+QStringList PhoneBook::entriesFromCsv(QByteArrayView file) {
+    const QStringList lines = TextCodec::fileLines(file);
+    // The first line holds the column titles.
+    QStringList entries;
+    entries.reserve(lines.size());
+    for (qsizetype n = 1; n < lines.size(); ++n)
+        entries.append(entryFromCsv(lines[n]));
+    return entries;
 }
 
 void PhoneBook::Help() {

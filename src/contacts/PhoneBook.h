@@ -47,6 +47,8 @@ public:
     // "Close", Escape, the close box, and every other way the dialog closes.
     void Close();
     void Import(const QString& csvPath);
+    // The entries of an address-book export (CSV), as Import adds them.
+    static QStringList entriesFromCsv(QByteArrayView file);
     void Help();
 
     // The main window's commands on the recipient box.

@@ -15,6 +15,7 @@ UpDownWidget::UpDownWidget(const QString& objectName, QWidget* parent)
         (*button)->setArrowType(type);
         (*button)->setFixedSize(16, 11);
         layout->addWidget(*button);
-        connect(*button, &QToolButton::clicked, this, [this, arrow] { Q_EMIT clicked(arrow); });
+        connect(*button, &QToolButton::clicked, this,
+                [this, pressed = arrow] { Q_EMIT clicked(pressed); });
     }
 }

@@ -138,8 +138,11 @@ void SelfUpdate::SetMirrors(const QString& text) {
 
 void SelfUpdate::startDownload(const QUrl& url) {
     const QString target = targetFile();
-    // A file of an earlier, unfinished attempt never passes for this one.
+    // A file of an earlier, unfinished attempt never passes for this one. An update that
+    // waited is void: its script would put the new file in place before its check ends.
+    QFile::remove(scriptFile());
     QFile::remove(target);
+    pending = false;
     WebFetch::Request request;
     request.url = url;
     request.proxy = MakerSite::proxy(services.options, true);

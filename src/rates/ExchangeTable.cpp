@@ -64,6 +64,9 @@ ExchangeTable::PageReading ExchangeTable::CursDone(const QStringList& pageLines)
         const QString key = entry.storedKey ? QString::fromUtf16(entry.storedKey) : pageKey;
         QString ron = lines.value(found + rateLineOffset).mid(1);
         ron.replace(u' ', u',');
+        // The rate as RonToRol reads it, without line breaks or tabs around it: the table's
+        // file could not hold some of them.
+        ron = ron.trimmed();
         const std::optional<QString> rol = RonToRol(ron);
         const QString code = key.right(3);
         if (!rol) {

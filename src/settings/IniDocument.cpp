@@ -34,6 +34,13 @@ bool isAscii(QByteArrayView bytes) {
     return true;
 }
 
+// A value is read back exactly as written: QString::fromUtf8 would drop a U+FEFF that starts it.
+QString valueText(QByteArrayView value) {
+    if (isAscii(value)) return QString::fromLatin1(value);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(value);
+}
+
 // Applies edit to the parts of a QDateTime format that are not quoted literal text.
 // A run of one pattern letter is handed to edit, which returns its replacement.
 QString rewriteFormat(const QString& format,
@@ -286,7 +293,7 @@ std::optional<QString> IniDocument::rawValue(const QString& section, const QStri
     const Line* line = findLine(section, key);
     if (!line) return std::nullopt;
     const QByteArrayView value = trimBlanks(QByteArrayView(line->text).sliced(line->equals + 1));
-    return isAscii(value) ? QString::fromLatin1(value) : QString::fromUtf8(value);
+    return valueText(value);
 }
 
 QString IniDocument::readString(const QString& section, const QString& key,

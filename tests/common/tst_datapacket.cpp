@@ -27,6 +27,8 @@ private Q_SLOTS:
     void textIsCutToItsWidth();
     void readsPacketsWithAChangeLog();
     void readsWindows1250Files();
+    void everyRowHoldsOneValuePerField_data();
+    void everyRowHoldsOneValuePerField();
     void refusesWhatIsNoPacket_data();
     void refusesWhatIsNoPacket();
     void savingReplacesTheFile();
@@ -115,6 +117,44 @@ void DataPacketTest::readsWindows1250Files() {
     QCOMPARE(read.rows.value(0).value(0).toString(), QStringLiteral("Francul elve\u0163ian"));
 }
 
+// Rows read before a field is declared get a null value for it, so that each row keeps one
+// value per field and the packet writes back to the same table.
+void DataPacketTest::everyRowHoldsOneValuePerField_data() {
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<int>("fieldCount");
+    QTest::addColumn<int>("rowCount");
+    QTest::newRow("field after the rows")
+        << QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"a\" fieldtype=\"i4\"/>"
+                      "</FIELDS></METADATA><ROWDATA><ROW a=\"1\"/></ROWDATA>"
+                      "<FIELD attrname=\"b\" fieldtype=\"boolean\"/></DATAPACKET>")
+        << 2 << 1;
+    QTest::newRow("rows before the metadata")
+        << QByteArray("<DATAPACKET><ROWDATA><ROW a=\"1\"/><ROW/></ROWDATA><METADATA><FIELDS>"
+                      "<FIELD attrname=\"a\" fieldtype=\"string\" WIDTH=\"5\"/></FIELDS>"
+                      "</METADATA></DATAPACKET>")
+        << 1 << 2;
+    QTest::newRow("row data within row data")
+        << QByteArray("<DATAPACKET><METADATA/><ROWDATA><ROWDATA><ROW a=\"2\"/></ROWDATA>"
+                      "<FIELD attrname=\"a\" fieldtype=\"i4\"/></ROWDATA></DATAPACKET>")
+        << 1 << 1;
+}
+
+void DataPacketTest::everyRowHoldsOneValuePerField() {
+    QFETCH(QByteArray, xml);
+    QFETCH(int, fieldCount);
+    QFETCH(int, rowCount);
+    DataPacket read;
+    QString error;
+    QVERIFY2(DataPacket::fromXml(xml, read, &error), qPrintable(error));
+    QCOMPARE(read.fields.size(), fieldCount);
+    QCOMPARE(read.rows.size(), rowCount);
+    for (const DataPacket::Row& row : std::as_const(read.rows))
+        QCOMPARE(row.size(), fieldCount);
+    DataPacket reread;
+    QVERIFY(DataPacket::fromXml(read.toXml(), reread));
+    QCOMPARE(reread.rows, read.rows);
+}
+
 void DataPacketTest::refusesWhatIsNoPacket_data() {
     QTest::addColumn<QByteArray>("xml");
     DataPacket packet = listingShape();
@@ -127,6 +167,18 @@ void DataPacketTest::refusesWhatIsNoPacket_data() {
     QTest::newRow("unknown field type")
         << QByteArray("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"a\" "
                       "fieldtype=\"blob\"/></FIELDS></METADATA><ROWDATA/></DATAPACKET>");
+    // Fields that no row could carry as attributes: the packet could not be written back.
+    const auto withFields = [](const QByteArray& fields) {
+        return "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + fields +
+               "</FIELDS></METADATA><ROWDATA><ROW a=\"1\"/></ROWDATA></DATAPACKET>";
+    };
+    QTest::newRow("field twice") << withFields("<FIELD attrname=\"a\" fieldtype=\"i4\"/>"
+                                               "<FIELD attrname=\"a\" fieldtype=\"i4\"/>");
+    QTest::newRow("field without name") << withFields("<FIELD fieldtype=\"i4\"/>");
+    QTest::newRow("name with a blank") << withFields("<FIELD attrname=\"a b\" fieldtype=\"i4\"/>");
+    QTest::newRow("name with a quote")
+        << withFields("<FIELD attrname=\"a=&quot;&quot; b\" fieldtype=\"i4\"/>");
+    QTest::newRow("undeclared prefix") << withFields("<FIELD attrname=\"x:a\" fieldtype=\"i4\"/>");
 }
 
 void DataPacketTest::refusesWhatIsNoPacket() {

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void yesRunsTheExitCommand();
     void aBadDownloadLeavesNothingToRun_data();
     void aBadDownloadLeavesNothingToRun();
+    void aNewDownloadVoidsTheWaitingUpdate_data();
+    void aNewDownloadVoidsTheWaitingUpdate();
 
 private:
     SelfUpdate& update() { return fixture->core->online->update(); }
@@ -272,6 +274,43 @@ void SelfUpdateTest::aBadDownloadLeavesNothingToRun() {
     QVERIFY(!update().updateWaiting());
     QCOMPARE(update().caption(), QStringLiteral("Corvex 4.47 by Tamsel"));
     QVERIFY(fixture->prompt.questions.isEmpty());
+}
+
+void SelfUpdateTest::aNewDownloadVoidsTheWaitingUpdate_data() {
+    QTest::addColumn<bool>("signatureArrives");
+    QTest::newRow("its signature still on its way") << false;
+    QTest::newRow("its signature wrong") << true;
+}
+
+// A download started while an update waits replaces the file the script would put in place:
+// from then on the script must not run at exit, even before the new file's check has ended.
+void SelfUpdateTest::aNewDownloadVoidsTheWaitingUpdate() {
+    QFETCH(bool, signatureArrives);
+    offerNewVersion("first program", UpdateSite::Signature::Good);
+    fixture->prompt.answers = {false};
+    checkNow();
+    QVERIFY(downloadEnded());
+    QVERIFY(update().updateWaiting());
+    QVERIFY(QFile::exists(update().scriptFile()));
+
+    const QUrl second = site->publishProgram(QStringLiteral("corvex-4.49"), "unchecked program",
+                                             UpdateSite::Signature::Tampered);
+    const QString signaturePath = second.path() + QLatin1String(SelfUpdate::signatureSuffix);
+    if (!signatureArrives)
+        site->server.route(signaturePath,
+                           [](const HttpRequest&) { return HttpResponse::silence(); });
+    site->publish(UpdateSite::mirrorListPath, second.toEncoded() + "\r\n");
+    update().Button26Click();
+    if (signatureArrives) {
+        QVERIFY(downloadEnded());
+        QVERIFY(!QFile::exists(update().targetFile()));
+    } else {
+        QVERIFY(runEventsUntil([&] { return !site->server.requestsFor(signaturePath).isEmpty(); },
+                               10000));
+        QCOMPARE(QFile::exists(update().targetFile()), true);
+    }
+    QVERIFY(!update().updateWaiting());
+    QVERIFY(!QFile::exists(update().scriptFile()));
 }
 
 QTEST_GUILESS_MAIN(SelfUpdateTest)

@@ -157,6 +157,11 @@ void ExchangeRatesTest::pageReading_data() {
     QTest::newRow("space inside a rate becomes a comma")
         << BankRatePage::lines({currency("EUR", "3 5153")}) << QStringList{"EUR"}
         << QStringList{"3,5153"} << "";
+    // Line breaks and tabs around a rate are no part of it; the table's file could not even
+    // hold some of them.
+    QTest::newRow("line breaks around a rate are no part of it")
+        << BankRatePage::lines({currency("EUR", "\f3,5153\v"), currency("USD", "2,7012\f\t")})
+        << QStringList{"EUR", "USD"} << QStringList{"3,5153", "2,7012"} << "";
     QTest::newRow("forints are stored per hundred")
         << BankRatePage::lines({currency("HUF", "1,3712")}) << QStringList{"HUF"}
         << QStringList{"1,3712"} << "";

@@ -467,6 +467,7 @@ void TestIniFile::storedValuesReadBack_data() {
     QTest::newRow("only a blank") << " ";
     QTest::newRow("diacritics") << "Îndrăzneţ, şoseaua ţării";
     QTest::newRow("equals and brackets") << "[x]=y";
+    QTest::newRow("begins with a byte-order mark") << QStringLiteral("\uFEFFName | 0722");
 }
 
 void TestIniFile::storedValuesReadBack() {

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Builds Corvex with AddressSanitizer and UndefinedBehaviorSanitizer into ./build-asan and
+# runs the tests there; any memory fault or undefined behaviour fails its test.
+# Left out: the Qt WebEngine test (Chromium is not built for ASan), the package check and the
+# widget tests, so that CI stays short on two cores.
+set -eu
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVEX_SANITIZE=ON
+cmake --build build-asan -j"$(nproc)" --target sanitizer_tests
+export QT_QPA_PLATFORM=offscreen
+# The simulated modem's serial helper is preloaded into the tested programs too, before the
+# ASan runtime; it is built without sanitizers and intercepts nothing ASan needs.
+export ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=0:abort_on_error=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+cd build-asan
+ctest --output-on-failure -j"$(nproc)" -LE 'webengine|packaging|widgets'

@@ -1,0 +1,46 @@
+// An imported settings file: any file is read, its password checked and its settings and
+// lists applied without harm; the settings kept local stay as they were, and applying the
+// same file twice gives the same settings.
+#include "FuzzCheck.h"
+
+#include "contacts/PasswordCodec.h"
+#include "contacts/PhoneBook.h"
+#include "contacts/StoredList.h"
+#include "settings/IniDocument.h"
+#include "settings/Options.h"
+#include "settings/SettingsTable.h"
+#include "transfer/ImportedOptions.h"
+#include "transfer/SettingsExport.h"
+
+namespace {
+
+QVariantList snapshot(const Options& options) {
+    QVariantList values;
+    for (const SettingDef& setting : settingsTable())
+        values.append(options.value(QString::fromLatin1(setting.key)));
+    return values;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const IniDocument imported = IniDocument::fromBytes(fuzzBytes(data, size));
+    PasswordCodec codec;
+    codec.fromStored(
+        PasswordCodec::StoredField::ExportPassword,
+        imported.readString(SettingsExport::exportSection, SettingsExport::passwordKey));
+    codec.setImportPassword(QStringLiteral("parola"));
+    Options options;
+    const QVariant enhancedSecurity = options.value(QStringLiteral("enhsec"));
+    ImportedOptions::apply(imported, codec, options);
+    fuzzCheck(options.value(QStringLiteral("enhsec")) == enhancedSecurity,
+              "an import changed a setting kept local");
+    const QVariantList applied = snapshot(options);
+    ImportedOptions::apply(imported, codec, options);
+    fuzzCheck(snapshot(options) == applied, "applying the same file again changes settings");
+
+    for (const QString& entry : StoredList::read(imported, SettingsExport::myxSection))
+        codec.fromStored(PasswordCodec::StoredField::MyxListEntry, StoredList::split(entry).value);
+    StoredList::read(imported, PhoneBook::section);
+    return 0;
+}

@@ -299,4 +299,4 @@ void LanguageSwitchTest::shortcutsDialogListsTheKeys() {
 }
 
 QTEST_MAIN(LanguageSwitchTest)
-#include "tst_languageswitch.moc"
+#include "tst_languagewidgets.moc"

@@ -9,6 +9,8 @@
 #include "settings/IniDocument.h"
 #include "transfer/SettingsExport.h"
 #include "tvguide/ChannelLists.h"
+#include "tvguide/DayFile.h"
+#include "tvguide/ListingTable.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -39,6 +41,22 @@ inline QList<ExchangeRow> exchangeRows(int version) {
 
 inline QByteArray exchangeFile(int version) {
     return ExchangeTable::toPacket(exchangeRows(version)).toXml();
+}
+
+// A TV day file: one channel's listing of a day, in the channel's folder.
+inline const QString dayFileName = QStringLiteral("channels/TVR 1/16122026.xml");
+inline DataPacket dayTable(int version) {
+    QStringList lines;
+    for (int show = 0; show < 3000; ++show)
+        lines.append(QStringLiteral("%1:%2   Show %3 of version %4")
+                         .arg(show / 60 % 24, 2, 10, QLatin1Char('0'))
+                         .arg(show % 60, 2, 10, QLatin1Char('0'))
+                         .arg(show)
+                         .arg(version));
+    return ListingTable::fromLines(lines, {});
+}
+inline QByteArray dayFile(int version) {
+    return dayTable(version).toXml();
 }
 
 inline const QDateTime logTime = QDateTime(QDate(2026, 12, 16), QTime(12, 0));

@@ -1,7 +1,8 @@
 // Saves one of the program's files over and over with the program's own save code, until it
-// is killed: "corvex-kill-writer settings|log|exchange|channels|update|export" in the program
-// folder $CORVEX_HOME. It first does what the program does at start about earlier saves, then says
-// "ready" and waits for a line on its standard input, and after each save says "saved <count>".
+// is killed: "corvex-kill-writer settings|log|exchange|day|channels|update|export" in the
+// program folder $CORVEX_HOME. It first does what the program does at start about earlier saves,
+// then says "ready" and waits for a line on its standard input, and after each save says "saved
+// <count>".
 #include "KillVersions.h"
 
 #include "EventWait.h"
@@ -68,6 +69,13 @@ void saidReady() {
     const DataPacket packets[] = {ExchangeTable::toPacket(KillVersions::exchangeRows(0)),
                                   ExchangeTable::toPacket(KillVersions::exchangeRows(1))};
     saveInTurn([&](int version, QString& error) { return packets[version].save(path, &error); });
+}
+
+[[noreturn]] void saveDayFile() {
+    const QString path = ProgramFolder::file(KillVersions::dayFileName);
+    const DataPacket tables[] = {KillVersions::dayTable(0), KillVersions::dayTable(1)};
+    saveInTurn(
+        [&](int version, QString& error) { return DayFile::write(path, tables[version], &error); });
 }
 
 [[noreturn]] void saveChannelLists() {
@@ -142,10 +150,11 @@ int main(int argc, char** argv) {
     const QString kind = app.arguments().value(1);
     if (kind == QLatin1String("settings")) saveSettings();
     if (kind == QLatin1String("exchange")) saveExchange();
+    if (kind == QLatin1String("day")) saveDayFile();
     if (kind == QLatin1String("log")) addLogEntries();
     if (kind == QLatin1String("channels")) saveChannelLists();
     if (kind == QLatin1String("update")) downloadUpdates();
     if (kind == QLatin1String("export")) exportSettings();
-    failed(
-        QStringLiteral("usage: corvex-kill-writer settings|log|exchange|channels|update|export"));
+    failed(QStringLiteral(
+        "usage: corvex-kill-writer settings|log|exchange|day|channels|update|export"));
 }

@@ -1,8 +1,8 @@
 // Saving survives a kill at any moment: a writer that saves corvex.ini, log.txt, an exchange
-// table, the channel lists, a program update or the exported settings with the program's own
-// code is killed (SIGKILL) at many points of its saves; each time the files are whole, their
-// old or their new version, and the copy a killed save leaves behind is gone once the writer
-// (or the program) starts again.
+// table, a TV day file, the channel lists, a program update or the exported settings with the
+// program's own code is killed (SIGKILL) at many points of its saves; each time the files are
+// whole, their old or their new version, and the copy a killed save leaves behind is gone once the
+// writer (or the program) starts again.
 #include "KillVersions.h"
 
 #include "app/SingleInstance.h"
@@ -157,6 +157,8 @@ WrittenFiles writtenFiles(const QString& kind) {
         return {{QStringLiteral("exchange/16122026.xml")},
                 {exchangeFile(0)},
                 eitherOf(exchangeFile(0), exchangeFile(1))};
+    if (kind == QLatin1String("day"))
+        return {{dayFileName}, {dayFile(0)}, eitherOf(dayFile(0), dayFile(1))};
     if (kind == QLatin1String("update")) {
         // A download first removes the script, then the file it would put in place; the
         // script comes back only once the new file has passed its check.
@@ -267,6 +269,7 @@ void KillWritesTest::killedWhileSaving_data() {
     QTest::newRow("corvex.ini") << QStringLiteral("settings");
     QTest::newRow("log.txt") << QStringLiteral("log");
     QTest::newRow("exchange table") << QStringLiteral("exchange");
+    QTest::newRow("day file") << QStringLiteral("day");
     QTest::newRow("channel lists") << QStringLiteral("channels");
     QTest::newRow("program update") << QStringLiteral("update");
     QTest::newRow("exported settings") << QStringLiteral("export");
@@ -279,9 +282,11 @@ void KillWritesTest::killedWhileSaving() {
     const WrittenFiles written = writtenFiles(kind);
     QVERIFY(QDir(home.path()).mkpath(QStringLiteral("exchange")));
     QVERIFY(QDir(home.path()).mkpath(QStringLiteral("channels")));
-    for (qsizetype file = 0; file < written.names.size(); ++file)
-        if (written.seed[file] != absent)
-            QVERIFY(writeAll(home.filePath(written.names[file]), written.seed[file]));
+    for (qsizetype file = 0; file < written.names.size(); ++file) {
+        const QString path = home.filePath(written.names[file]);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        if (written.seed[file] != absent) QVERIFY(writeAll(path, written.seed[file]));
+    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CORVEX_HOME"), home.path());
 

@@ -7,8 +7,12 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QTimer>
 
 namespace {
+
+// As many hops as a browser would follow before it gives up.
+constexpr int maxRedirects = 10;
 
 // The charset named by a Content-Type value or a meta tag ("text/html; charset=utf-8").
 QByteArray charsetIn(QByteArrayView text) {
@@ -60,7 +64,6 @@ WebFetch::~WebFetch() {
 }
 
 void WebFetch::begin() {
-    QNetworkProxy proxy;
     QString error;
     if (!request.proxy.toProxy(proxy, error)) return fail(error);
     if (!request.url.isValid() || request.url.host().isEmpty())
@@ -71,22 +74,74 @@ void WebFetch::begin() {
     }
     client = new QNetworkAccessManager(this);
     client->setProxy(proxy);
-    QNetworkRequest get(request.url);
+    // The proxy's user and password ride on the proxy itself, which answers its challenge
+    // with them; a challenge they do not meet fails the request.
+    QTimer::singleShot(request.deadlineMilliseconds, this, [this] {
+        fail(QStringLiteral("no complete answer within %1 seconds")
+                 .arg(request.deadlineMilliseconds / 1000.0));
+    });
+    send(request.url);
+}
+
+void WebFetch::send(const QUrl& url) {
+    QNetworkRequest get(url);
     get.setTransferTimeout(request.timeoutMilliseconds);
+    // Redirects are followed here, so that each hop decides anew what it may carry.
+    get.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     QNetworkRequest::ManualRedirectPolicy);
     for (const auto& [name, value] : std::as_const(request.headers))
         get.setRawHeader(name, value);
-    if (proxy.type() == QNetworkProxy::HttpProxy) {
+    // Sent unasked only where the proxy reads the request itself: on an https address the
+    // request travels through a tunnel to the destination, which must never see it.
+    if (proxy.type() == QNetworkProxy::HttpProxy && url.scheme() == QLatin1String("http")) {
         const QByteArray authorization = request.proxy.basicAuthorization();
         if (!authorization.isEmpty()) get.setRawHeader("Proxy-Authorization", authorization);
     }
     reply = client->get(get);
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (announced > request.maxBytes) tooLarge();
+    });
     connect(reply, &QNetworkReply::readyRead, this, &WebFetch::receive);
     connect(reply, &QNetworkReply::downloadProgress, this, &WebFetch::progress);
     connect(reply, &QNetworkReply::finished, this, &WebFetch::complete);
 }
 
+bool WebFetch::followRedirect() {
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (status < 300 || status > 399 || location.isEmpty()) return false;
+    const QUrl next = reply->url().resolved(location);
+    const bool downgrade =
+        reply->url().scheme() == QLatin1String("https") && next.scheme() != QLatin1String("https");
+    if (++redirects > maxRedirects || downgrade ||
+        (next.scheme() != QLatin1String("http") && next.scheme() != QLatin1String("https"))) {
+        fail(QStringLiteral("the site sent the request on to \"%1\"").arg(next.toString()));
+        return true;
+    }
+    reply->disconnect(this);
+    reply->deleteLater();
+    body.clear();
+    received = 0;
+    if (file) {
+        // What the redirect's own answer wrote is not the page.
+        file->cancelWriting();
+        file->deleteLater();
+        file = new QSaveFile(request.saveTo, this);
+        if (!file->open(QIODevice::WriteOnly)) {
+            fail(file->errorString());
+            return true;
+        }
+    }
+    send(next);
+    return true;
+}
+
 void WebFetch::receive() {
+    if (reported) return;
     const QByteArray chunk = reply->readAll();
+    received += chunk.size();
+    if (received > request.maxBytes) return tooLarge();
     if (!file) {
         body += chunk;
     } else if (file->write(chunk) != chunk.size()) {
@@ -96,8 +151,13 @@ void WebFetch::receive() {
     }
 }
 
+void WebFetch::tooLarge() {
+    fail(QStringLiteral("the answer is larger than %1 bytes").arg(request.maxBytes));
+}
+
 void WebFetch::complete() {
     if (reported) return;
+    if (followRedirect()) return;
     if (reply->error() == QNetworkReply::OperationCanceledError)
         return fail(QStringLiteral("no answer within %1 seconds")
                         .arg(request.timeoutMilliseconds / 1000.0));
@@ -114,6 +174,10 @@ void WebFetch::complete() {
 void WebFetch::fail(const QString& reason) {
     if (reported) return;
     reported = true;
+    if (reply) {
+        reply->disconnect(this);
+        reply->abort();
+    }
     if (file) file->cancelWriting();
     Q_EMIT failed(reason);
     deleteLater();

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QNetworkProxy>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
@@ -39,6 +40,10 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         // No answer for this long fails the request.
         int timeoutMilliseconds = 30000;
+        // The whole request, however slowly its answer drips in, ends within this time.
+        int deadlineMilliseconds = 120000;
+        // A larger answer is refused as it arrives (its announced length or what came).
+        qint64 maxBytes = 4 * 1024 * 1024;
         // When set, the body is written to this file (replaced only when the whole page came).
         QString saveTo;
     };
@@ -56,14 +61,20 @@ Q_SIGNALS:
 private:
     explicit WebFetch(const Request& request, QObject* parent);
     void begin();
+    void send(const QUrl& url);
+    bool followRedirect();
     void receive();
+    void tooLarge();
     void complete();
     void fail(const QString& reason);
 
     Request request;
     QNetworkAccessManager* client = nullptr;
+    QNetworkProxy proxy;
     QPointer<QNetworkReply> reply;
     QSaveFile* file = nullptr;
     QByteArray body;
+    qint64 received = 0;
+    int redirects = 0;
     bool reported = false;
 };

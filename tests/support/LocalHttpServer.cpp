@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 
@@ -137,6 +138,12 @@ void LocalHttpServer::answer(QTcpSocket* socket, const HttpRequest& request) {
         if (path == request.path) handler = routeHandler;
     const HttpResponse response = handler(request);
     if (!response.answered) return;
+    if (response.delayMilliseconds <= 0) return send(socket, response);
+    QTimer::singleShot(response.delayMilliseconds, socket,
+                       [this, socket, response] { send(socket, response); });
+}
+
+void LocalHttpServer::send(QTcpSocket* socket, const HttpResponse& response) {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                       reasonPhrase(response.status) + "\r\n";
     head += "Content-Type: " + response.contentType + "\r\n";
@@ -144,6 +151,26 @@ void LocalHttpServer::answer(QTcpSocket* socket, const HttpRequest& request) {
     head += "Connection: close\r\n";
     for (const auto& [name, value] : response.headers)
         head += name + ": " + value + "\r\n";
-    socket->write(head + "\r\n" + response.body);
-    socket->disconnectFromHost();
+    socket->write(head + "\r\n");
+    drip(socket, response, 0);
+}
+
+void LocalHttpServer::drip(QTcpSocket* socket, const HttpResponse& response, qint64 sent) {
+    const qint64 end = response.cutAfter >= 0 ? qMin(response.cutAfter, response.body.size())
+                                              : response.body.size();
+    const qint64 piece =
+        response.dripBytes > 0 ? qMin<qint64>(response.dripBytes, end - sent) : end - sent;
+    socket->write(response.body.mid(sent, piece));
+    sent += piece;
+    if (sent >= end) {
+        if (response.cutAfter >= 0) {
+            socket->flush();
+            socket->abort();
+        } else {
+            socket->disconnectFromHost();
+        }
+        return;
+    }
+    QTimer::singleShot(response.dripIntervalMilliseconds, socket,
+                       [this, socket, response, sent] { drip(socket, response, sent); });
 }

@@ -35,6 +35,13 @@ struct HttpResponse {
     QByteArray body;
     // False for a server that reads the request and then never answers.
     bool answered = true;
+    // The answer waits this long before its first byte.
+    int delayMilliseconds = 0;
+    // When set, the body goes out `dripBytes` at a time, one piece per interval.
+    int dripBytes = 0;
+    int dripIntervalMilliseconds = 0;
+    // When set, the connection drops after this many body bytes, short of the promised length.
+    qint64 cutAfter = -1;
 
     static HttpResponse html(const QByteArray& body) {
         return {200, "text/html; charset=utf-8", {}, body};
@@ -77,6 +84,8 @@ Q_SIGNALS:
 private:
     void readFrom(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const HttpRequest& request);
+    void send(QTcpSocket* socket, const HttpResponse& response);
+    void drip(QTcpSocket* socket, const HttpResponse& response, qint64 sent);
 
     QTcpServer* server;
     QList<QPair<QString, Handler>> routes;

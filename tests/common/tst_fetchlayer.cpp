@@ -4,6 +4,9 @@
 #include "common/TextCodec.h"
 #include "common/WebFetch.h"
 
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
@@ -35,6 +38,28 @@ Outcome fetch(const WebFetch::Request& request) {
     return outcome;
 }
 
+// A certificate for 127.0.0.1 made for this run, trusted by this test process only.
+std::optional<QSslConfiguration> selfSignedServer(const QTemporaryDir& folder) {
+    const QString key = folder.filePath(QStringLiteral("key.pem"));
+    const QString certificate = folder.filePath(QStringLiteral("certificate.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                   "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
+                   "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", certificate});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) return std::nullopt;
+    const QList<QSslCertificate> chain = QSslCertificate::fromPath(certificate);
+    QFile keyFile(key);
+    if (chain.isEmpty() || !keyFile.open(QIODevice::ReadOnly)) return std::nullopt;
+    QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
+    trusted.addCaCertificates(chain);
+    QSslConfiguration::setDefaultConfiguration(trusted);
+    QSslConfiguration server = QSslConfiguration::defaultConfiguration();
+    server.setLocalCertificateChain(chain);
+    server.setPrivateKey(QSslKey(&keyFile, QSsl::Ec));
+    return server;
+}
+
 WebFetch::Request get(const QUrl& url) {
     WebFetch::Request request;
     request.url = url;
@@ -56,6 +81,8 @@ private Q_SLOTS:
     void sendsRequestHeaders();
     void failedRequestsGiveTheReason_data();
     void failedRequestsGiveTheReason();
+    void oversizeDownloadKeepsTheOldFileAndStopsEarly();
+    void redirectIsFollowedIntoTheSaveFile();
     void droppedRequestReportsNothing();
     void downloadsIntoAFileWithProgress();
     void failedDownloadKeepsTheOldFile();
@@ -65,6 +92,8 @@ private Q_SLOTS:
     void proxyCarriesTheSnapshot();
     void proxyChallengeIsAnsweredWithTheSnapshotsUser();
     void proxyPortThatIsNoNumberFails();
+    void proxyCredentialsNeverReachAnHttpsSite_data();
+    void proxyCredentialsNeverReachAnHttpsSite();
 };
 
 void FetchLayerTest::stripTags_data() {
@@ -186,8 +215,16 @@ void FetchLayerTest::failedRequestsGiveTheReason_data() {
     QTest::addColumn<bool>("serverRuns");
     QTest::addColumn<QString>("reasonPart");
     QTest::newRow("404") << "/missing" << true << "Not Found";
+    QTest::newRow("503") << "/busy" << true << "Service Unavailable";
     QTest::newRow("never answers") << "/silent" << true << "no answer within 0.3 seconds";
     QTest::newRow("nobody listens") << "/page" << false << "refused";
+    QTest::newRow("announces too much") << "/huge" << true << "larger than 1000 bytes";
+    QTest::newRow("sends too much unannounced")
+        << "/huge-unannounced" << true << "larger than 1000 bytes";
+    QTest::newRow("drips past the deadline")
+        << "/drip" << true << "no complete answer within 1.5 seconds";
+    QTest::newRow("cut short") << "/cut" << true << "closed";
+    QTest::newRow("redirects for ever") << "/loop" << true << "sent the request on";
 }
 
 void FetchLayerTest::failedRequestsGiveTheReason() {
@@ -196,17 +233,94 @@ void FetchLayerTest::failedRequestsGiveTheReason() {
     QFETCH(QString, reasonPart);
     auto server = std::make_unique<LocalHttpServer>();
     QVERIFY(server->start());
-    server->route(QStringLiteral("/silent"),
-                  [](const HttpRequest&) { return HttpResponse::silence(); });
+    const QByteArray big(5000, 'x');
+    const QUrl loop = server->url(QStringLiteral("/loop"));
+    const QList<QPair<QString, HttpResponse>> routes{
+        {QStringLiteral("/silent"), HttpResponse::silence()},
+        {QStringLiteral("/busy"), {503, "text/plain", {}, "busy"}},
+        {QStringLiteral("/huge"), HttpResponse::html(big)},
+        {QStringLiteral("/huge-unannounced"),
+         [&] {
+             HttpResponse response = HttpResponse::html(big);
+             response.announceLength = false;
+             return response;
+         }()},
+        {QStringLiteral("/drip"),
+         [] {
+             // Each byte comes well within the idle time, the whole never within the deadline.
+             HttpResponse response = HttpResponse::html(QByteArray(200, 'x'));
+             response.dripBytes = 1;
+             response.dripIntervalMilliseconds = 20;
+             return response;
+         }()},
+        {QStringLiteral("/cut"),
+         [&] {
+             HttpResponse response = HttpResponse::html(QByteArray(800, 'x'));
+             response.cutAfter = 100;
+             return response;
+         }()},
+        {QStringLiteral("/loop"), HttpResponse::redirect(loop)},
+    };
+    for (const auto& [routePath, response] : routes)
+        server->route(routePath, [response](const HttpRequest&) { return response; });
     const QUrl url = server->url(path);
     if (!serverRuns) server.reset();
     WebFetch::Request request = get(url);
     request.timeoutMilliseconds = 300;
+    request.deadlineMilliseconds = 1500;
+    request.maxBytes = 1000;
     const Outcome outcome = fetch(request);
     QVERIFY(outcome.ended);
     QVERIFY(!outcome.page);
     QVERIFY2(outcome.failure.contains(reasonPart, Qt::CaseInsensitive),
              qPrintable(outcome.failure));
+}
+
+void FetchLayerTest::oversizeDownloadKeepsTheOldFileAndStopsEarly() {
+    LocalHttpServer server;
+    QVERIFY(server.start());
+    // Far more than the limit, dripped: the fetch must stop long before the last byte.
+    HttpResponse huge{200, "application/octet-stream", {}, QByteArray(1 << 20, 'x')};
+    huge.announceLength = false;
+    huge.dripBytes = 4096;
+    huge.dripIntervalMilliseconds = 5;
+    server.route(QStringLiteral("/big.bin"), [huge](const HttpRequest&) { return huge; });
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("file.bin"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old content");
+    old.close();
+    WebFetch::Request request = get(server.url(QStringLiteral("/big.bin")));
+    request.saveTo = path;
+    request.maxBytes = 64 * 1024;
+    const Outcome outcome = fetch(request);
+    QVERIFY2(outcome.failure.contains(QLatin1String("larger than 65536 bytes")),
+             qPrintable(outcome.failure));
+    QVERIFY(outcome.progress.isEmpty() || outcome.progress.last().first < (1 << 19));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old content"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"file.bin"});
+}
+
+void FetchLayerTest::redirectIsFollowedIntoTheSaveFile() {
+    LocalHttpServer server;
+    QVERIFY(server.start());
+    server.route(QStringLiteral("/old.bin"), [&](const HttpRequest&) {
+        return HttpResponse::redirect(server.url(QStringLiteral("/new.bin")));
+    });
+    server.route(QStringLiteral("/new.bin"), [](const HttpRequest&) {
+        return HttpResponse{200, "application/octet-stream", {}, "the file"};
+    });
+    QTemporaryDir folder;
+    WebFetch::Request request = get(server.url(QStringLiteral("/old.bin")));
+    request.saveTo = folder.filePath(QStringLiteral("file.bin"));
+    const Outcome outcome = fetch(request);
+    QVERIFY2(outcome.page, qPrintable(outcome.failure));
+    QCOMPARE(outcome.page->url, server.url(QStringLiteral("/new.bin")));
+    QFile saved(request.saveTo);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("the file"));
 }
 
 void FetchLayerTest::droppedRequestReportsNothing() {
@@ -394,6 +508,47 @@ void FetchLayerTest::proxyPortThatIsNoNumberFails() {
     QVERIFY2(outcome.failure.contains(QLatin1String("\"80a\" is not a number")),
              qPrintable(outcome.failure));
     QVERIFY(server.requests().isEmpty());
+}
+
+void FetchLayerTest::proxyCredentialsNeverReachAnHttpsSite_data() {
+    QTest::addColumn<bool>("viaRedirect");
+    QTest::newRow("https address") << false;
+    QTest::newRow("http page that redirects to https") << true;
+}
+
+// Inside a CONNECT tunnel the request goes to the destination itself: the proxy's
+// credentials must travel only on the CONNECT, never inside.
+void FetchLayerTest::proxyCredentialsNeverReachAnHttpsSite() {
+    QFETCH(bool, viaRedirect);
+    QTemporaryDir folder;
+    const std::optional<QSslConfiguration> tls = selfSignedServer(folder);
+    QVERIFY2(tls, "openssl could not make a certificate");
+    LocalHttpServer secure;
+    QVERIFY(secure.startTls(*tls));
+    secure.route(QStringLiteral("/page"),
+                 [](const HttpRequest&) { return HttpResponse::html("secret page"); });
+    LocalHttpServer plain;
+    QVERIFY(plain.start());
+    plain.route(QStringLiteral("/start"), [&](const HttpRequest&) {
+        return HttpResponse::redirect(secure.url(QStringLiteral("/page")));
+    });
+    RecordingHttpProxy proxy;
+    QVERIFY(proxy.start());
+    const QByteArray credentials = "Basic " + QByteArray("ana:secret").toBase64();
+    proxy.requireAuthorization(credentials);
+    WebFetch::Request request = get(viaRedirect ? plain.url(QStringLiteral("/start"))
+                                                : secure.url(QStringLiteral("/page")));
+    request.proxy = {QStringLiteral("127.0.0.1"), QString::number(proxy.port()),
+                     QStringLiteral("ana"), QStringLiteral("secret"), true};
+    const Outcome outcome = fetch(request);
+    QVERIFY2(outcome.page, qPrintable(outcome.failure));
+    QCOMPARE(outcome.page->body, QByteArray("secret page"));
+    QCOMPARE(secure.requests().size(), 1);
+    QCOMPARE(secure.requests().first().header("proxy-authorization"), QByteArray());
+    QCOMPARE(secure.requests().first().header("authorization"), QByteArray());
+    const RecordingHttpProxy::Seen tunnel = proxy.requests().last();
+    QCOMPARE(tunnel.method, QByteArray("CONNECT"));
+    QCOMPARE(tunnel.proxyAuthorization, credentials);
 }
 
 QTEST_GUILESS_MAIN(FetchLayerTest)

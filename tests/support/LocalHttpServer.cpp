@@ -1,6 +1,7 @@
 #include "LocalHttpServer.h"
 
 #include <QHostAddress>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -21,6 +22,8 @@ QByteArray reasonPhrase(int status) {
         return "Not Found";
     case 407:
         return "Proxy Authentication Required";
+    case 503:
+        return "Service Unavailable";
     default:
         return "Status";
     }
@@ -79,19 +82,30 @@ HttpResponse HttpResponse::redirect(const QUrl& to) {
 
 LocalHttpServer::LocalHttpServer(QObject* parent)
     : QObject(parent)
-    , server(new QTcpServer(this))
-    , fallback([](const HttpRequest&) { return HttpResponse::notFound(); }) {
-    connect(server, &QTcpServer::newConnection, this, [this] {
+    , fallback([](const HttpRequest&) { return HttpResponse::notFound(); }) {}
+
+LocalHttpServer::~LocalHttpServer() = default;
+
+void LocalHttpServer::listenOn(QTcpServer* chosen) {
+    server = chosen;
+    connect(server, &QTcpServer::pendingConnectionAvailable, this, [this] {
         while (QTcpSocket* socket = server->nextPendingConnection()) {
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            if (socket->bytesAvailable() > 0) readFrom(socket);
         }
     });
 }
 
-LocalHttpServer::~LocalHttpServer() = default;
-
 bool LocalHttpServer::start() {
+    listenOn(new QTcpServer(this));
+    return server->listen(QHostAddress::LocalHost, 0);
+}
+
+bool LocalHttpServer::startTls(const QSslConfiguration& configuration) {
+    auto* tls = new QSslServer(this);
+    tls->setSslConfiguration(configuration);
+    listenOn(tls);
     return server->listen(QHostAddress::LocalHost, 0);
 }
 
@@ -100,7 +114,8 @@ quint16 LocalHttpServer::port() const {
 }
 
 QUrl LocalHttpServer::baseUrl() const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port()));
+    const bool tls = qobject_cast<QSslServer*>(server) != nullptr;
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(tls ? "https" : "http").arg(port()));
 }
 
 QUrl LocalHttpServer::url(const QString& pathAndQuery) const {
@@ -147,7 +162,8 @@ void LocalHttpServer::send(QTcpSocket* socket, const HttpResponse& response) {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                       reasonPhrase(response.status) + "\r\n";
     head += "Content-Type: " + response.contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    if (response.announceLength)
+        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += "Connection: close\r\n";
     for (const auto& [name, value] : response.headers)
         head += name + ": " + value + "\r\n";

@@ -8,6 +8,7 @@
 #include <QUrlQuery>
 #include <functional>
 
+class QSslConfiguration;
 class QTcpServer;
 class QTcpSocket;
 
@@ -42,6 +43,8 @@ struct HttpResponse {
     int dripIntervalMilliseconds = 0;
     // When set, the connection drops after this many body bytes, short of the promised length.
     qint64 cutAfter = -1;
+    // False: no Content-Length, the end of the connection ends the body.
+    bool announceLength = true;
 
     static HttpResponse html(const QByteArray& body) {
         return {200, "text/html; charset=utf-8", {}, body};
@@ -64,6 +67,8 @@ public:
 
     // Starts listening; false when no port could be had.
     bool start();
+    // The same over TLS with this certificate and key ("https://127.0.0.1:<port>").
+    bool startTls(const QSslConfiguration& configuration);
     quint16 port() const;
     // "http://127.0.0.1:<port>"
     QUrl baseUrl() const;
@@ -82,12 +87,13 @@ Q_SIGNALS:
     void requestReceived(const HttpRequest& request);
 
 private:
+    void listenOn(QTcpServer* chosen);
     void readFrom(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const HttpRequest& request);
     void send(QTcpSocket* socket, const HttpResponse& response);
     void drip(QTcpSocket* socket, const HttpResponse& response, qint64 sent);
 
-    QTcpServer* server;
+    QTcpServer* server = nullptr;
     QList<QPair<QString, Handler>> routes;
     Handler fallback;
     QList<HttpRequest> received;

@@ -48,6 +48,7 @@ void RecordingHttpProxy::readFrom(QTcpSocket* client) {
         client->disconnectFromHost();
         return;
     }
+    if (request.method == "CONNECT") return tunnel(client, request.target);
     const QUrl target(QString::fromLatin1(request.target));
     const QByteArray path = target.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
     head += (path.isEmpty() ? QByteArray("/") : path) + " HTTP/1.1\r\n";
@@ -71,4 +72,26 @@ void RecordingHttpProxy::forward(QTcpSocket* client, const QByteArray& head, con
         finish();
     });
     upstream->connectToHost(target.host(), quint16(target.port(80)));
+}
+
+void RecordingHttpProxy::tunnel(QTcpSocket* client, const QByteArray& hostAndPort) {
+    client->setProperty("forwarding", true);
+    const qsizetype colon = hostAndPort.lastIndexOf(':');
+    auto* upstream = new QTcpSocket(client);
+    connect(upstream, &QTcpSocket::connected, client, [this, upstream, client] {
+        client->write("HTTP/1.1 200 Connection established\r\n\r\n");
+        // From here on the proxy only passes bytes it cannot read.
+        disconnect(client, &QTcpSocket::readyRead, this, nullptr);
+        connect(client, &QTcpSocket::readyRead, upstream,
+                [upstream, client] { upstream->write(client->readAll()); });
+        upstream->write(client->readAll());
+    });
+    connect(upstream, &QTcpSocket::readyRead, client,
+            [upstream, client] { client->write(upstream->readAll()); });
+    connect(upstream, &QTcpSocket::disconnected, client,
+            [client] { client->disconnectFromHost(); });
+    connect(client, &QTcpSocket::disconnected, upstream,
+            [upstream] { upstream->disconnectFromHost(); });
+    upstream->connectToHost(QString::fromLatin1(hostAndPort.left(colon)),
+                            quint16(hostAndPort.mid(colon + 1).toUInt()));
 }

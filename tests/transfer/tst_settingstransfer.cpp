@@ -112,12 +112,6 @@ QByteArray exportedSettings(const QString& password = exportPassword, bool seale
     return fileBytes(target);
 }
 
-// The plain settings of a file: the file itself, or what its seal holds.
-QByteArray plainSettings(const QByteArray& file, const QString& password = exportPassword) {
-    if (!SealedSettings::isSealed(file)) return file;
-    return SealedSettings::open(file, password).contents;
-}
-
 // A file of `sections` sections, the first the password's, in the sealed form when asked.
 QByteArray fileOfSections(int sections, bool sealed) {
     QByteArray bytes = "[Export]\ngenpas=" + PasswordCodec().Encode3(exportPassword)->toLatin1() +

@@ -2,6 +2,7 @@
 
 #include "transfer/SettingsExport.h"
 
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,34 +11,68 @@
 
 namespace {
 
-// The same in both interface languages.
-constexpr const char* instructionLines[] = {
-    "You can export almost all of the Corvex settings so",
-    "that you can easily access Corvex from any other",
-    "location. Steps: ",
-    "1) Provide a general settings password. This will ensure",
-    "that nobody can use your configuration file. Your accounts",
-    "passwords will be encoded based on this password.",
-    "2) Press the Export button and upload your configuration",
-    "file on to any http server.",
-    "3) Start Corvex. Press CTRL+O and type the URL",
-    "containing your uploaded configuration file. Type in your",
-    "password and you are done.",
+// The plain copy's encodings give the passwords back to anyone who has the file: the page
+// says so, and where the file belongs.
+constexpr ControlText pageTexts[] = {
+    {"Label68",
+     "You can export almost all of the Corvex settings so\n"
+     "that you can easily access Corvex from any other\n"
+     "location. Steps: \n"
+     "1) Provide a general settings password. Your accounts\n"
+     "passwords will be encoded based on this password.\n"
+     "A plain copy only keeps out casual readers: anyone who\n"
+     "gets the file can read your passwords back from it.\n"
+     "A sealed copy is encrypted with the password; only\n"
+     "Corvex can read it.\n"
+     "2) Press the Export button and put the file where only\n"
+     "you can fetch it: an https address that is not public.\n"
+     "3) Start Corvex. Press CTRL+O and type the URL\n"
+     "containing your uploaded configuration file. Type in your\n"
+     "password and you are done.",
+     "Puteti exporta aproape toate setarile Corvex ca sa\n"
+     "folositi usor Corvex din orice alt loc. Pasi: \n"
+     "1) Alegeti o parola generala pentru setari. Parolele\n"
+     "conturilor vor fi codificate pe baza acestei parole.\n"
+     "O copie simpla tine departe doar cititorii ocazionali:\n"
+     "oricine are fisierul poate afla parolele din el.\n"
+     "O copie sigilata este criptata cu parola; doar Corvex\n"
+     "o poate citi.\n"
+     "2) Apasati butonul Export si puneti fisierul unde doar\n"
+     "dumneavoastra il puteti lua: o adresa https care nu e publica.\n"
+     "3) Porniti Corvex. Apasati CTRL+O si scrieti adresa URL\n"
+     "a fisierului de configurare incarcat. Scrieti parola\n"
+     "si ati terminat."},
+    {"CheckBox46", "Sealed copy (encrypted; only Corvex reads it)",
+     "Copie sigilata (criptata; doar Corvex o citeste)"},
+    {"CheckBox46",
+     "The whole copy is encrypted with a key made from the password. Only this program "
+     "reads it: other programs that read Corvex settings cannot.",
+     "Toata copia este criptata cu o cheie facuta din parola. Doar acest program o "
+     "citeste: alte programe care citesc setarile Corvex nu o pot citi.",
+     TextTarget::Hint},
+    {"Button45",
+     "Writes the copy. A plain copy keeps out casual readers only: put it where only you can "
+     "fetch it (an https address that is not public), never on a public web server.",
+     "Scrie copia. O copie simpla tine departe doar cititorii ocazionali: puneti-o unde doar "
+     "dumneavoastra o puteti lua (o adresa https care nu e publica), niciodata pe un server "
+     "web public.",
+     TextTarget::Hint},
 };
 
 } // namespace
 
-QString ExportPage::instructions() {
-    QStringList lines;
-    for (const char* line : instructionLines)
-        lines.append(QString::fromLatin1(line));
-    return lines.join(u'\n');
+std::span<const ControlText> ExportPage::texts() {
+    return pageTexts;
+}
+
+QString ExportPage::instructions(Language language) {
+    return pageTexts[0].in(language);
 }
 
 ExportPage::ExportPage(SettingsExport& settingsExport, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("TabSheet16"));
-    auto* text = new QLabel(instructions(), this);
+    auto* text = new QLabel(this);
     text->setObjectName(QStringLiteral("Label68"));
 
     password = new QLineEdit(settingsExport.passwordBox(), this);
@@ -49,16 +84,25 @@ ExportPage::ExportPage(SettingsExport& settingsExport, QWidget* parent)
     passwordLabel->setObjectName(QStringLiteral("Label69"));
     passwordLabel->setBuddy(password);
 
+    sealed = new QCheckBox(this);
+    sealed->setObjectName(QStringLiteral("CheckBox46"));
+    sealed->setChecked(settingsExport.sealedBox());
+    connect(sealed, &QCheckBox::toggled, this,
+            [&settingsExport](bool checked) { settingsExport.setSealedBox(checked); });
+
     exportButton = new QPushButton(QStringLiteral("Export"), this);
     exportButton->setObjectName(QStringLiteral("Button45"));
     connect(exportButton, &QPushButton::clicked, this,
             [&settingsExport] { settingsExport.Button45Click(); });
+
+    ControlTextWidgets::apply(*this, pageTexts, Language::English);
 
     auto* row = new QFormLayout;
     row->addRow(passwordLabel, password);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text);
     layout->addLayout(row);
+    layout->addWidget(sealed);
     layout->addWidget(exportButton, 0, Qt::AlignLeft);
     layout->addStretch();
 }

@@ -1,5 +1,6 @@
 #include "transfer/SettingsExport.h"
 
+#include "common/FileReplace.h"
 #include "common/UserPrompt.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsStore.h"
@@ -99,12 +100,28 @@ bool SettingsExport::Button45Click() {
         showEncodingError(encodingError);
         return false;
     }
-    if (!exported->save(target, &error)) {
+    if (!writeCopy(target, *exported)) return false;
+    services.prompt.showMessage(exportedText());
+    return true;
+}
+
+bool SettingsExport::writeCopy(const QString& target, const IniDocument& exported) {
+    QString error;
+    if (!sealed) {
+        if (exported.save(target, &error)) return true;
         showError(error);
         return false;
     }
-    services.prompt.showMessage(exportedText());
-    return true;
+    SealedSettings::Error sealError = SealedSettings::Error::None;
+    const QByteArray envelope =
+        SealedSettings::seal(exported.toBytes(), password, sealCost, &sealError);
+    if (envelope.isEmpty()) {
+        showError(SealedSettings::errorText(sealError).in(services.language()));
+        return false;
+    }
+    if (FileReplace::write(target, envelope, FileReplace::Access::OwnerOnly)) return true;
+    showError(IniDocument::writeErrorText(target));
+    return false;
 }
 
 std::optional<IniDocument> SettingsExport::exportedDocument(const IniDocument& local,

@@ -2,6 +2,7 @@
 
 #include "contacts/PasswordCodec.h"
 #include "contacts/StoredList.h"
+#include "transfer/SealedSettings.h"
 
 #include <QList>
 #include <QString>
@@ -17,9 +18,12 @@ class UserPrompt;
 // "genpas" and the MyX accounts re-encoded under the export password's key, so that they
 // work wherever the right password is given (`CanaleREG2`).
 //
-// The copy is meant for a public web server, so it leaves out the sections the import never
-// reads whose secrets any copy of the program can read back ("User", "Zapp"), and it is
-// written readable by its owner only, in one step.
+// The plain copy is what every copy of the program reads, and its encodings keep out casual
+// readers only: anyone who has the file can read the passwords back. So it leaves out the
+// sections the import never reads whose secrets any copy of the program can read back
+// ("User", "Zapp"), it is written readable by its owner only, in one step, and it belongs
+// where only its owner can fetch it. The sealed copy (SealedSettings) is the same copy
+// encrypted under a key derived from the password; only this program reads it.
 class SettingsExport {
 public:
     static inline const QString defaultFileName = QStringLiteral("corvex.htm");
@@ -48,6 +52,11 @@ public:
     // The masked password box `Edit14`; its length gives the export key.
     void setPasswordBox(const QString& text);
     QString passwordBox() const { return password; }
+    // The export page's "sealed" check box `CheckBox46`: off (the plain copy) by default.
+    void setSealedBox(bool checked) { sealed = checked; }
+    bool sealedBox() const { return sealed; }
+    // What deriving the sealed copy's key costs.
+    void setSealCost(const SealedSettings::Cost& cost) { sealCost = cost; }
 
     // True when the copy was written.
     bool Button45Click();
@@ -69,9 +78,12 @@ public:
 
 private:
     bool writePasswordToSettings();
+    bool writeCopy(const QString& target, const IniDocument& exported);
     void showError(const QString& text) const;
     void showEncodingError(PasswordCodec::Error error) const;
 
     Services services;
     QString password;
+    bool sealed = false;
+    SealedSettings::Cost sealCost = SealedSettings::defaultCost;
 };

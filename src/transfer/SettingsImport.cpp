@@ -8,6 +8,7 @@
 #include "settings/IniDocument.h"
 #include "settings/Options.h"
 #include "settings/ProxySettings.h"
+#include "transfer/ImportedFile.h"
 #include "transfer/ImportedOptions.h"
 #include "transfer/SettingsExport.h"
 
@@ -96,15 +97,13 @@ void SettingsImport::OK() {
     }
     request.headers = {{"Accept", acceptHeader}, {"User-Agent", userAgent}};
     request.timeoutMilliseconds = services.timeoutMilliseconds;
+    request.maxBytes = ImportedFile::maxBytes;
     // The download replaces corvex.htm only once it has come whole.
     request.saveTo = filePath();
     setCaption(waitCaption());
     fetch = WebFetch::start(request, this);
     connect(fetch, &WebFetch::finished, this, &SettingsImport::downloaded);
     connect(fetch, &WebFetch::failed, this, &SettingsImport::downloadFailed);
-    connect(fetch, &WebFetch::progress, this, [this](qint64 received, qint64 total) {
-        if (received > maxFileBytes || total > maxFileBytes) downloadFailed();
-    });
     Q_EMIT downloadingChanged(true);
 }
 
@@ -146,7 +145,12 @@ void SettingsImport::Cancel() {
 }
 
 bool SettingsImport::ImportOut(const QString& typedPassword, bool temporaryImport) {
-    const IniDocument imported = IniDocument::load(filePath());
+    const ImportedFile::Read read = ImportedFile::load(filePath(), typedPassword);
+    if (!read.settings) {
+        services.prompt.showMessage(read.error.in(interfaceLanguage(services.options)));
+        return false;
+    }
+    const IniDocument& imported = *read.settings;
     const QString stored =
         imported.readString(SettingsExport::exportSection, SettingsExport::passwordKey);
     const QString expected =

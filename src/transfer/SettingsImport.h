@@ -16,7 +16,8 @@ class WebFetch;
 
 // The settings import dialog `TForm28` (Ctrl+O): downloads an exported settings file into
 // "corvex.htm" in the program folder (or takes the one placed there by hand), checks its
-// password and applies it for the rest of the run (`ImportOut`).
+// password and applies it for the rest of the run (`ImportOut`). The file may be in the plain
+// form or in the sealed one (SealedSettings); the same dialog and password read both.
 //
 // Once an import has passed its password check, imported settings are in force until exit:
 // MyX passwords decode with the key of the import password, the MyX list and the phone book
@@ -28,8 +29,6 @@ public:
     static inline const QString fileName = QStringLiteral("corvex.htm");
     static inline const QByteArray acceptHeader = "text/html, */*";
     static inline const QByteArray userAgent = "Mozilla/3.0 (compatible; Indy Library)";
-    // A settings file is small; a download beyond this is no settings file.
-    static constexpr qint64 maxFileBytes = 16 * 1024 * 1024;
     static constexpr int requestTimeoutMilliseconds = 30000;
 
     struct Services {
@@ -72,7 +71,9 @@ public:
     void Cancel();
     // "?".
     void Help();
-    // Applies the downloaded file when its password is the typed one. True when applied.
+    // Applies the downloaded file when its password is the typed one. True when applied;
+    // a file that cannot be read (a sealed one that does not open, one too large or of too
+    // many sections) is refused with the reason and changes nothing.
     bool ImportOut(const QString& typedPassword, bool temporary);
 
     bool importedSettingsInForce() const;

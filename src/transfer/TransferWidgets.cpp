@@ -2,6 +2,7 @@
 
 #include "app/CorvexCore.h"
 #include "app/MainWindow.h"
+#include "settings/LanguageWidgets.h"
 #include "transfer/ExportPage.h"
 #include "transfer/ImportDialog.h"
 #include "transfer/TransferFeature.h"
@@ -16,6 +17,7 @@ void TransferWidgets::attach(MainWindow& window, CorvexCore& core) {
     QTabWidget* about = window.aboutNotebook();
     auto* page = new ExportPage(core.transfer->exporter(), about);
     about->setTabVisible(about->addTab(page, QStringLiteral("Export Settings")), false);
+    window.languages().add(LanguageSwitch::Area::About, ExportPage::texts());
 
     // The page's tab is not shown until asked for.
     QWidget* aboutTab = about->parentWidget();

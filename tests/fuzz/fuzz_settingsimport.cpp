@@ -1,6 +1,7 @@
-// An imported settings file: any file is read, its password checked and its settings and
-// lists applied without harm; the settings kept local stay as they were, and applying the
-// same file twice gives the same settings.
+// An imported settings file: any file is read (a sealed one opened with the password first),
+// its password checked and its settings and lists applied without harm; the settings kept
+// local stay as they were, and applying the same file twice gives the same settings. A file
+// refused as no settings file says why.
 #include "FuzzCheck.h"
 
 #include "contacts/PasswordCodec.h"
@@ -9,6 +10,7 @@
 #include "settings/IniDocument.h"
 #include "settings/Options.h"
 #include "settings/SettingsTable.h"
+#include "transfer/ImportedFile.h"
 #include "transfer/ImportedOptions.h"
 #include "transfer/SettingsExport.h"
 
@@ -24,7 +26,16 @@ QVariantList snapshot(const Options& options) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const IniDocument imported = IniDocument::fromBytes(fuzzBytes(data, size));
+    // A sealed file may ask for up to 512 MB to derive its key; a fuzz run allows it little.
+    const SealedSettings::Cost fuzzCost{2, 64 * 1024};
+    const ImportedFile::Read read =
+        ImportedFile::fromBytes(fuzzBytes(data, size), QStringLiteral("parola"), fuzzCost);
+    if (!read.settings) {
+        fuzzCheck(!read.error.english.isEmpty() && !read.error.romanian.isEmpty(),
+                  "a refused file without a reason");
+        return 0;
+    }
+    const IniDocument& imported = *read.settings;
     PasswordCodec codec;
     codec.fromStored(
         PasswordCodec::StoredField::ExportPassword,

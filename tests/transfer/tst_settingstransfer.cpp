@@ -11,6 +11,8 @@
 #include "contacts/PhoneBook.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsStore.h"
+#include "transfer/ImportedFile.h"
+#include "transfer/SealedSettings.h"
 #include "transfer/SettingsExport.h"
 #include "transfer/SettingsImport.h"
 #include "transfer/TransferFeature.h"
@@ -18,6 +20,8 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(SealedSettings::Error)
 
 namespace {
 
@@ -92,8 +96,9 @@ void startWith(CoreFixture& fixture, const QList<std::pair<QString, QString>>& a
     fixture.core->readSettings();
 }
 
-// Exports the settings of a computer set up by startWith() and returns the file's bytes.
-QByteArray exportedSettings(const QString& password = exportPassword) {
+// Exports the settings of a computer set up by startWith() and returns the file's bytes: the
+// plain copy, or the sealed one (its key derived at the least cost, for speed).
+QByteArray exportedSettings(const QString& password = exportPassword, bool sealed = false) {
     CoreFixture source;
     startWith(source, sourceAccounts, sourcePhoneBook, 1);
     source.options().setValue(QStringLiteral("checkbox17"), true);
@@ -101,8 +106,19 @@ QByteArray exportedSettings(const QString& password = exportPassword) {
     QDir(source.home.path()).mkpath(QStringLiteral("upload"));
     source.core->transfer->setTargetChooser([&target](const QString&) { return target; });
     exporter(source).setPasswordBox(password);
+    exporter(source).setSealedBox(sealed);
+    exporter(source).setSealCost(SealedSettings::leastCost);
     if (!exporter(source).Button45Click()) return {};
     return fileBytes(target);
+}
+
+// A file of `sections` sections, the first the password's, in the sealed form when asked.
+QByteArray fileOfSections(int sections, bool sealed) {
+    QByteArray bytes = "[Export]\ngenpas=" + PasswordCodec().Encode3(exportPassword)->toLatin1() +
+                       "\n[Options]\nradiogroup1=1\n";
+    for (int n = 2; n < sections; ++n)
+        bytes += "[s" + QByteArray::number(n) + "]\n";
+    return sealed ? SealedSettings::seal(bytes, exportPassword, SealedSettings::leastCost) : bytes;
 }
 
 // Presses "OK" and runs the events until the dialog closed or said why not.
@@ -136,11 +152,18 @@ private Q_SLOTS:
     void exportCancelledKeepsThePasswordOnly();
     void exportThatCannotBeWritten_data();
     void exportThatCannotBeWritten();
+    void plainCopyIsTheLocalFileWithTheMyxListReEncoded();
+    void sealedCopyHoldsThePlainCopy();
 
     void roundTripThroughTheServer_data();
     void roundTripThroughTheServer();
     void wrongPasswordChangesNothing_data();
     void wrongPasswordChangesNothing();
+    void changedSealedFileChangesNothing_data();
+    void changedSealedFileChangesNothing();
+    void fileUnlikeAnySettingsFileIsRefused_data();
+    void fileUnlikeAnySettingsFileIsRefused();
+    void downloadOfMillionsOfSectionsIsRefused();
     void failedDownloadKeepsTheLocalCopy_data();
     void failedDownloadKeepsTheLocalCopy();
     void proxyPortThatIsNoNumberStopsBeforeTheDownload();
@@ -263,16 +286,75 @@ void SettingsTransferTest::exportThatCannotBeWritten() {
     QVERIFY(IniDocument::load(SettingsStore::path()).hasSection(QStringLiteral("User")));
 }
 
+void SettingsTransferTest::plainCopyIsTheLocalFileWithTheMyxListReEncoded() {
+    CoreFixture fixture;
+    startWith(fixture, sourceAccounts, sourcePhoneBook, 1);
+    const QString target = fixture.home.filePath(QStringLiteral("out.htm"));
+    fixture.core->transfer->setTargetChooser([&target](const QString&) { return target; });
+    exporter(fixture).setPasswordBox(exportPassword);
+    // The plain copy is the default, and a change of mind leaves it so.
+    QVERIFY(!exporter(fixture).sealedBox());
+    exporter(fixture).setSealedBox(true);
+    exporter(fixture).setSealedBox(false);
+    QVERIFY(exporter(fixture).Button45Click());
+
+    // What every copy of the program reads: corvex.ini as it stood, byte for byte, without
+    // "User" and "Zapp", its MyX list under the export key.
+    IniDocument expected = IniDocument::load(SettingsStore::path());
+    expected.eraseSection(QStringLiteral("User"));
+    expected.eraseSection(QStringLiteral("Zapp"));
+    PasswordCodec exporting;
+    exporting.setExportPassword(exportPassword);
+    QStringList lines;
+    for (const auto& [name, password] : sourceAccounts)
+        lines.append(StoredList::join(name, *exporting.Encode2(password)));
+    StoredList::write(expected, QStringLiteral("Myx"), lines);
+    QCOMPARE(fileBytes(target), expected.toBytes());
+}
+
+void SettingsTransferTest::sealedCopyHoldsThePlainCopy() {
+    CoreFixture fixture;
+    startWith(fixture, sourceAccounts, sourcePhoneBook, 1);
+    QString target;
+    fixture.core->transfer->setTargetChooser([&target](const QString&) { return target; });
+    exporter(fixture).setPasswordBox(exportPassword);
+    target = fixture.home.filePath(QStringLiteral("plain.htm"));
+    QVERIFY(exporter(fixture).Button45Click());
+    // At the cost the program writes.
+    exporter(fixture).setSealedBox(true);
+    target = fixture.home.filePath(QStringLiteral("sealed.htm"));
+    QVERIFY(exporter(fixture).Button45Click());
+    QVERIFY(fixture.prompt.errors.isEmpty());
+
+    const QByteArray sealed = fileBytes(target);
+    QVERIFY(sealed.startsWith("CORVEX-SEALED-SETTINGS 1\nargon2id13 3 268435456\n"));
+    const SealedSettings::Opened opened = SealedSettings::open(sealed, exportPassword);
+    QCOMPARE(opened.error, SealedSettings::Error::None);
+    QCOMPARE(opened.contents, fileBytes(fixture.home.filePath(QStringLiteral("plain.htm"))));
+    QCOMPARE(QFile::permissions(target), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ReadUser | QFileDevice::WriteUser);
+}
+
 void SettingsTransferTest::roundTripThroughTheServer_data() {
     QTest::addColumn<bool>("throughProxy");
-    QTest::newRow("direct") << false;
-    QTest::newRow("through the proxy") << true;
+    QTest::addColumn<bool>("sealed");
+    QTest::newRow("direct") << false << false;
+    QTest::newRow("through the proxy") << true << false;
+    QTest::newRow("sealed, direct") << false << true;
+    QTest::newRow("sealed, through the proxy") << true << true;
 }
 
 void SettingsTransferTest::roundTripThroughTheServer() {
     QFETCH(bool, throughProxy);
-    const QByteArray exported = exportedSettings();
+    QFETCH(bool, sealed);
+    const QByteArray exported = exportedSettings(exportPassword, sealed);
     QVERIFY(!exported.isEmpty());
+    QCOMPARE(SealedSettings::isSealed(exported), sealed);
+    // Sealed, the file tells nothing of what it holds.
+    if (sealed)
+        for (const QString& clear : {QStringLiteral("genpas"), QStringLiteral("Phonebook"),
+                                     sourcePhoneBook[0], sourceAccounts[0].first})
+            QVERIFY2(!exported.contains(clear.toUtf8()), qPrintable(clear));
     LocalHttpServer server;
     QVERIFY(server.start());
     server.route(filePath,
@@ -332,15 +414,20 @@ void SettingsTransferTest::roundTripThroughTheServer() {
 
 void SettingsTransferTest::wrongPasswordChangesNothing_data() {
     QTest::addColumn<QString>("typed");
-    QTest::newRow("another password") << "something else";
-    QTest::newRow("other letter case") << "tr4nsfer!";
-    QTest::newRow("same length") << "Tr4nsfer?";
-    QTest::newRow("empty") << "";
+    QTest::addColumn<bool>("sealed");
+    for (const bool sealed : {false, true}) {
+        const char* form = sealed ? "sealed, " : "plain, ";
+        QTest::addRow("%sanother password", form) << "something else" << sealed;
+        QTest::addRow("%sother letter case", form) << "tr4nsfer!" << sealed;
+        QTest::addRow("%ssame length", form) << "Tr4nsfer?" << sealed;
+        QTest::addRow("%sempty", form) << "" << sealed;
+    }
 }
 
 void SettingsTransferTest::wrongPasswordChangesNothing() {
     QFETCH(QString, typed);
-    const QByteArray exported = exportedSettings();
+    QFETCH(bool, sealed);
+    const QByteArray exported = exportedSettings(exportPassword, sealed);
     LocalHttpServer server;
     QVERIFY(server.start());
     server.route(filePath,
@@ -356,7 +443,9 @@ void SettingsTransferTest::wrongPasswordChangesNothing() {
     pressOk(fixture);
 
     QCOMPARE(fixture.prompt.messages,
-             QStringList{QStringLiteral("Supplied password is incorrect...")});
+             QStringList{sealed
+                             ? SealedSettings::errorText(SealedSettings::Error::NotOpened).english
+                             : QStringLiteral("Supplied password is incorrect...")});
     QCOMPARE(closed.size(), 1);
     QVERIFY(!importer(fixture).importedSettingsInForce());
     QVERIFY(!importer(fixture).temporaryImportInForce());
@@ -366,6 +455,102 @@ void SettingsTransferTest::wrongPasswordChangesNothing() {
              QStringList{QStringLiteral("Vecin | 0233")});
     QCOMPARE(fixture.options().number(QStringLiteral("radiogroup1")), 0);
     QVERIFY(myx(fixture).saveEnabled());
+}
+
+void SettingsTransferTest::changedSealedFileChangesNothing_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<SealedSettings::Error>("error");
+    QTest::newRow("a ciphertext character") << "ciphertext" << SealedSettings::Error::NotOpened;
+    QTest::newRow("another cost") << "cost" << SealedSettings::Error::NotOpened;
+    QTest::newRow("cut short") << "cut" << SealedSettings::Error::Malformed;
+    QTest::newRow("a later version") << "version" << SealedSettings::Error::NewerVersion;
+    QTest::newRow("a cost beyond what is read") << "costly" << SealedSettings::Error::TooCostly;
+}
+
+void SettingsTransferTest::changedSealedFileChangesNothing() {
+    QFETCH(QString, change);
+    QFETCH(SealedSettings::Error, error);
+    QByteArray file = exportedSettings(exportPassword, true);
+    const qsizetype ciphertext = file.indexOf("\nnonce ");
+    QVERIFY(ciphertext > 0);
+    const qsizetype firstLine = file.indexOf('\n', ciphertext + 1) + 1;
+    if (change == "ciphertext")
+        file[firstLine + 5] = file[firstLine + 5] == 'A' ? 'B' : 'A';
+    else if (change == "cost")
+        file.replace("argon2id13 1 8192", "argon2id13 2 8192");
+    else if (change == "cut")
+        file.truncate(firstLine + 3);
+    else if (change == "version")
+        file.replace("CORVEX-SEALED-SETTINGS 1", "CORVEX-SEALED-SETTINGS 2");
+    else if (change == "costly")
+        file.replace("argon2id13 1 8192", "argon2id13 1 4294967296");
+
+    CoreFixture fixture;
+    startWith(fixture, {{QStringLiteral("local"), QStringLiteral("localpass")}},
+              {QStringLiteral("Vecin | 0233")}, 0);
+    writeFile(SettingsImport::filePath(), file);
+    importer(fixture).setPasswordBox(exportPassword);
+    pressOk(fixture);
+    QCOMPARE(fixture.prompt.messages, QStringList{SealedSettings::errorText(error).english});
+    QVERIFY(!importer(fixture).importedSettingsInForce());
+    QCOMPARE(myxNames(fixture), QStringList{QStringLiteral("local")});
+    QCOMPARE(fixture.core->contacts->phoneBook().entries(),
+             QStringList{QStringLiteral("Vecin | 0233")});
+    QCOMPARE(fixture.options().number(QStringLiteral("radiogroup1")), 0);
+}
+
+void SettingsTransferTest::fileUnlikeAnySettingsFileIsRefused_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("refusal"); // empty: imported
+    const int most = ImportedFile::maxSections;
+    const QString tooMany = ImportedFile::tooManySectionsText(most + 1).english;
+    QTest::newRow("as many sections as a settings file may hold")
+        << fileOfSections(most, false) << QString();
+    QTest::newRow("one section more") << fileOfSections(most + 1, false) << tooMany;
+    QTest::newRow("sealed, as many sections as may be") << fileOfSections(most, true) << QString();
+    QTest::newRow("sealed, one section more") << fileOfSections(most + 1, true) << tooMany;
+    QTest::newRow("sections in UTF-16") << [] {
+        const QString text = QString::fromLatin1(fileOfSections(most + 1, false));
+        QByteArray bytes = "\xFF\xFE";
+        bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        return bytes;
+    }() << tooMany;
+    QByteArray large = fileOfSections(2, false);
+    large += "[Padding]\n; " + QByteArray(ImportedFile::maxBytes - large.size(), 'x');
+    QTest::newRow("larger than a settings file") << large << ImportedFile::tooLargeText().english;
+}
+
+void SettingsTransferTest::fileUnlikeAnySettingsFileIsRefused() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, refusal);
+    CoreFixture fixture;
+    writeFile(SettingsImport::filePath(), file);
+    importer(fixture).setPasswordBox(exportPassword);
+    pressOk(fixture);
+    QCOMPARE(fixture.prompt.messages, refusal.isEmpty() ? QStringList() : QStringList{refusal});
+    QCOMPARE(importer(fixture).importedSettingsInForce(), refusal.isEmpty());
+    QCOMPARE(fixture.options().number(QStringLiteral("radiogroup1")), refusal.isEmpty() ? 1 : 0);
+}
+
+// 16 MB of empty sections, a million of them, as a server may send: refused unparsed.
+void SettingsTransferTest::downloadOfMillionsOfSectionsIsRefused() {
+    QByteArray file = "[Export]\ngenpas=" + PasswordCodec().Encode3(exportPassword)->toLatin1() +
+                      "\n[Options]\nradiogroup1=1\n";
+    const QByteArray empty = "[section]\n";
+    const qsizetype sections = (ImportedFile::maxBytes - file.size()) / empty.size();
+    file += empty.repeated(sections);
+    LocalHttpServer server;
+    QVERIFY(server.start());
+    server.route(filePath, [&file](const HttpRequest&) { return HttpResponse::html(file); });
+
+    CoreFixture fixture;
+    importer(fixture).setUrlBox(server.url(filePath).toString());
+    importer(fixture).setPasswordBox(exportPassword);
+    pressOk(fixture);
+    QCOMPARE(fixture.prompt.messages,
+             QStringList{ImportedFile::tooManySectionsText(sections + 2).english});
+    QVERIFY(!importer(fixture).importedSettingsInForce());
+    QCOMPARE(fixture.options().number(QStringLiteral("radiogroup1")), 0);
 }
 
 void SettingsTransferTest::failedDownloadKeepsTheLocalCopy_data() {

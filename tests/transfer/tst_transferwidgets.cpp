@@ -9,6 +9,8 @@
 #include "contacts/StoredList.h"
 #include "delivery/MessagesPage.h"
 #include "settings/IniDocument.h"
+#include "transfer/SealedSettings.h"
+#include "transfer/SettingsExport.h"
 #include "transfer/SettingsImport.h"
 #include "transfer/TransferFeature.h"
 
@@ -30,9 +32,13 @@ private Q_SLOTS:
     }
 
     void exportPageIsReachedFromTheAboutTab();
+    void exportPageSaysWhereTheCopyBelongs_data();
+    void exportPageSaysWhereTheCopyBelongs();
+    void exportPageWritesTheSealedCopy();
     void ctrlOOpensTheImportDialog();
     void dialogWarnsAboutPlainHttp_data();
     void dialogWarnsAboutPlainHttp();
+    void importThroughTheDialog_data();
     void importThroughTheDialog();
 
 private:
@@ -42,6 +48,10 @@ private:
         return found;
     }
     QDialog* importDialog() const { return control<QDialog>(window.get(), "TForm28"); }
+    QWidget* exportPage() const {
+        control<QPushButton>(window.get(), "ButtonExportSettings")->click();
+        return control(window->aboutNotebook(), "TabSheet16");
+    }
     void openImportDialog() {
         QTest::keyClick(window->messagesPage(), Qt::Key_O, Qt::ControlModifier);
         QVERIFY(QTest::qWaitFor([this] { return importDialog()->isVisible(); }));
@@ -72,6 +82,57 @@ void TransferWidgetsTest::exportPageIsReachedFromTheAboutTab() {
     QCOMPARE(fixture->prompt.messages, QStringList{QStringLiteral("File exported succesfully...")});
     QCOMPARE(fixture->core->codec.Decode2(IniDocument::load(target).readString(
                  QStringLiteral("Export"), QStringLiteral("genpas"))),
+             QStringLiteral("secret"));
+}
+
+void TransferWidgetsTest::exportPageSaysWhereTheCopyBelongs_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("casual");   // the plain copy keeps out casual readers only
+    QTest::addColumn<QString>("onlyHere"); // only this program reads the sealed one
+    QTest::newRow("English") << 0 << "only keeps out casual readers"
+                             << "only\nCorvex can read it";
+    QTest::newRow("Romanian") << 1 << "tine departe doar cititorii ocazionali"
+                              << "doar Corvex\no poate citi";
+}
+
+void TransferWidgetsTest::exportPageSaysWhereTheCopyBelongs() {
+    QFETCH(int, language);
+    QFETCH(QString, casual);
+    QFETCH(QString, onlyHere);
+    fixture->options().setValue(QStringLiteral("radiogroup1"), language);
+    QWidget* page = exportPage();
+    const QString text = control<QLabel>(page, "Label68")->text();
+    QVERIFY2(text.contains(casual), qPrintable(text));
+    QVERIFY2(text.contains(onlyHere), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("https")));
+    QVERIFY(!text.contains(QStringLiteral("nobody can use")));
+    QVERIFY(!text.contains(QStringLiteral("any http server")));
+    const QString hint = control(page, "Button45")->toolTip();
+    QVERIFY(hint.contains(QStringLiteral("https")));
+    QVERIFY(hint.contains(casual.section(u' ', -3)));
+    auto* sealed = control<QCheckBox>(page, "CheckBox46");
+    QVERIFY(!sealed->isChecked());
+    QVERIFY(sealed->text().contains(QStringLiteral("Corvex")));
+    QVERIFY(!sealed->toolTip().isEmpty());
+}
+
+void TransferWidgetsTest::exportPageWritesTheSealedCopy() {
+    QWidget* page = exportPage();
+    const QString target = fixture->home.filePath(QStringLiteral("sealed.htm"));
+    fixture->core->transfer->setTargetChooser([&target](const QString&) { return target; });
+    fixture->core->transfer->exporter().setSealCost(SealedSettings::leastCost);
+    QTest::keyClicks(control<QLineEdit>(page, "Edit14"), QStringLiteral("secret"));
+    control<QCheckBox>(page, "CheckBox46")->click();
+    control<QPushButton>(page, "Button45")->click();
+    QCOMPARE(fixture->prompt.messages, QStringList{QStringLiteral("File exported succesfully...")});
+
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const SealedSettings::Opened opened = SealedSettings::open(file.readAll(), "secret");
+    QCOMPARE(opened.error, SealedSettings::Error::None);
+    QCOMPARE(fixture->core->codec.Decode2(
+                 IniDocument::fromBytes(opened.contents)
+                     .readString(QStringLiteral("Export"), QStringLiteral("genpas"))),
              QStringLiteral("secret"));
 }
 
@@ -119,7 +180,14 @@ void TransferWidgetsTest::dialogWarnsAboutPlainHttp() {
     }
 }
 
+void TransferWidgetsTest::importThroughTheDialog_data() {
+    QTest::addColumn<bool>("sealed");
+    QTest::newRow("plain") << false;
+    QTest::newRow("sealed") << true;
+}
+
 void TransferWidgetsTest::importThroughTheDialog() {
+    QFETCH(bool, sealed);
     const QString password = QStringLiteral("p4ss");
     IniDocument file;
     PasswordCodec exporting;
@@ -133,7 +201,9 @@ void TransferWidgetsTest::importThroughTheDialog() {
     file.writeInt(QStringLiteral("Options"), QStringLiteral("left"), 50);
     StoredList::write(file, QStringLiteral("Myx"),
                       {StoredList::join(QStringLiteral("far"), *exporting.Encode2("away"))});
-    const QByteArray bytes = file.toBytes();
+    const QByteArray bytes =
+        sealed ? SealedSettings::seal(file.toBytes(), password, SealedSettings::leastCost)
+               : file.toBytes();
     LocalHttpServer server;
     QVERIFY(server.start());
     server.route(QStringLiteral("/c.htm"),

@@ -80,8 +80,7 @@ UpdateDownload::~UpdateDownload() {
 }
 
 QUrl UpdateDownload::manifestUrl(const QUrl& file) {
-    return QUrl(file.toString(QUrl::FullyEncoded) +
-                QLatin1String(UpdateManifest::manifestSuffix));
+    return QUrl(file.toString(QUrl::FullyEncoded) + QLatin1String(UpdateManifest::manifestSuffix));
 }
 
 QUrl UpdateDownload::signatureUrl(const QUrl& file) {

@@ -26,14 +26,14 @@ public:
     static constexpr qint64 maxProgramBytes = 256 * 1024 * 1024;
 
     struct Plan {
-        QUrl file;               // the program file on a mirror
-        QString folder;          // where the download is written
-        QString publicKey;       // the maker's, base64
-        QString runningVersion;  // the new one must be later
+        QUrl file;              // the program file on a mirror
+        QString folder;         // where the download is written
+        QString publicKey;      // the maker's, base64
+        QString runningVersion; // the new one must be later
         ProxySnapshot proxy;
-        int timeoutMilliseconds = 30000;             // no data for this long fails a fetch
-        int pageDeadlineMilliseconds = 120000;       // the manifest and its signature
-        int downloadDeadlineMilliseconds = 3600000;  // the program file, however slow
+        int timeoutMilliseconds = 30000;            // no data for this long fails a fetch
+        int pageDeadlineMilliseconds = 120000;      // the manifest and its signature
+        int downloadDeadlineMilliseconds = 3600000; // the program file, however slow
     };
 
     explicit UpdateDownload(Plan plan, QObject* parent = nullptr);

@@ -24,7 +24,8 @@ QString randomSuffix() {
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QString suffix;
     for (int i = 0; i < 6; ++i)
-        suffix += QLatin1Char(letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)]);
+        suffix +=
+            QLatin1Char(letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)]);
     return suffix;
 }
 
@@ -46,7 +47,8 @@ int openFresh(const QString& folder, int mode, QString& path, QString& error) {
 bool writeAll(int fd, const QByteArray& bytes) {
     qsizetype written = 0;
     while (written < bytes.size()) {
-        const ssize_t count = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        const ssize_t count =
+            ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
         if (count < 0 && errno == EINTR) continue;
         if (count == 0) errno = ENOSPC;
         if (count <= 0) return false;
@@ -88,9 +90,9 @@ bool moveOver(const QString& from, const QString& to, QString& error) {
 }
 
 bool isTemporaryName(const QString& fileName) {
-    static const QRegularExpression form(QStringLiteral("^%1[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6})?$")
-                                             .arg(QRegularExpression::escape(
-                                                 QLatin1String(temporaryPrefix))));
+    static const QRegularExpression form(
+        QStringLiteral("^%1[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6})?$")
+            .arg(QRegularExpression::escape(QLatin1String(temporaryPrefix))));
     return form.match(fileName).hasMatch();
 }
 

@@ -79,8 +79,8 @@ std::optional<Manifest> read(const QByteArray& text, QString* error) {
 
 QByteArray text(const Manifest& manifest) {
     return "program: " + manifest.program.toUtf8() + "\nversion: " + manifest.version.toUtf8() +
-           "\nsize: " + QByteArray::number(manifest.size) +
-           "\nsha256: " + manifest.sha256.toHex() + '\n';
+           "\nsize: " + QByteArray::number(manifest.size) + "\nsha256: " + manifest.sha256.toHex() +
+           '\n';
 }
 
 bool isNewer(const QString& version, const QString& running) {

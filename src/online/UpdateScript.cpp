@@ -19,9 +19,8 @@ QString text(const Plan& plan) {
     // within one file system, which replaces the program file in one go. Its name is new each
     // time and made by mktemp, which creates it exclusively: a link planted under a known
     // name would have the copy written through it, and then made executable.
-    const QString stagedTemplate =
-        program.absolutePath() + QLatin1Char('/') + QLatin1String(stagedPrefix) +
-        QStringLiteral("XXXXXX");
+    const QString stagedTemplate = program.absolutePath() + QLatin1Char('/') +
+                                   QLatin1String(stagedPrefix) + QStringLiteral("XXXXXX");
     const QStringList lines = {
         QStringLiteral("#!/bin/sh"),
         QStringLiteral("echo 'Updating Corvex...'"),

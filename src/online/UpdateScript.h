@@ -18,10 +18,10 @@ struct Plan {
 };
 
 // The script's text. Its steps: wait until the process has ended, copy the new file beside
-// the program into a file made afresh under a new name, make it executable, rename it over the program (one
-// rename within the folder, so the program file is never missing or half written), and only
-// then delete the download and start the new program. When a step fails, the old program is
-// left in place and started again, and the download is kept.
+// the program into a file made afresh under a new name, make it executable, rename it over
+// the program (one rename within the folder, so the program file is never missing or half
+// written), and only then delete the download and start the new program. When a step fails,
+// the old program is left in place and started again, and the download is kept.
 QString text(const Plan& plan);
 // Writes the script to `path`, replacing an earlier one (or a link planted there, never
 // written through). False with `error` when it cannot.

@@ -32,8 +32,8 @@ struct Descriptor {
 
 } // namespace
 
-bool verify(const QByteArray& message, const QByteArray& signature,
-            const QString& publicKeyBase64, QString& error) {
+bool verify(const QByteArray& message, const QByteArray& signature, const QString& publicKeyBase64,
+            QString& error) {
     static_assert(publicKeyBytes == crypto_sign_PUBLICKEYBYTES);
     static_assert(signatureBytes == crypto_sign_BYTES);
     if (!sodiumReady(error)) return false;
@@ -60,8 +60,8 @@ bool verify(const QByteArray& message, const QByteArray& signature,
 bool fileMatches(const QString& path, qint64 size, const QByteArray& sha256, QString& error) {
     static_assert(crypto_hash_sha256_BYTES == 32);
     if (!sodiumReady(error)) return false;
-    const Descriptor file{::open(QFile::encodeName(path).constData(),
-                                 O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+    const Descriptor file{
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
     struct stat status {};
     if (file.fd < 0 || ::fstat(file.fd, &status) != 0) {
         error = systemError();
@@ -89,11 +89,9 @@ bool fileMatches(const QString& path, qint64 size, const QByteArray& sha256, QSt
         crypto_hash_sha256_update(&state, buffer, quint64(count));
     }
     if (total != size) {
-        error = total > size ? QStringLiteral("it has more than the %1 bytes its manifest names")
-                                   .arg(size)
-                             : QStringLiteral("it has %1 bytes, its manifest names %2")
-                                   .arg(total)
-                                   .arg(size);
+        error = total > size
+                    ? QStringLiteral("it has more than the %1 bytes its manifest names").arg(size)
+                    : QStringLiteral("it has %1 bytes, its manifest names %2").arg(total).arg(size);
         return false;
     }
     unsigned char digest[crypto_hash_sha256_BYTES];

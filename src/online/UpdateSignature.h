@@ -14,8 +14,8 @@ constexpr int signatureBytes = 64;
 
 // True when `signature` signs `message` under `publicKeyBase64`. False, with the reason in
 // `error`, when the key or the signature is malformed or the signature does not match.
-bool verify(const QByteArray& message, const QByteArray& signature,
-            const QString& publicKeyBase64, QString& error);
+bool verify(const QByteArray& message, const QByteArray& signature, const QString& publicKeyBase64,
+            QString& error);
 
 // True when the file at `path` (never through a symbolic link) is a plain file of `size`
 // bytes whose SHA-256 is `sha256`. The file is read piece by piece, never held whole.

@@ -199,7 +199,8 @@ QUrl SelfUpdateTest::offerNewVersion(const QByteArray& program, UpdateSite::Sign
 }
 
 bool SelfUpdateTest::downloadFailed() const {
-    return status().startsWith(QStringLiteral("Corvex encountered an error while downloading... ("));
+    return status().startsWith(
+        QStringLiteral("Corvex encountered an error while downloading... ("));
 }
 
 bool SelfUpdateTest::downloadEnded() {
@@ -283,8 +284,7 @@ void SelfUpdateTest::aBadDownloadLeavesNothingToRun_data() {
     QTest::addColumn<bool>("fileFetched");
     QTest::addColumn<QString>("reason");
     const int good = int(UpdateSite::Signature::Good);
-    QTest::newRow("tampered file") << int(UpdateSite::Signature::Tampered) << "4.48" << true
-                                   << true
+    QTest::newRow("tampered file") << int(UpdateSite::Signature::Tampered) << "4.48" << true << true
                                    << "the program file is not the one its manifest names: its "
                                       "SHA-256 is not the one its manifest names";
     QTest::newRow("no manifest beside it")
@@ -322,8 +322,9 @@ void SelfUpdateTest::aBadDownloadLeavesNothingToRun() {
     QVERIFY(downloadEnded());
     QVERIFY2(downloadFailed() && status().contains(reason), qPrintable(status()));
     fixture->options().setValue(QStringLiteral("radiogroup1"), 1);
-    QVERIFY2(status().startsWith(QStringLiteral("Am intampinat o erroare in timp ce downloadam... (")),
-             qPrintable(status()));
+    QVERIFY2(
+        status().startsWith(QStringLiteral("Am intampinat o erroare in timp ce downloadam... (")),
+        qPrintable(status()));
     QVERIFY(barHidden);
     // A manifest that is not the maker's, or names no newer version, never lets the file come.
     QCOMPARE(!site->server.requestsFor(programPath).isEmpty(), fileFetched);
@@ -341,8 +342,9 @@ void SelfUpdateTest::aFileOfAnotherSizeIsRefused_data() {
     QTest::newRow("file longer than its manifest says")
         << -1 << "the program file could not be fetched: the answer is larger than 99999 bytes";
     QTest::newRow("file shorter than its manifest says")
-        << 1 << "the program file is not the one its manifest names: it has 100000 bytes, its "
-                "manifest names 100001";
+        << 1
+        << "the program file is not the one its manifest names: it has 100000 bytes, its "
+           "manifest names 100001";
 }
 
 // A manifest whose hash is the file's but whose size is not: the size alone refuses the file.
@@ -378,8 +380,8 @@ void SelfUpdateTest::aProgramOverTheCapIsNeverFetched() {
                  "the manifest names a program of 268435457 bytes, more than the 268435456 an "
                  "update may have")),
              qPrintable(status()));
-    QVERIFY(site->server.requestsFor(UpdateSite::programPath(QStringLiteral("corvex-4.48")))
-                .isEmpty());
+    QVERIFY(
+        site->server.requestsFor(UpdateSite::programPath(QStringLiteral("corvex-4.48"))).isEmpty());
 }
 
 void SelfUpdateTest::everyUpdateFetchHasItsLimit_data() {
@@ -466,8 +468,8 @@ void SelfUpdateTest::aNewDownloadVoidsTheWaitingUpdate() {
     QVERIFY(!update().updateWaiting());
     QVERIFY(!QFile::exists(update().scriptFile()));
     QVERIFY(!QFile::exists(update().targetFile()));
-    QVERIFY(site->server.requestsFor(UpdateSite::programPath(QStringLiteral("corvex-4.49")))
-                .isEmpty());
+    QVERIFY(
+        site->server.requestsFor(UpdateSite::programPath(QStringLiteral("corvex-4.49"))).isEmpty());
 }
 
 void SelfUpdateTest::overlappingDownloadsInstallOnlyAVerifiedFile_data() {
@@ -484,8 +486,8 @@ void SelfUpdateTest::overlappingDownloadsInstallOnlyAVerifiedFile() {
     const QByteArray first(64 * 1024, 'A');
     const QByteArray second(64 * 1024, 'B');
     fixture->prompt.answers = {false};
-    offerNewVersion(first, firstGood ? UpdateSite::Signature::Good
-                                     : UpdateSite::Signature::Tampered);
+    offerNewVersion(first,
+                    firstGood ? UpdateSite::Signature::Good : UpdateSite::Signature::Tampered);
     // The first file drips in over a second.
     const QString firstPath = UpdateSite::programPath(QStringLiteral("corvex-4.48"));
     site->server.route(firstPath, [first](const HttpRequest&) {
@@ -501,8 +503,8 @@ void SelfUpdateTest::overlappingDownloadsInstallOnlyAVerifiedFile() {
         QByteArray makers = second;
         makers[0] = 'C';
         const UpdateSite::Release release = site->release(makers, QStringLiteral("4.49"));
-        secondUrl = site->publishRelease(QStringLiteral("corvex-4.49"), second,
-                                         {release.manifest, {}});
+        secondUrl =
+            site->publishRelease(QStringLiteral("corvex-4.49"), second, {release.manifest, {}});
         site->server.route(UpdateSite::signaturePath(QStringLiteral("corvex-4.49")),
                            [signature = release.signature](const HttpRequest&) {
                                HttpResponse answer{200, "application/octet-stream", {}, signature};
@@ -593,8 +595,8 @@ void SelfUpdateTest::whatACutDownloadLeftGoesAtStart() {
         QFile file(fixture->home.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    SelfUpdate restarted({fixture->options(), fixture->core->status, fixture->prompt,
-                          fixture->clock});
+    SelfUpdate restarted(
+        {fixture->options(), fixture->core->status, fixture->prompt, fixture->clock});
     for (const QString& name : leftovers)
         QVERIFY2(!QFile::exists(fixture->home.filePath(name)), qPrintable(name));
     for (const QString& name : usersOwn)

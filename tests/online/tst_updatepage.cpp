@@ -93,8 +93,7 @@ void UpdatePageTest::checkAndDownloadWaitWhileADownloadRuns() {
     QVERIFY(!checkNow->isEnabled() && !download->isEnabled());
     QVERIFY(runEventsUntil(
         [&] {
-            return !site->server
-                        .requestsFor(UpdateSite::programPath(QStringLiteral("corvex-4.48")))
+            return !site->server.requestsFor(UpdateSite::programPath(QStringLiteral("corvex-4.48")))
                         .isEmpty();
         },
         10000));

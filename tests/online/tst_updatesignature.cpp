@@ -60,13 +60,12 @@ void UpdateSignatureTest::signature_data() {
     QTest::addColumn<int>("signatureChange"); // bytes cut from the signature's end
     QTest::addColumn<QString>("key");         // empty: the site's key
     QTest::addColumn<QString>("error");
-    const QByteArray manifest = "program: corvex\nversion: 4.48\nsize: 1\nsha256: " +
-                                QByteArray(64, 'a') + '\n';
+    const QByteArray manifest =
+        "program: corvex\nversion: 4.48\nsize: 1\nsha256: " + QByteArray(64, 'a') + '\n';
     QTest::newRow("signed manifest") << manifest << manifest << 0 << QString() << QString();
     QTest::newRow("empty, signed") << QByteArray() << QByteArray() << 0 << QString() << QString();
-    QTest::newRow("one byte changed")
-        << QByteArray(manifest).replace("4.48", "4.49") << manifest << 0 << QString()
-        << "the signature does not match";
+    QTest::newRow("one byte changed") << QByteArray(manifest).replace("4.48", "4.49") << manifest
+                                      << 0 << QString() << "the signature does not match";
     QTest::newRow("signature cut short")
         << manifest << manifest << 1 << QString() << "the signature is not 64 bytes";
     QTest::newRow("another key") << manifest << manifest << 0
@@ -89,9 +88,9 @@ void UpdateSignatureTest::signature() {
     QCOMPARE(signature.size(), UpdateSignature::signatureBytes);
     signature.chop(signatureChange);
     QString found;
-    QCOMPARE(UpdateSignature::verify(message, signature, key.isEmpty() ? site.publicKey : key,
-                                     found),
-             error.isEmpty());
+    QCOMPARE(
+        UpdateSignature::verify(message, signature, key.isEmpty() ? site.publicKey : key, found),
+        error.isEmpty());
     QCOMPARE(found, error);
 }
 

@@ -118,33 +118,36 @@ void UpdateTextsTest::manifest_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("error"); // empty: it reads
     const QByteArray hash(64, 'a');
-    const QByteArray good =
-        "program: corvex\nversion: 4.48\nsize: 5242880\nsha256: " + hash + '\n';
+    const QByteArray good = "program: corvex\nversion: 4.48\nsize: 5242880\nsha256: " + hash + '\n';
     QTest::newRow("as the tool writes it") << good << QString();
     QTest::newRow("another order, a later tool's field read past")
-        << "sha256: " + hash + "\nsigned-on: 2026-12-16\nsize: 5242880\nversion: 4.48\nprogram: "
-                               "corvex\n"
+        << "sha256: " + hash +
+               "\nsigned-on: 2026-12-16\nsize: 5242880\nversion: 4.48\nprogram: "
+               "corvex\n"
         << QString();
     QTest::newRow("no line end at the end") << good.chopped(1) << "its last line has no end";
     QTest::newRow("CR LF line ends")
         << QByteArray(good).replace("\n", "\r\n") << "a line is not \"name: value\"";
     QTest::newRow("an empty line") << good + '\n' << "a line is not \"name: value\"";
-    QTest::newRow("a field twice") << good + "version: 4.99\n" << "\"version\" is given twice";
+    QTest::newRow("a field twice") << good + "version: 4.99\n"
+                                   << "\"version\" is given twice";
     QTest::newRow("no size") << QByteArray(good).replace("size: 5242880\n", "")
                              << "it names no size";
     QTest::newRow("a size with a sign")
         << QByteArray(good).replace("5242880", "-1") << "its size is not well formed";
     QTest::newRow("a size too large for a number")
-        << QByteArray(good).replace("5242880", QByteArray(19, '9')) << "its size is not well formed";
+        << QByteArray(good).replace("5242880", QByteArray(19, '9'))
+        << "its size is not well formed";
     QTest::newRow("a version with a word")
         << QByteArray(good).replace("4.48", "4.48-beta") << "its version is not well formed";
     QTest::newRow("upper-case hash")
         << QByteArray(good).replace(hash, QByteArray(64, 'A')) << "its sha256 is not well formed";
-    QTest::newRow("a short hash")
-        << QByteArray(good).replace(hash, QByteArray(62, 'a')) << "its sha256 is not well formed";
+    QTest::newRow("a short hash") << QByteArray(good).replace(hash, QByteArray(62, 'a'))
+                                  << "its sha256 is not well formed";
     QTest::newRow("empty") << QByteArray() << "its last line has no end";
     QTest::newRow("larger than a manifest can be")
-        << good + "note: " + QByteArray(70000, 'n') + '\n' << "it is larger than 65536 bytes";
+        << good + "note: " + QByteArray(70000, 'n') + '\n'
+        << "it is larger than 65536 bytes";
 }
 
 void UpdateTextsTest::manifest() {

@@ -68,8 +68,7 @@ QString UpdateSite::signaturePath(const QString& name) {
 
 QByteArray UpdateSite::sign(const QByteArray& content) {
     const QString path = keys.filePath(QStringLiteral("signed"));
-    if (!writeFile(path, content) ||
-        !runSigningTool({QStringLiteral("sign"), keyFile(true), path}))
+    if (!writeFile(path, content) || !runSigningTool({QStringLiteral("sign"), keyFile(true), path}))
         return {};
     return contentOf(path + QStringLiteral(".sig"));
 }
@@ -97,16 +96,15 @@ QUrl UpdateSite::publishRelease(const QString& name, const QByteArray& content,
     return server.url(programPath(name));
 }
 
-QUrl UpdateSite::publishProgram(const QString& name, const QByteArray& content,
-                                Signature signature, const QString& version) {
+QUrl UpdateSite::publishProgram(const QString& name, const QByteArray& content, Signature signature,
+                                const QString& version) {
     Release signedRelease;
     if (signature == Signature::Tampered) {
         // The maker's bytes differ from those served in one bit: the size still matches.
         QByteArray makers = content.isEmpty() ? QByteArray("x") : content;
         makers[0] = char(makers[0] ^ 1);
         signedRelease = release(makers, version);
-    }
-    else if (signature != Signature::Missing)
+    } else if (signature != Signature::Missing)
         signedRelease = release(content, version, signature == Signature::Good);
     return publishRelease(name, content, signedRelease);
 }

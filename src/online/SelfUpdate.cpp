@@ -73,6 +73,7 @@ SelfUpdate::SelfUpdate(Services services, QObject* parent)
         this->services.programFile = [] { return QCoreApplication::applicationFilePath(); };
     if (!this->services.processId)
         this->services.processId = [] { return QCoreApplication::applicationPid(); };
+    // A download that a crash cut short is never resumed: its file only takes room.
     UpdateFiles::removeLeftovers(ProgramFolder::path());
 }
 
@@ -113,6 +114,7 @@ WebFetch* SelfUpdate::fetchPage(const QString& path, bool withBasicAuthenticatio
 
 void SelfUpdate::Button24Click() {
     services.status.show(checkingText);
+    // A check still on its way is replaced: its answer would come after this one is asked.
     delete check;
     check = fetchPage(QString::fromLatin1(updatePagePath), true);
     connect(check, &WebFetch::finished, this, [this](const WebPage& page) {
@@ -142,7 +144,7 @@ void SelfUpdate::CorvexUpdate(const QString& page) {
 
 void SelfUpdate::Button26Click() {
     services.status.show(mirrorListText);
-    delete mirrorList;
+    delete mirrorList; // replaced, as a check is
     mirrorList = fetchPage(QString::fromLatin1(mirrorListPath), false);
     connect(mirrorList, &WebFetch::finished, this, [this](const WebPage& page) {
         mirrorList = nullptr;

@@ -7,8 +7,9 @@
 #include "common/UserPrompt.h"
 #include "common/WebFetch.h"
 #include "online/MakerSite.h"
+#include "online/UpdateDownload.h"
+#include "online/UpdateFiles.h"
 #include "online/UpdateScript.h"
-#include "online/UpdateSignature.h"
 #include "online/UpdateTexts.h"
 #include "settings/Options.h"
 
@@ -51,6 +52,17 @@ TextPair mirrorListFailedText(const QString& reason) {
             QStringLiteral("Lista de mirror-uri nu a putut fi descarcata: %1").arg(reason)};
 }
 
+// The failure, and why.
+TextPair downloadFailedBecause(const TextPair& reason) {
+    return {downloadFailedText.english + QStringLiteral(" (") + reason.english + u')',
+            downloadFailedText.romanian + QStringLiteral(" (") + reason.romanian + u')'};
+}
+
+TextPair notInstalledText(const QString& reason) {
+    return {QStringLiteral("the new program could not be put in place: %1").arg(reason),
+            QStringLiteral("noul program nu a putut fi pus la locul lui: %1").arg(reason)};
+}
+
 } // namespace
 
 SelfUpdate::SelfUpdate(Services services, QObject* parent)
@@ -61,7 +73,11 @@ SelfUpdate::SelfUpdate(Services services, QObject* parent)
         this->services.programFile = [] { return QCoreApplication::applicationFilePath(); };
     if (!this->services.processId)
         this->services.processId = [] { return QCoreApplication::applicationPid(); };
+    // A download that a crash cut short is never resumed: its file only takes room.
+    UpdateFiles::removeLeftovers(ProgramFolder::path());
 }
+
+SelfUpdate::~SelfUpdate() = default;
 
 void SelfUpdate::setRunningProgram(std::function<QString()> file,
                                    std::function<qint64()> processId) {
@@ -77,17 +93,41 @@ QString SelfUpdate::scriptFile() const {
     return ProgramFolder::file(QString::fromLatin1(UpdateScript::scriptName));
 }
 
+bool SelfUpdate::busy() const {
+    return check || mirrorList || download;
+}
+
+void SelfUpdate::busyMayHaveChanged() {
+    if (busy() == wasBusy) return;
+    wasBusy = !wasBusy;
+    Q_EMIT busyChanged(wasBusy);
+}
+
+WebFetch* SelfUpdate::fetchPage(const QString& path, bool withBasicAuthentication) {
+    WebFetch::Request request;
+    request.url = MakerSite::makerPage(services.options, path);
+    request.proxy = MakerSite::proxy(services.options, withBasicAuthentication);
+    request.timeoutMilliseconds = services.timeoutMilliseconds;
+    request.maxBytes = maxPageBytes;
+    return WebFetch::start(request, this);
+}
+
 void SelfUpdate::Button24Click() {
     services.status.show(checkingText);
-    WebFetch::Request request;
-    request.url = MakerSite::makerPage(services.options, QString::fromLatin1(updatePagePath));
-    request.proxy = MakerSite::proxy(services.options, true);
-    request.timeoutMilliseconds = services.timeoutMilliseconds;
-    WebFetch* fetch = WebFetch::start(request, this);
-    connect(fetch, &WebFetch::finished, this,
-            [this](const WebPage& page) { CorvexUpdate(page.text()); });
-    connect(fetch, &WebFetch::failed, this,
-            [this](const QString& reason) { services.status.show(checkFailedText(reason)); });
+    // A check still on its way is replaced: its answer would come after this one is asked.
+    delete check;
+    check = fetchPage(QString::fromLatin1(updatePagePath), true);
+    connect(check, &WebFetch::finished, this, [this](const WebPage& page) {
+        check = nullptr;
+        CorvexUpdate(page.text());
+        busyMayHaveChanged();
+    });
+    connect(check, &WebFetch::failed, this, [this](const QString& reason) {
+        check = nullptr;
+        busyMayHaveChanged();
+        services.status.show(checkFailedText(reason));
+    });
+    busyMayHaveChanged();
 }
 
 void SelfUpdate::CorvexUpdate(const QString& page) {
@@ -104,15 +144,19 @@ void SelfUpdate::CorvexUpdate(const QString& page) {
 
 void SelfUpdate::Button26Click() {
     services.status.show(mirrorListText);
-    WebFetch::Request request;
-    request.url = MakerSite::makerPage(services.options, QString::fromLatin1(mirrorListPath));
-    request.proxy = MakerSite::proxy(services.options, false);
-    request.timeoutMilliseconds = services.timeoutMilliseconds;
-    WebFetch* fetch = WebFetch::start(request, this);
-    connect(fetch, &WebFetch::finished, this,
-            [this](const WebPage& page) { SetMirrors(page.text()); });
-    connect(fetch, &WebFetch::failed, this,
-            [this](const QString& reason) { services.status.show(mirrorListFailedText(reason)); });
+    delete mirrorList; // replaced, as a check is
+    mirrorList = fetchPage(QString::fromLatin1(mirrorListPath), false);
+    connect(mirrorList, &WebFetch::finished, this, [this](const WebPage& page) {
+        mirrorList = nullptr;
+        SetMirrors(page.text());
+        busyMayHaveChanged();
+    });
+    connect(mirrorList, &WebFetch::failed, this, [this](const QString& reason) {
+        mirrorList = nullptr;
+        busyMayHaveChanged();
+        services.status.show(mirrorListFailedText(reason));
+    });
+    busyMayHaveChanged();
 }
 
 void SelfUpdate::SetMirrors(const QString& text) {
@@ -137,55 +181,64 @@ void SelfUpdate::SetMirrors(const QString& text) {
 }
 
 void SelfUpdate::startDownload(const QUrl& url) {
-    const QString target = targetFile();
-    // A file of an earlier, unfinished attempt never passes for this one. An update that
-    // waited is void: its script would put the new file in place before its check ends.
-    QFile::remove(scriptFile());
-    QFile::remove(target);
-    pending = false;
-    WebFetch::Request request;
-    request.url = url;
-    request.proxy = MakerSite::proxy(services.options, true);
-    request.timeoutMilliseconds = services.timeoutMilliseconds;
-    request.saveTo = target;
-    WebFetch* fetch = WebFetch::start(request, this);
-    connect(fetch, &WebFetch::progress, this, [this](qint64 received, qint64 total) {
+    // A download still on its way is superseded: stopped, its file removed, and whatever it
+    // would have answered never heard.
+    delete download;
+    voidWaitingUpdate();
+    UpdateDownload::Plan plan;
+    plan.file = url;
+    plan.folder = ProgramFolder::path();
+    plan.publicKey = services.options.text(QStringLiteral("updatekey"));
+    plan.runningVersion = ProgramInfo::version;
+    plan.proxy = MakerSite::proxy(services.options, true);
+    plan.timeoutMilliseconds = services.timeoutMilliseconds;
+    plan.downloadDeadlineMilliseconds = services.downloadDeadlineMilliseconds;
+    auto* started = new UpdateDownload(plan, this);
+    download = started;
+    connect(started, &UpdateDownload::progress, this, [this](qint64 received, qint64 total) {
         services.status.showProgress(received, total);
     });
-    connect(fetch, &WebFetch::finished, this,
-            [this, url, target](const WebPage&) { fetchSignature(url, target); });
-    connect(fetch, &WebFetch::failed, this,
-            [this, target](const QString&) { ContinueUpdate(false, target, {}); });
+    connect(started, &UpdateDownload::verified, this, [this, started] {
+        if (started == download) ContinueUpdate(true, {});
+    });
+    connect(started, &UpdateDownload::failed, this, [this, started](const TextPair& reason) {
+        if (started == download) ContinueUpdate(false, reason);
+    });
+    started->start();
+    busyMayHaveChanged();
 }
 
-// The signature lies beside the file on the mirror, under the file's address and ".sig".
-void SelfUpdate::fetchSignature(const QUrl& url, const QString& target) {
-    WebFetch::Request request;
-    request.url = QUrl(url.toString(QUrl::FullyEncoded) + QLatin1String(signatureSuffix));
-    request.proxy = MakerSite::proxy(services.options, true);
-    request.timeoutMilliseconds = services.timeoutMilliseconds;
-    WebFetch* fetch = WebFetch::start(request, this);
-    connect(fetch, &WebFetch::finished, this,
-            [this, target](const WebPage& page) { ContinueUpdate(true, target, page.body); });
-    connect(fetch, &WebFetch::failed, this,
-            [this, target](const QString&) { failDownload(target, true); });
+// A new download was asked for: the update that waited is void, and its script must not run
+// at exit, even before the new file's checks have ended.
+void SelfUpdate::voidWaitingUpdate() {
+    QFile::remove(scriptFile());
+    QFile::remove(targetFile());
+    pending = false;
 }
 
-void SelfUpdate::ContinueUpdate(bool downloaded, const QString& target,
-                                const QByteArray& signature) {
+void SelfUpdate::ContinueUpdate(bool ok, const TextPair& reason) {
     services.status.hideProgress();
-    if (!downloaded) {
-        failDownload(target, false);
+    UpdateDownload* ended = download;
+    download = nullptr;
+    const QString file = ok ? ended->takeFile() : QString();
+    ended->deleteLater();
+    busyMayHaveChanged();
+    if (!ok) {
+        failDownload(reason);
         return;
     }
-    if (!verified(target, signature)) {
-        failDownload(target, true);
-        return;
-    }
+    // Put in place under the name the script knows only now that its own checks passed; the
+    // rename replaces whatever stood there, never writing through it.
     QString error;
-    const UpdateScript::Plan plan{services.programFile(), target, services.processId()};
+    if (!UpdateFiles::moveOver(file, targetFile(), error)) {
+        QFile::remove(file);
+        failDownload(notInstalledText(error));
+        return;
+    }
+    const UpdateScript::Plan plan{services.programFile(), targetFile(), services.processId()};
     if (!UpdateScript::write(scriptFile(), plan, error)) {
-        failDownload(target, false);
+        QFile::remove(targetFile());
+        failDownload(notInstalledText(error));
         return;
     }
     services.status.show(completeText);
@@ -195,17 +248,9 @@ void SelfUpdate::ContinueUpdate(bool downloaded, const QString& target,
         services.exitProgram();
 }
 
-bool SelfUpdate::verified(const QString& target, const QByteArray& signature) {
-    QString error;
-    return UpdateSignature::verifyFile(target, signature,
-                                       services.options.text(QStringLiteral("updatekey")), error);
-}
-
-void SelfUpdate::failDownload(const QString& target, bool deleteTarget) {
-    // A file that failed its check is removed: nothing may run it by mistake.
-    if (deleteTarget) QFile::remove(target);
+void SelfUpdate::failDownload(const TextPair& reason) {
     services.status.hideProgress();
-    services.status.show(downloadFailedText);
+    services.status.show(downloadFailedBecause(reason));
     setCaption(ProgramInfo::caption);
 }
 

@@ -3,6 +3,7 @@
 #include "common/TextPair.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 #include <functional>
@@ -10,17 +11,20 @@
 class Clock;
 class Options;
 class StatusLine;
+class UpdateDownload;
 class UserPrompt;
+class WebFetch;
 
 // The Update page of the About tab: the check for a newer version on the maker's site, its
-// list of changes, the download of the new program file from a mirror, its signature check,
-// and the script that puts it in place when the program closes.
+// list of changes, the download of the new program file from a mirror with the check of its
+// signed manifest, and the script that puts it in place when the program closes.
 class SelfUpdate : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* updatePagePath = "/updates/corvex.htm";
     static constexpr const char* mirrorListPath = "/mirrors/corvex.htm";
-    static constexpr const char* signatureSuffix = ".sig";
+    // The update page and the mirror list are a few lines each.
+    static constexpr qint64 maxPageBytes = 64 * 1024;
 
     struct Services {
         Options& options;
@@ -34,10 +38,15 @@ public:
         // The running program file and process, which the script replaces and waits for.
         std::function<QString()> programFile = {};
         std::function<qint64()> processId = {};
+        // No data for this long fails a fetch.
         int timeoutMilliseconds = 30000;
+        // However slowly it comes, the program file is whole within this time.
+        int downloadDeadlineMilliseconds = 60 * 60 * 1000;
     };
 
+    // Removes what an update cut short by a crash left in the program folder.
     explicit SelfUpdate(Services services, QObject* parent = nullptr);
+    ~SelfUpdate() override;
 
     // Check Now: fetches the update page.
     void Button24Click();
@@ -55,6 +64,8 @@ public:
     QString versionLabel() const { return latestLabel; }
     QStringList changes() const { return changeLines; }
     QString caption() const { return windowCaption; }
+    // A check, a mirror list or a download is on its way: Check Now and Download wait.
+    bool busy() const;
     // A verified program file and its script wait for the program to close.
     bool updateWaiting() const { return pending; }
     // At exit, when an update waits: starts the script.
@@ -64,6 +75,7 @@ public:
     // program unless told otherwise.
     void setRunningProgram(std::function<QString()> file, std::function<qint64()> processId);
 
+    // The verified new program, which the script puts in place, and the script.
     QString targetFile() const;
     QString scriptFile() const;
 
@@ -72,19 +84,27 @@ Q_SIGNALS:
     // A new version exists: the About tab and its Update page come to the front.
     void newVersionFound();
     void captionChanged(const QString& caption);
+    void busyChanged(bool busy);
 
 private:
+    WebFetch* fetchPage(const QString& path, bool withBasicAuthentication);
     void startDownload(const QUrl& url);
-    void fetchSignature(const QUrl& url, const QString& target);
-    // The download has ended; the file is put in place only when the signature holds.
-    void ContinueUpdate(bool downloaded, const QString& target, const QByteArray& signature);
-    bool verified(const QString& target, const QByteArray& signature);
+    // The download has ended; its file is put in place only when it passed its own checks.
+    void ContinueUpdate(bool ok, const TextPair& reason);
+    void install();
+    void voidWaitingUpdate();
+    void failDownload(const TextPair& reason);
     void setCaption(const QString& caption);
-    void failDownload(const QString& target, bool deleteTarget);
+    void busyMayHaveChanged();
 
     Services services;
     QString latestLabel = QStringLiteral("Corvex");
     QStringList changeLines;
     QString windowCaption;
     bool pending = false;
+    bool wasBusy = false;
+    // At most one of each runs: a later one replaces an earlier one, whose answer is dropped.
+    QPointer<WebFetch> check;
+    QPointer<WebFetch> mirrorList;
+    QPointer<UpdateDownload> download;
 };

@@ -18,6 +18,8 @@ UpdatePage::UpdatePage(SelfUpdate& update, Options& options, QWidget* parent)
     , update(update) {
     setObjectName(QStringLiteral("TabSheet13"));
     versionLabel = named<QLabel>("Label33", this);
+    // The version comes from the maker's page as it stands: shown, never read as markup.
+    versionLabel->setTextFormat(Qt::PlainText);
     link = named<QLabel>("Label53", QStringLiteral("update page"), this);
     link->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
     link->setCursor(Qt::PointingHandCursor);
@@ -50,6 +52,13 @@ UpdatePage::UpdatePage(SelfUpdate& update, Options& options, QWidget* parent)
     connect(fullLog, &QPushButton::clicked, &update, &SelfUpdate::Button16Click);
     connect(download, &QPushButton::clicked, &update, &SelfUpdate::Button26Click);
     connect(&update, &SelfUpdate::noticeChanged, this, &UpdatePage::showNotice);
+    // One check or download at a time: a second one would only supersede the first.
+    const auto showBusy = [checkNow, download](bool busy) {
+        checkNow->setEnabled(!busy);
+        download->setEnabled(!busy);
+    };
+    connect(&update, &SelfUpdate::busyChanged, this, showBusy);
+    showBusy(update.busy());
     showNotice();
 }
 

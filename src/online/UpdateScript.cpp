@@ -1,6 +1,6 @@
 #include "online/UpdateScript.h"
 
-#include "common/FileReplace.h"
+#include "online/UpdateFiles.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -15,10 +15,12 @@ QString quoted(const QString& value) {
 
 QString text(const Plan& plan) {
     const QFileInfo program(plan.programFile);
-    // The temporary name lies in the program's own folder: the last step is then a rename
-    // within one file system, which replaces the program file in one go.
-    const QString staged = program.absolutePath() + QStringLiteral("/.") + program.fileName() +
-                           QStringLiteral(".update");
+    // The copy is staged in the program's own folder, so that the last step is a rename
+    // within one file system, which replaces the program file in one go. Its name is new each
+    // time and made by mktemp, which creates it exclusively: a link planted under a known
+    // name would have the copy written through it, and then made executable.
+    const QString stagedTemplate = program.absolutePath() + QLatin1Char('/') +
+                                   QLatin1String(stagedPrefix) + QStringLiteral("XXXXXX");
     const QStringList lines = {
         QStringLiteral("#!/bin/sh"),
         QStringLiteral("echo 'Updating Corvex...'"),
@@ -26,11 +28,12 @@ QString text(const Plan& plan) {
         QStringLiteral("old_process=%1").arg(plan.processId),
         QStringLiteral("program=") + quoted(program.absoluteFilePath()),
         QStringLiteral("new_file=") + quoted(plan.newFile),
-        QStringLiteral("staged=") + quoted(staged),
         // Process 0 would name the script's own process group: never waited for.
         QStringLiteral("while [ \"$old_process\" -gt 0 ] && kill -0 \"$old_process\" 2>/dev/null; "
                        "do sleep 1; done"),
-        QStringLiteral("cp -f \"$new_file\" \"$staged\" || exec \"$program\""),
+        QStringLiteral("staged=$(mktemp ") + quoted(stagedTemplate) +
+            QStringLiteral(") || exec \"$program\""),
+        QStringLiteral("cp \"$new_file\" \"$staged\" || { rm -f \"$staged\"; exec \"$program\"; }"),
         QStringLiteral("chmod 755 \"$staged\" || { rm -f \"$staged\"; exec \"$program\"; }"),
         QStringLiteral(
             "mv -f \"$staged\" \"$program\" || { rm -f \"$staged\"; exec \"$program\"; }"),
@@ -42,7 +45,7 @@ QString text(const Plan& plan) {
 }
 
 bool write(const QString& path, const Plan& plan, QString& error) {
-    return FileReplace::write(path, text(plan).toUtf8(), FileReplace::Access::Default, &error);
+    return UpdateFiles::replaceWith(path, text(plan).toUtf8(), error);
 }
 
 bool start(const QString& path) {

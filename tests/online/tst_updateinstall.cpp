@@ -18,6 +18,7 @@ class UpdateInstallTest : public QObject {
 private Q_SLOTS:
     void theScriptReplacesTheProgramAfterItEndedAndStartsIt();
     void aFailedReplacementStartsTheOldProgramAgain();
+    void theStagedCopyIsNeverWrittenThroughALink();
 };
 
 namespace {
@@ -96,11 +97,10 @@ void UpdateInstallTest::aFailedReplacementStartsTheOldProgramAgain() {
     const QString starts = folder.filePath(QStringLiteral("starts.txt"));
     const QByteArray oldProgram = "#!/bin/sh\necho old >> '" + starts.toUtf8() + "'\n";
     QVERIFY(writeProgram(program, oldProgram));
+    // A folder where the new file should be: it cannot be copied beside the program (the root
+    // user's rights would get past any permission).
     const QString newFile = folder.filePath(QStringLiteral("corvex_new"));
-    QVERIFY(writeProgram(newFile, "#!/bin/sh\necho new >> '" + starts.toUtf8() + "'\n"));
-    // A folder where the new file would be staged: a file cannot be renamed over the program
-    // from there (the root user's rights would get past any permission).
-    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral(".corvex.update"))));
+    QVERIFY(QDir().mkpath(newFile));
     QProcess ended;
     ended.start(QStringLiteral("true"));
     QVERIFY(ended.waitForStarted());
@@ -116,7 +116,51 @@ void UpdateInstallTest::aFailedReplacementStartsTheOldProgramAgain() {
     runEventsFor(100);
     QCOMPARE(contentOf(starts), QByteArray("old\n"));
     QCOMPARE(contentOf(program), oldProgram);
-    QVERIFY(QFile::exists(newFile));
+    QVERIFY(QFileInfo(newFile).isDir());
+    // The copy it began was removed.
+    QCOMPARE(QDir(folder.path())
+                 .entryList({QLatin1String(UpdateScript::stagedPrefix) + u'*'},
+                            QDir::AllEntries | QDir::Hidden),
+             QStringList());
+}
+
+// A link planted under the name the copy was once staged by, pointing at another file: the
+// copy is made in a file of its own, and the other file is neither written nor made
+// executable.
+void UpdateInstallTest::theStagedCopyIsNeverWrittenThroughALink() {
+    QTemporaryDir folder;
+    QTemporaryDir elsewhere;
+    const QString program = folder.filePath(QStringLiteral("corvex"));
+    const QString starts = folder.filePath(QStringLiteral("starts.txt"));
+    QVERIFY(writeProgram(program, "#!/bin/sh\necho old >> '" + starts.toUtf8() + "'\n"));
+    const QByteArray newProgram = "#!/bin/sh\necho new >> '" + starts.toUtf8() + "'\n";
+    const QString newFile = folder.filePath(QStringLiteral("corvex_new"));
+    QVERIFY(writeProgram(newFile, newProgram));
+    const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+    {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("precious");
+    }
+    QVERIFY(QFile::link(victim, folder.filePath(QStringLiteral(".corvex.update"))));
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    QVERIFY(ended.waitForStarted());
+    const qint64 endedProcess = ended.processId();
+    QVERIFY(ended.waitForFinished());
+
+    const QString script = folder.filePath(QStringLiteral("update.sh"));
+    QString error;
+    QVERIFY2(UpdateScript::write(script, {program, newFile, endedProcess}, error),
+             qPrintable(error));
+    QVERIFY(UpdateScript::start(script));
+    QVERIFY(runEventsUntil([&] { return !contentOf(starts).isEmpty(); }, 20000));
+    runEventsFor(100);
+    QCOMPARE(contentOf(starts), QByteArray("new\n"));
+    QCOMPARE(contentOf(program), newProgram);
+    QVERIFY(!QFileInfo(program).isSymLink());
+    QCOMPARE(contentOf(victim), QByteArray("precious"));
+    QCOMPARE(QFileInfo(victim).permissions() & QFile::ExeOwner, QFile::Permissions());
 }
 
 QTEST_GUILESS_MAIN(UpdateInstallTest)

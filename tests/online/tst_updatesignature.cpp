@@ -1,25 +1,35 @@
 #include "UpdateSite.h"
+#include "online/UpdateManifest.h"
 #include "online/UpdateSignature.h"
 #include "settings/SettingsTable.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
-// The signature check of downloaded program files, with signatures made by the maker's
-// signing tool.
+// The checks of an update: the signature of a release's manifest, made by the maker's signing
+// tool, and a downloaded file against the size and hash its manifest names.
 class UpdateSignatureTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
-    void check_data();
-    void check();
+    void signature_data();
+    void signature();
     void thePinnedKeyIsAKey();
+    void fileAgainstItsManifest_data();
+    void fileAgainstItsManifest();
+    void aLinkIsNeverReadThrough();
+    void theToolWritesAManifestTheProgramReads();
+    void theToolRefusesWhatIsNoVersion_data();
+    void theToolRefusesWhatIsNoVersion();
     void theToolNeverReplacesASecretKey();
 
 private:
     QString writeFile(const QString& name, const QByteArray& content);
+    // The signing tool's exit code.
+    int runTool(const QStringList& arguments);
 
     UpdateSite site;
     QTemporaryDir folder;
@@ -37,42 +47,51 @@ QString UpdateSignatureTest::writeFile(const QString& name, const QByteArray& co
     return path;
 }
 
-void UpdateSignatureTest::check_data() {
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QByteArray>("signedContent");
-    QTest::addColumn<int>("signatureChange"); // bytes cut from the signature's end
-    QTest::addColumn<QString>("key");         // empty: the site's key
-    QTest::addColumn<bool>("good");
-    const QByteArray program = "#!/bin/sh\n" + QByteArray(100000, 'x');
-    QTest::newRow("signed file") << program << program << 0 << QString() << true;
-    QTest::newRow("empty file, signed") << QByteArray() << QByteArray() << 0 << QString() << true;
-    QTest::newRow("one byte changed")
-        << QByteArray(program).replace(5, 1, "y") << program << 0 << QString() << false;
-    QTest::newRow("signature cut short") << program << program << 1 << QString() << false;
-    QTest::newRow("another key") << program << program << 0
-                                 << QString::fromLatin1(QByteArray(32, '\x01').toBase64()) << false;
-    QTest::newRow("key not base64") << program << program << 0 << "not a key!" << false;
-    QTest::newRow("key too short")
-        << program << program << 0 << QString::fromLatin1(QByteArray(31, '\x01').toBase64())
-        << false;
+int UpdateSignatureTest::runTool(const QStringList& arguments) {
+    QProcess tool;
+    tool.start(QStringLiteral(CORVEX_TOOL_CORVEX_SIGN), arguments);
+    if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit) return -1;
+    return tool.exitCode();
 }
 
-void UpdateSignatureTest::check() {
-    QFETCH(QByteArray, content);
-    QFETCH(QByteArray, signedContent);
+void UpdateSignatureTest::signature_data() {
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QByteArray>("signedMessage");
+    QTest::addColumn<int>("signatureChange"); // bytes cut from the signature's end
+    QTest::addColumn<QString>("key");         // empty: the site's key
+    QTest::addColumn<QString>("error");
+    const QByteArray manifest =
+        "program: corvex\nversion: 4.48\nsize: 1\nsha256: " + QByteArray(64, 'a') + '\n';
+    QTest::newRow("signed manifest") << manifest << manifest << 0 << QString() << QString();
+    QTest::newRow("empty, signed") << QByteArray() << QByteArray() << 0 << QString() << QString();
+    QTest::newRow("one byte changed") << QByteArray(manifest).replace("4.48", "4.49") << manifest
+                                      << 0 << QString() << "the signature does not match";
+    QTest::newRow("signature cut short")
+        << manifest << manifest << 1 << QString() << "the signature is not 64 bytes";
+    QTest::newRow("another key") << manifest << manifest << 0
+                                 << QString::fromLatin1(QByteArray(32, '\x01').toBase64())
+                                 << "the signature does not match";
+    QTest::newRow("key not base64") << manifest << manifest << 0 << "not a key!"
+                                    << "the maker's key is not 32 bytes in base64";
+    QTest::newRow("key too short")
+        << manifest << manifest << 0 << QString::fromLatin1(QByteArray(31, '\x01').toBase64())
+        << "the maker's key is not 32 bytes in base64";
+}
+
+void UpdateSignatureTest::signature() {
+    QFETCH(QByteArray, message);
+    QFETCH(QByteArray, signedMessage);
     QFETCH(int, signatureChange);
     QFETCH(QString, key);
-    QFETCH(bool, good);
-    QByteArray signature = site.sign(signedContent);
+    QFETCH(QString, error);
+    QByteArray signature = site.sign(signedMessage);
     QCOMPARE(signature.size(), UpdateSignature::signatureBytes);
     signature.chop(signatureChange);
-    const QString path = writeFile(QStringLiteral("corvex_new"), content);
-    QVERIFY(!path.isEmpty());
-    QString error;
+    QString found;
     QCOMPARE(
-        UpdateSignature::verifyFile(path, signature, key.isEmpty() ? site.publicKey : key, error),
-        good);
-    QCOMPARE(error.isEmpty(), good);
+        UpdateSignature::verify(message, signature, key.isEmpty() ? site.publicKey : key, found),
+        error.isEmpty());
+    QCOMPARE(found, error);
 }
 
 // The default key of the settings is a well-formed key: a good signature under another key
@@ -80,11 +99,92 @@ void UpdateSignatureTest::check() {
 void UpdateSignatureTest::thePinnedKeyIsAKey() {
     const SettingDef* setting = findSetting(QStringLiteral("updatekey"));
     QVERIFY(setting);
-    const QString path = writeFile(QStringLiteral("program"), "program");
     QString error;
-    QVERIFY(!UpdateSignature::verifyFile(path, site.sign("program"),
-                                         setting->defaultVariant().toString(), error));
-    QCOMPARE(error, QStringLiteral("the signature does not match the file"));
+    QVERIFY(!UpdateSignature::verify("manifest", site.sign("manifest"),
+                                     setting->defaultVariant().toString(), error));
+    QCOMPARE(error, QStringLiteral("the signature does not match"));
+}
+
+void UpdateSignatureTest::fileAgainstItsManifest_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QByteArray>("hashed"); // what the manifest's hash is of
+    QTest::addColumn<QString>("error");
+    const QByteArray program = "#!/bin/sh\n" + QByteArray(300000, 'x');
+    QTest::newRow("the named file") << program << qint64(program.size()) << program << QString();
+    QTest::newRow("empty file") << QByteArray() << qint64(0) << QByteArray() << QString();
+    QTest::newRow("one byte changed")
+        << QByteArray(program).replace(5, 1, "y") << qint64(program.size()) << program
+        << "its SHA-256 is not the one its manifest names";
+    QTest::newRow("one byte more") << program + 'x' << qint64(program.size()) << program
+                                   << "it has more than the 300010 bytes its manifest names";
+    QTest::newRow("one byte less") << program.chopped(1) << qint64(program.size()) << program
+                                   << "it has 300009 bytes, its manifest names 300010";
+}
+
+void UpdateSignatureTest::fileAgainstItsManifest() {
+    QFETCH(QByteArray, content);
+    QFETCH(qint64, size);
+    QFETCH(QByteArray, hashed);
+    QFETCH(QString, error);
+    const QString path = writeFile(QStringLiteral("download"), content);
+    QVERIFY(!path.isEmpty());
+    QString found;
+    QCOMPARE(UpdateSignature::fileMatches(
+                 path, size, QCryptographicHash::hash(hashed, QCryptographicHash::Sha256), found),
+             error.isEmpty());
+    QCOMPARE(found, error);
+}
+
+// A link at the download's name is refused, even when what it points at is the named file.
+void UpdateSignatureTest::aLinkIsNeverReadThrough() {
+    const QString target = writeFile(QStringLiteral("real"), "program");
+    const QString link = folder.filePath(QStringLiteral("link"));
+    QVERIFY(QFile::link(target, link));
+    QString error;
+    QVERIFY(!UpdateSignature::fileMatches(
+        link, 7, QCryptographicHash::hash("program", QCryptographicHash::Sha256), error));
+    QVERIFY(!error.isEmpty());
+}
+
+// The manifest the tool writes is the form the program reads, it names the file as it is, and
+// its signature holds under the maker's key.
+void UpdateSignatureTest::theToolWritesAManifestTheProgramReads() {
+    const QByteArray program = "#!/bin/sh\n" + QByteArray(200000, 'z');
+    const UpdateSite::Release release = site.release(program, QStringLiteral("4.48"));
+    QString error;
+    QVERIFY2(UpdateSignature::verify(release.manifest, release.signature, site.publicKey, error),
+             qPrintable(error));
+    const std::optional<UpdateManifest::Manifest> manifest =
+        UpdateManifest::read(release.manifest, &error);
+    QVERIFY2(manifest, qPrintable(error));
+    QCOMPARE(manifest->program, QStringLiteral("corvex"));
+    QCOMPARE(manifest->version, QStringLiteral("4.48"));
+    QCOMPARE(manifest->size, qint64(program.size()));
+    QCOMPARE(manifest->sha256, QCryptographicHash::hash(program, QCryptographicHash::Sha256));
+    QCOMPARE(UpdateManifest::text(*manifest), release.manifest);
+}
+
+void UpdateSignatureTest::theToolRefusesWhatIsNoVersion_data() {
+    QTest::addColumn<QString>("version");
+    QTest::newRow("empty") << "";
+    QTest::newRow("a word") << "beta";
+    QTest::newRow("a dot at the end") << "4.";
+    QTest::newRow("two dots") << "4..48";
+    QTest::newRow("a sign") << "-4.48";
+    QTest::newRow("a line break") << "4.48\nsize: 1";
+    QTest::newRow("a number of ten digits") << "4.1234567890";
+    QTest::newRow("nine numbers") << "1.2.3.4.5.6.7.8.9";
+}
+
+void UpdateSignatureTest::theToolRefusesWhatIsNoVersion() {
+    QFETCH(QString, version);
+    const QString program = writeFile(QStringLiteral("program"), "program");
+    QFile::remove(program + QStringLiteral(".manifest"));
+    QCOMPARE(runTool({QStringLiteral("release"), site.keys.filePath(QStringLiteral("maker.key")),
+                      program, version}),
+             1);
+    QVERIFY(!QFile::exists(program + QStringLiteral(".manifest")));
 }
 
 void UpdateSignatureTest::theToolNeverReplacesASecretKey() {

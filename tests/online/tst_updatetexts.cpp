@@ -1,8 +1,9 @@
+#include "online/UpdateManifest.h"
 #include "online/UpdateTexts.h"
 
 #include <QtTest>
 
-// The update page and the mirror list as the maker's site writes them.
+// The update page, the mirror list and a release's manifest as the maker's site writes them.
 class UpdateTextsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -15,6 +16,10 @@ private Q_SLOTS:
     void atMostAHundredMirrors();
     void onlyWebAddressesAreMirrors_data();
     void onlyWebAddressesAreMirrors();
+    void manifest_data();
+    void manifest();
+    void onlyALaterVersionIsNewer_data();
+    void onlyALaterVersionIsNewer();
 };
 
 void UpdateTextsTest::notice_data() {
@@ -107,6 +112,76 @@ void UpdateTextsTest::onlyWebAddressesAreMirrors() {
     QFETCH(QString, entry);
     QFETCH(bool, usable);
     QCOMPARE(UpdateTexts::isUsableMirror(entry), usable);
+}
+
+void UpdateTextsTest::manifest_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("error"); // empty: it reads
+    const QByteArray hash(64, 'a');
+    const QByteArray good = "program: corvex\nversion: 4.48\nsize: 5242880\nsha256: " + hash + '\n';
+    QTest::newRow("as the tool writes it") << good << QString();
+    QTest::newRow("another order, a later tool's field read past")
+        << "sha256: " + hash +
+               "\nsigned-on: 2026-12-16\nsize: 5242880\nversion: 4.48\nprogram: "
+               "corvex\n"
+        << QString();
+    QTest::newRow("no line end at the end") << good.chopped(1) << "its last line has no end";
+    QTest::newRow("CR LF line ends")
+        << QByteArray(good).replace("\n", "\r\n") << "a line is not \"name: value\"";
+    QTest::newRow("an empty line") << good + '\n' << "a line is not \"name: value\"";
+    QTest::newRow("a field twice") << good + "version: 4.99\n"
+                                   << "\"version\" is given twice";
+    QTest::newRow("no size") << QByteArray(good).replace("size: 5242880\n", "")
+                             << "it names no size";
+    QTest::newRow("a size with a sign")
+        << QByteArray(good).replace("5242880", "-1") << "its size is not well formed";
+    QTest::newRow("a size too large for a number")
+        << QByteArray(good).replace("5242880", QByteArray(19, '9'))
+        << "its size is not well formed";
+    QTest::newRow("a version with a word")
+        << QByteArray(good).replace("4.48", "4.48-beta") << "its version is not well formed";
+    QTest::newRow("upper-case hash")
+        << QByteArray(good).replace(hash, QByteArray(64, 'A')) << "its sha256 is not well formed";
+    QTest::newRow("a short hash") << QByteArray(good).replace(hash, QByteArray(62, 'a'))
+                                  << "its sha256 is not well formed";
+    QTest::newRow("empty") << QByteArray() << "its last line has no end";
+    QTest::newRow("larger than a manifest can be")
+        << good + "note: " + QByteArray(70000, 'n') + '\n'
+        << "it is larger than 65536 bytes";
+}
+
+void UpdateTextsTest::manifest() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, error);
+    QString found;
+    const std::optional<UpdateManifest::Manifest> manifest = UpdateManifest::read(text, &found);
+    QCOMPARE(found, error);
+    QCOMPARE(manifest.has_value(), error.isEmpty());
+    if (!manifest) return;
+    QCOMPARE(manifest->program, QStringLiteral("corvex"));
+    QCOMPARE(manifest->version, QStringLiteral("4.48"));
+    QCOMPARE(manifest->size, qint64(5242880));
+    QCOMPARE(manifest->sha256, QByteArray(32, '\xaa'));
+}
+
+void UpdateTextsTest::onlyALaterVersionIsNewer_data() {
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("newer");
+    QTest::newRow("the next one") << "4.48" << true;
+    QTest::newRow("a major one") << "5.0" << true;
+    QTest::newRow("numbers, not text: 4.100 after 4.99") << "4.100" << true;
+    QTest::newRow("our own") << "4.47" << false;
+    QTest::newRow("our own, with a zero") << "4.47.0" << false;
+    QTest::newRow("an older one") << "4.46" << false;
+    QTest::newRow("4.5 is before 4.47") << "4.5" << false;
+    QTest::newRow("no version") << "beta" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void UpdateTextsTest::onlyALaterVersionIsNewer() {
+    QFETCH(QString, version);
+    QFETCH(bool, newer);
+    QCOMPARE(UpdateManifest::isNewer(version, QStringLiteral("4.47")), newer);
 }
 
 QTEST_GUILESS_MAIN(UpdateTextsTest)

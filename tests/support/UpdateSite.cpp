@@ -18,13 +18,29 @@ std::optional<QByteArray> runSigningTool(const QStringList& arguments) {
     return tool.readAllStandardOutput().trimmed();
 }
 
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
 } // namespace
 
 UpdateSite::UpdateSite() {
     listening = server.start();
     publicKey = QString::fromLatin1(
-        runSigningTool({QStringLiteral("keygen"), keys.filePath(QStringLiteral("maker.key"))})
-            .value_or(QByteArray()));
+        runSigningTool({QStringLiteral("keygen"), keyFile(true)}).value_or(QByteArray()));
+}
+
+QString UpdateSite::keyFile(bool makersKey) {
+    if (makersKey) return keys.filePath(QStringLiteral("maker.key"));
+    const QString other = keys.filePath(QStringLiteral("other.key"));
+    if (!otherKeyMade) otherKeyMade = bool(runSigningTool({QStringLiteral("keygen"), other}));
+    return other;
 }
 
 void UpdateSite::pointAt(Options& options) const {
@@ -38,30 +54,57 @@ void UpdateSite::publish(const QString& path, const QByteArray& body, int status
     });
 }
 
-QByteArray UpdateSite::sign(const QByteArray& content) {
-    const QString path = keys.filePath(QStringLiteral("signed"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) return {};
-    file.close();
-    if (!runSigningTool({QStringLiteral("sign"), keys.filePath(QStringLiteral("maker.key")), path}))
-        return {};
-    QFile signature(path + QStringLiteral(".sig"));
-    return signature.open(QIODevice::ReadOnly) ? signature.readAll() : QByteArray();
+QString UpdateSite::programPath(const QString& name) {
+    return QStringLiteral("/files/") + name;
 }
 
-QUrl UpdateSite::publishProgram(const QString& name, const QByteArray& content,
-                                Signature signature) {
-    const QString path = QStringLiteral("/files/") + name;
-    server.route(path, [content](const HttpRequest&) {
-        return HttpResponse{200, "application/octet-stream", {}, content};
-    });
-    if (signature != Signature::Missing) {
-        QByteArray signedBytes = content;
-        if (signature == Signature::Tampered) signedBytes.append("the maker's real bytes");
-        const QByteArray sig = sign(signedBytes);
-        server.route(path + QStringLiteral(".sig"), [sig](const HttpRequest&) {
-            return HttpResponse{200, "application/octet-stream", {}, sig};
+QString UpdateSite::manifestPath(const QString& name) {
+    return programPath(name) + QStringLiteral(".manifest");
+}
+
+QString UpdateSite::signaturePath(const QString& name) {
+    return manifestPath(name) + QStringLiteral(".sig");
+}
+
+QByteArray UpdateSite::sign(const QByteArray& content) {
+    const QString path = keys.filePath(QStringLiteral("signed"));
+    if (!writeFile(path, content) || !runSigningTool({QStringLiteral("sign"), keyFile(true), path}))
+        return {};
+    return contentOf(path + QStringLiteral(".sig"));
+}
+
+UpdateSite::Release UpdateSite::release(const QByteArray& content, const QString& version,
+                                        bool makersKey) {
+    const QString path = keys.filePath(QStringLiteral("program"));
+    if (!writeFile(path, content) ||
+        !runSigningTool({QStringLiteral("release"), keyFile(makersKey), path, version}))
+        return {};
+    return {contentOf(path + QStringLiteral(".manifest")),
+            contentOf(path + QStringLiteral(".manifest.sig"))};
+}
+
+QUrl UpdateSite::publishRelease(const QString& name, const QByteArray& content,
+                                const Release& release) {
+    const auto serve = [this](const QString& path, const QByteArray& body) {
+        server.route(path, [body](const HttpRequest&) {
+            return HttpResponse{200, "application/octet-stream", {}, body};
         });
-    }
-    return server.url(path);
+    };
+    serve(programPath(name), content);
+    if (!release.manifest.isEmpty()) serve(manifestPath(name), release.manifest);
+    if (!release.signature.isEmpty()) serve(signaturePath(name), release.signature);
+    return server.url(programPath(name));
+}
+
+QUrl UpdateSite::publishProgram(const QString& name, const QByteArray& content, Signature signature,
+                                const QString& version) {
+    Release signedRelease;
+    if (signature == Signature::Tampered) {
+        // The maker's bytes differ from those served in one bit: the size still matches.
+        QByteArray makers = content.isEmpty() ? QByteArray("x") : content;
+        makers[0] = char(makers[0] ^ 1);
+        signedRelease = release(makers, version);
+    } else if (signature != Signature::Missing)
+        signedRelease = release(content, version, signature == Signature::Good);
+    return publishRelease(name, content, signedRelease);
 }

@@ -7,8 +7,10 @@
 class Options;
 
 // The maker's site on the local test server, for the news panel and the update check: the
-// update page, the mirror list, news and FAQ, and program files signed with a key pair of
-// its own (made by the signing tool, as the maker makes his).
+// update page, the mirror list, news and FAQ, and releases made with the signing tool under a
+// key pair of the site's own, as the maker makes his: a program file at /files/<name>, its
+// manifest at /files/<name>.manifest and the manifest's signature at
+// /files/<name>.manifest.sig.
 class UpdateSite {
 public:
     static constexpr const char* updatePagePath = "/updates/corvex.htm";
@@ -16,7 +18,14 @@ public:
     static constexpr const char* newsPath = "/news/news.htm";
     static constexpr const char* faqPath = "/faq/corvex_faq.htm";
 
-    enum class Signature { Good, Tampered, Missing };
+    // How a published release is signed: rightly; over other bytes than those served; not at
+    // all (no manifest and no signature); or with a key that is not the maker's.
+    enum class Signature { Good, Tampered, Missing, OtherKey };
+
+    struct Release {
+        QByteArray manifest;
+        QByteArray signature; // of the manifest
+    };
 
     UpdateSite();
     // The server listens and the key pair was made.
@@ -25,16 +34,30 @@ public:
     void pointAt(Options& options) const;
 
     void publish(const QString& path, const QByteArray& body, int status = 200);
-    // A program file at /files/<name>, with its signature at /files/<name>.sig: a good one,
-    // one over other bytes than those served, or none at all. Returns the file's address.
-    QUrl publishProgram(const QString& name, const QByteArray& content, Signature signature);
-    // The signature the signing tool makes for `content`; empty when it failed.
+    // A release of `content` as `version`, signed as told. Returns the program file's address.
+    QUrl publishProgram(const QString& name, const QByteArray& content, Signature signature,
+                        const QString& version = QStringLiteral("4.48"));
+    // A release as given: the program file, the manifest and its signature (each left out
+    // when empty). Returns the program file's address.
+    QUrl publishRelease(const QString& name, const QByteArray& content, const Release& release);
+    // The manifest and its signature that the signing tool writes for `content`, with the
+    // maker's key or another one; empty when it failed.
+    Release release(const QByteArray& content, const QString& version, bool makersKey = true);
+    // The signature the signing tool makes for `content` with the maker's key; empty when it
+    // failed.
     QByteArray sign(const QByteArray& content);
+    // The paths of a release's files.
+    static QString programPath(const QString& name);
+    static QString manifestPath(const QString& name);
+    static QString signaturePath(const QString& name);
 
     LocalHttpServer server;
     QTemporaryDir keys;
     QString publicKey;
 
 private:
+    QString keyFile(bool makersKey);
+
     bool listening = false;
+    bool otherKeyMade = false;
 };

@@ -1,11 +1,15 @@
-// corvex-sign: makes the maker's Ed25519 key pair and signs program files for the update
-// check.
+// corvex-sign: makes the maker's Ed25519 key pair and signs releases for the update check.
 //
 //   corvex-sign keygen SECRET-KEY-FILE
 //       writes a new secret key (64 bytes, raw, mode 0600; an existing file is never
 //       replaced) and prints the public key in base64, the value of the "updatekey" setting
+//   corvex-sign release SECRET-KEY-FILE PROGRAM-FILE VERSION
+//       writes PROGRAM-FILE.manifest (the program's name, VERSION, and the file's size and
+//       SHA-256) and PROGRAM-FILE.manifest.sig, the manifest's signature: the two files
+//       that go beside the program file on every mirror
 //   corvex-sign sign SECRET-KEY-FILE FILE
-//       writes FILE.sig: the 64-byte detached signature of FILE, raw
+//       writes FILE.sig: the 64-byte detached signature of FILE, raw (FILE is read whole:
+//       a manifest, not a program)
 //   corvex-sign public SECRET-KEY-FILE
 //       prints the public key of a secret key in base64
 
@@ -28,6 +32,7 @@ using Bytes = std::vector<unsigned char>;
 
 int usage() {
     std::cerr << "usage: corvex-sign keygen SECRET-KEY-FILE\n"
+                 "       corvex-sign release SECRET-KEY-FILE PROGRAM-FILE VERSION\n"
                  "       corvex-sign sign SECRET-KEY-FILE FILE\n"
                  "       corvex-sign public SECRET-KEY-FILE\n";
     return 2;
@@ -98,23 +103,95 @@ int publicKey(const std::string& keyPath) {
     return 0;
 }
 
-int sign(const std::string& keyPath, const std::string& filePath) {
+bool signBytes(const std::string& keyPath, const Bytes& content, const std::string& signaturePath) {
     Bytes secretKey;
-    if (!readSecretKey(keyPath, secretKey)) return 1;
+    if (!readSecretKey(keyPath, secretKey)) return false;
+    unsigned char signature[crypto_sign_BYTES];
+    crypto_sign_detached(signature, nullptr, content.data(), content.size(), secretKey.data());
+    sodium_memzero(secretKey.data(), secretKey.size());
+    if (!writeFile(signaturePath, signature, sizeof signature, false)) {
+        std::cerr << "corvex-sign: cannot write " << signaturePath << '\n';
+        return false;
+    }
+    return true;
+}
+
+int sign(const std::string& keyPath, const std::string& filePath) {
     Bytes content;
     if (!readFile(filePath, content)) {
         std::cerr << "corvex-sign: cannot read " << filePath << '\n';
         return 1;
     }
-    unsigned char signature[crypto_sign_BYTES];
-    crypto_sign_detached(signature, nullptr, content.data(), content.size(), secretKey.data());
-    sodium_memzero(secretKey.data(), secretKey.size());
-    const std::string signaturePath = filePath + ".sig";
-    if (!writeFile(signaturePath, signature, sizeof signature, false)) {
-        std::cerr << "corvex-sign: cannot write " << signaturePath << '\n';
+    return signBytes(keyPath, content, filePath + ".sig") ? 0 : 1;
+}
+
+// Dotted decimal numbers, as the program compares them: "4.48"; at most eight numbers of at
+// most nine digits.
+bool isVersion(const std::string& version) {
+    int digits = 0;
+    int dots = 0;
+    for (const char c : version) {
+        if (c == '.') {
+            if (digits == 0 || ++dots > 7) return false;
+            digits = 0;
+        } else if (c >= '0' && c <= '9' && digits < 9) {
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0;
+}
+
+// The program file's size and SHA-256, read piece by piece: a program is never held whole.
+bool digestOf(const std::string& path, unsigned long long& size,
+              unsigned char (&digest)[crypto_hash_sha256_BYTES]) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    crypto_hash_sha256_state state;
+    crypto_hash_sha256_init(&state);
+    std::vector<char> buffer(64 * 1024);
+    size = 0;
+    while (in) {
+        in.read(buffer.data(), std::streamsize(buffer.size()));
+        const std::streamsize count = in.gcount();
+        crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char*>(buffer.data()),
+                                  static_cast<unsigned long long>(count));
+        size += static_cast<unsigned long long>(count);
+    }
+    if (in.bad()) return false;
+    crypto_hash_sha256_final(&state, digest);
+    return true;
+}
+
+int release(const std::string& keyPath, const std::string& programPath,
+            const std::string& version) {
+    if (!isVersion(version)) {
+        std::cerr << "corvex-sign: " << version << " is not a version such as 4.48\n";
         return 1;
     }
-    return 0;
+    Bytes secretKey;
+    if (!readSecretKey(keyPath, secretKey)) return 1;
+    sodium_memzero(secretKey.data(), secretKey.size());
+    unsigned long long size = 0;
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    if (!digestOf(programPath, size, digest)) {
+        std::cerr << "corvex-sign: cannot read " << programPath << '\n';
+        return 1;
+    }
+    std::string hex(2 * sizeof digest + 1, '\0');
+    sodium_bin2hex(hex.data(), hex.size(), digest, sizeof digest);
+    hex.pop_back();
+    // The form the program reads: one "name: value" line per field, each ended by LF.
+    const std::string manifest = "program: corvex\nversion: " + version +
+                                 "\nsize: " + std::to_string(size) + "\nsha256: " + hex + '\n';
+    const std::string manifestPath = programPath + ".manifest";
+    const Bytes manifestBytes(manifest.begin(), manifest.end());
+    if (!writeFile(manifestPath, manifestBytes.data(), manifestBytes.size(), false)) {
+        std::cerr << "corvex-sign: cannot write " << manifestPath << '\n';
+        return 1;
+    }
+    return signBytes(keyPath, manifestBytes, manifestPath + ".sig") ? 0 : 1;
 }
 
 } // namespace
@@ -128,5 +205,6 @@ int main(int argc, char** argv) {
     if (args.size() == 2 && args[0] == "keygen") return keygen(args[1]);
     if (args.size() == 2 && args[0] == "public") return publicKey(args[1]);
     if (args.size() == 3 && args[0] == "sign") return sign(args[1], args[2]);
+    if (args.size() == 4 && args[0] == "release") return release(args[1], args[2], args[3]);
     return usage();
 }

@@ -60,12 +60,17 @@ PortalBrowser::PortalBrowser(QObject* portal)
     portal->setParent(this);
     // The module's page is reached by its meta-object alone: no C++ type crosses over.
     connect(portal, SIGNAL(loadStarted()), this, SLOT(pageLoadStarted()));
-    connect(portal, SIGNAL(loadFinished(bool)), this, SLOT(pageLoadFinished(bool)));
+    connect(portal, SIGNAL(loadFinished(bool, int, QString)), this,
+            SLOT(pageLoadFinished(bool, int, QString)));
     connect(portal, SIGNAL(scriptFinished(int, QVariant)), this,
             SLOT(scriptFinished(int, QVariant)));
 }
 
-PortalBrowser::~PortalBrowser() = default;
+// The page goes while this object is whole: answers it gives as it goes reach nobody.
+PortalBrowser::~PortalBrowser() {
+    disconnect(portal, nullptr, this, nullptr);
+    delete portal;
+}
 
 void PortalBrowser::navigate(const QUrl& url) {
     QMetaObject::invokeMethod(portal, "navigate", Q_ARG(QUrl, url));
@@ -92,16 +97,22 @@ void PortalBrowser::call(const QString& function, const QJsonObject& argument,
     QMetaObject::invokeMethod(portal, "runScript", Q_ARG(QString, script), Q_ARG(int, id));
 }
 
+void PortalBrowser::addDocumentScript(const QString& script) {
+    QMetaObject::invokeMethod(portal, "addDocumentScript", Q_ARG(QString, script));
+}
+
 void PortalBrowser::scriptFinished(int id, const QVariant& value) {
     if (auto done = pendingCalls.take(id)) done(value);
 }
 
 void PortalBrowser::pageLoadStarted() {
     loading = true;
+    ++started;
     Q_EMIT loadStarted();
 }
 
-void PortalBrowser::pageLoadFinished(bool ok) {
+void PortalBrowser::pageLoadFinished(bool ok, int httpStatus, const QString& error) {
     loading = false;
+    lastEnd = {started, ok, httpStatus, error};
     Q_EMIT loadFinished(ok);
 }

@@ -16,10 +16,10 @@ class PortalBrowser : public QObject {
 public:
     // How the main frame's last finished load ended.
     struct LoadEnd {
-        int load = 0;        // the number of the load (see loadsStarted), 0 before any
-        bool ok = false;     // it loaded with success
-        int httpStatus = 0;  // the status of the answer it loaded, 0 when none came
-        QString error;       // why it failed, when not for its HTTP status
+        int load = 0;       // the number of the load (see loadsStarted), 0 before any
+        bool ok = false;    // it loaded with success
+        int httpStatus = 0; // the status of the answer it loaded, 0 when none came
+        QString error;      // why it failed, when not for its HTTP status
     };
 
     ~PortalBrowser() override;

@@ -165,15 +165,17 @@ void ZappSession::judgeAnswer() {
         partSentNow();
         return;
     }
-    const QString reason = end.httpStatus != 0 ? QStringLiteral("HTTP %1").arg(end.httpStatus)
+    const QString reason = end.httpStatus != 0   ? QStringLiteral("HTTP %1").arg(end.httpStatus)
                            : end.error.isEmpty() ? QStringLiteral("no answer")
                                                  : end.error;
     // An answer stopped for its size says so.
     browser->call(ZappPageScripts::sizeQuestion, {},
                   [this, asked = generation, reason](const QVariant& answer) {
                       if (asked != generation) return;
-                      if (says(answer, "tooLarge")) pageTooLarge();
-                      else fail(ZappTexts::answerNotConfirmed(session.host(), reason));
+                      if (says(answer, "tooLarge"))
+                          pageTooLarge();
+                      else
+                          fail(ZappTexts::answerNotConfirmed(session.host(), reason));
                   });
 }
 
@@ -250,7 +252,8 @@ void ZappSession::dropBrowser() {
     if (!browser) return;
     browser->disconnect(this);
     retired = std::move(browser);
-    QMetaObject::invokeMethod(this, [this] { retired.reset(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { retired.reset(); }, Qt::QueuedConnection);
 }
 
 // Only a browser that exists logs out: the road never starts Chromium for it.

@@ -22,11 +22,11 @@ TextPair loginSent(const QString& host) {
 }
 
 TextPair loginRefusedTryingAgain(const QString& host) {
-    return {QStringLiteral("The %1 server did not take the username and password, trying "
-                           "again...")
-                .arg(host),
-            QStringLiteral("Serverul %1 nu a acceptat numele si parola, incerc din nou...")
-                .arg(host)};
+    return {
+        QStringLiteral("The %1 server did not take the username and password, trying "
+                       "again...")
+            .arg(host),
+        QStringLiteral("Serverul %1 nu a acceptat numele si parola, incerc din nou...").arg(host)};
 }
 
 TextPair loginRefused() {

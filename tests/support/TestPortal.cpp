@@ -31,13 +31,12 @@ QByteArray smsForm(const QByteArray& action, bool shadowing) {
                                            "<input type=\"submit\" name=\"submit\" value=\"Send\">"
                                          : "<input type=\"submit\" value=\"Send\">";
     return "<form method=\"post\" action=\"" + action +
-           "\"><input name=\"msisdn\"><textarea name=\"message\"></textarea>" + shadows +
-           "</form>";
+           "\"><input name=\"msisdn\"><textarea name=\"message\"></textarea>" + shadows + "</form>";
 }
 
 QByteArray largePage(int bytes) {
-    const QByteArray paragraph = "<p>" + QByteArray("lorem ipsum dolor sit amet ").repeated(40) +
-                                 "</p>\n";
+    const QByteArray paragraph =
+        "<p>" + QByteArray("lorem ipsum dolor sit amet ").repeated(40) + "</p>\n";
     QByteArray body = "<!DOCTYPE html><html><head><title>Zapp</title></head><body>";
     while (body.size() < bytes)
         body += paragraph;

@@ -12,10 +12,10 @@ class TestPortal {
 public:
     enum class Variant {
         Normal,
-        WrongPassword,     // no password is right: every login gets the login form again
-        OpensWindow,       // the start page tries to open a window
-        InFrames,          // the start page holds a frame of the other host with a login form
-        RedirectsElsewhere, // the start page sends the browser to the other host
+        WrongPassword,       // no password is right: every login gets the login form again
+        OpensWindow,         // the start page tries to open a window
+        InFrames,            // the start page holds a frame of the other host with a login form
+        RedirectsElsewhere,  // the start page sends the browser to the other host
         LoginPostsElsewhere, // the login form's action is the other host
         SecondForm,          // the SMS page also holds a search form, after the SMS form
         DropsAnswer,         // the connection of the SMS form's answer drops halfway

@@ -50,7 +50,8 @@ private Q_SLOTS:
     void wrongPasswordStopsAfterThreeTries();
     void stopDuringTheLoginPauseEndsTheTries();
     void aSilentPortalEndsAtTheTimeLimit();
-    void aRunawayPageGoesWithItsTimeLimit();
+    void aRunawayPageGoesWithItsSession_data();
+    void aRunawayPageGoesWithItsSession();
     void aLargePageIsStoppedAndReported();
     void pagesOfOtherHostsGetNothing_data();
     void pagesOfOtherHostsGetNothing();
@@ -319,18 +320,31 @@ void ZappSessionTest::aSilentPortalEndsAtTheTimeLimit() {
     QVERIFY(logLines(*fixture).isEmpty());
 }
 
-// A page whose script never ends keeps its renderer busy for good: after the time limit the
-// next send gets a new one.
-void ZappSessionTest::aRunawayPageGoesWithItsTimeLimit() {
+// A page whose script never ends keeps its renderer busy for good: once the time limit or Stop
+// has ended its session, the next send gets a new one.
+void ZappSessionTest::aRunawayPageGoesWithItsSession_data() {
+    QTest::addColumn<bool>("stopPressed");
+    QTest::newRow("the time limit") << false;
+    QTest::newRow("Stop") << true;
+}
+
+void ZappSessionTest::aRunawayPageGoesWithItsSession() {
+    QFETCH(bool, stopPressed);
     ZappSession::Limits limits;
     limits.partMs = 10000;
     fixture->core->zapp->setLimits(limits);
     send(QStringLiteral("never gets past the start page"), TestPortal::Variant::RunawayOnce);
     QVERIFY(waitForStartPage());
-    fixture->clock.advance(limits.partMs);
-    QCOMPARE(fixture->prompt.errors,
-             QStringList{"The 127.0.0.1 portal did not take the message within 10 seconds; it "
-                         "was not sent."});
+    if (stopPressed) {
+        fixture->funnel().Button12Click();
+        QCOMPARE(fixture->core->status.currentText(), QStringLiteral("Reseted, standing by..."));
+        QVERIFY(fixture->prompt.errors.isEmpty());
+    } else {
+        fixture->clock.advance(limits.partMs);
+        QCOMPARE(fixture->prompt.errors,
+                 QStringList{"The 127.0.0.1 portal did not take the message within 10 seconds; "
+                             "it was not sent."});
+    }
     QVERIFY(fixture->funnel().idle());
 
     const QString text = QStringLiteral("after the runaway page");
@@ -341,7 +355,7 @@ void ZappSessionTest::aRunawayPageGoesWithItsTimeLimit() {
     QVERIFY(waitForReady());
     QCOMPARE(portal->messagesSent(), QStringList{"123456|" + text});
     QCOMPARE(logLines(*fixture), QStringList{"Message: " + text});
-    QCOMPARE(fixture->prompt.errors.size(), 1);
+    QCOMPARE(fixture->prompt.errors.size(), stopPressed ? 0 : 1);
 }
 
 // The page's loading stops once it has brought more markup than the limit: the renderer never

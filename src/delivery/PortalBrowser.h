@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class QTimer;
+
 // The embedded browser page that the web road drives: Qt WebEngine, in a module of its own
 // that is loaded when a portal is first used, never at start-up. Dropping the object drops the
 // page and its off-the-record profile, and with them the page's renderer.
@@ -49,12 +51,16 @@ public:
     // Runs `script` in every document from now on, before the document's own content, in the
     // world where `call` runs its functions.
     void addDocumentScript(const QString& script);
+    // While `limitKilobytes` is above 0, the page's renderer is sampled a few times a second;
+    // memoryLimitPassed comes once it holds more than that.
+    void watchMemory(qint64 limitKilobytes);
 
 Q_SIGNALS:
     // A new page began to load: the document scripts run in is about to be replaced.
     void loadStarted();
     // A page finished loading, or failed to (see lastLoadEnd).
     void loadFinished(bool ok);
+    void memoryLimitPassed();
 
 private Q_SLOTS:
     void scriptFinished(int id, const QVariant& value);
@@ -63,6 +69,7 @@ private Q_SLOTS:
 
 private:
     explicit PortalBrowser(QObject* portal);
+    void sampleMemory();
 
     QObject* portal;
     QHash<int, std::function<void(const QVariant&)>> pendingCalls;
@@ -70,4 +77,6 @@ private:
     bool loading = false;
     int started = 0;
     LoadEnd lastEnd;
+    QTimer* memorySampler;
+    qint64 memoryLimitKilobytes = 0;
 };

@@ -43,6 +43,7 @@ bool ZappSession::openBrowser() {
     }
     connect(browser.get(), &PortalBrowser::loadStarted, this, &ZappSession::pageStarted);
     connect(browser.get(), &PortalBrowser::loadFinished, this, &ZappSession::pageFinished);
+    connect(browser.get(), &PortalBrowser::memoryLimitPassed, this, &ZappSession::rendererTooLarge);
     browser->addDocumentScript(ZappPageScripts::sizeWatch(limit.pageCharacters));
     return true;
 }
@@ -55,6 +56,7 @@ void ZappSession::start(const ZappSendRequest& sendRequest) {
     active = true;
     loginsSubmitted = 0;
     partTimer = services.clock.after(limit.partMs, [this] { timedOut(); });
+    browser->watchMemory(limit.rendererKilobytes);
     // A page still loading (the answer to the last part's form) would win over the start page
     // and cancel its load: the session begins once that page is in.
     startPending = browser->isLoading();
@@ -216,6 +218,13 @@ void ZappSession::pageTooLarge() {
     fail(ZappTexts::pageTooLarge(session.host(), limit.pageCharacters));
 }
 
+void ZappSession::rendererTooLarge() {
+    if (!active) return;
+    services.trace.add(QStringLiteral("zapp renderer too large"));
+    dropBrowser();
+    fail(ZappTexts::rendererTooLarge(session.host(), limit.rendererKilobytes));
+}
+
 // The browser is not stopped here: a stop issued just before the next session's first page
 // can cancel that page's load.
 void ZappSession::endSession() {
@@ -229,6 +238,7 @@ void ZappSession::endSession() {
     answerLoad = 0;
     partTimer.reset();
     loginPause.reset();
+    if (browser) browser->watchMemory(0);
 }
 
 // A page or a step the browser has not finished may be a renderer that never will: the next

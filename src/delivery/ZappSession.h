@@ -33,6 +33,9 @@ public:
         int loginPauseMs = 5000;
         // The markup a page may bring (characters); its loading is stopped beyond.
         qint64 pageCharacters = 4 * 1024 * 1024;
+        // The memory the page's renderer may hold while a part goes out (kilobytes): an answer
+        // it holds before parsing, or a script's making, is stopped there.
+        qint64 rendererKilobytes = 512 * 1024;
     };
 
     struct Services {
@@ -79,6 +82,7 @@ private:
     void partSentNow();
     void fail(const TextPair& error);
     void pageTooLarge();
+    void rendererTooLarge();
     void timedOut();
     void dropBrowser();
 

@@ -55,6 +55,16 @@ TextPair pageTooLarge(const QString& host, qint64 limit) {
                 .arg(host, size)};
 }
 
+TextPair rendererTooLarge(const QString& host, qint64 limit) {
+    const QString size = QStringLiteral("%1 MB").arg(limit / 1024);
+    return {QStringLiteral("The pages of the %1 portal took more than %2 of memory; they were "
+                           "closed and the message was not sent.")
+                .arg(host, size),
+            QStringLiteral("Paginile portalului %1 au ocupat mai mult de %2 de memorie; le-am "
+                           "inchis si mesajul nu a fost trimis.")
+                .arg(host, size)};
+}
+
 TextPair timedOut(const QString& host, int milliseconds) {
     const bool minutes = milliseconds % 60000 == 0;
     const int count = minutes ? milliseconds / 60000 : milliseconds / 1000;

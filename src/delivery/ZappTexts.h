@@ -14,6 +14,8 @@ TextPair loginRefused();
 TextPair answerNotConfirmed(const QString& host, const QString& reason);
 // `limit`: the page size limit in characters.
 TextPair pageTooLarge(const QString& host, qint64 limit);
+// `limit`: the renderer's memory limit in kilobytes.
+TextPair rendererTooLarge(const QString& host, qint64 limit);
 TextPair timedOut(const QString& host, int milliseconds);
 
 } // namespace ZappTexts

@@ -27,6 +27,8 @@ public:
     // same world as runScript, before the document's own content.
     Q_INVOKABLE void addDocumentScript(const QString& script);
     Q_INVOKABLE void stop();
+    // The process that renders the page's main frame; 0 while there is none.
+    Q_INVOKABLE qint64 rendererProcessId() const;
 
 Q_SIGNALS:
     void loadStarted();

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void aRunawayPageGoesWithItsSession_data();
     void aRunawayPageGoesWithItsSession();
     void aLargePageIsStoppedAndReported();
+    void aRendererOverItsMemoryLimitEndsTheSend();
     void pagesOfOtherHostsGetNothing_data();
     void pagesOfOtherHostsGetNothing();
     void unwritableLogStillCompletes();
@@ -377,6 +378,34 @@ void ZappSessionTest::aLargePageIsStoppedAndReported() {
     QVERIFY(fixture->funnel().idle());
     QCOMPARE(portal->logins(), 0);
     QVERIFY(logLines(*fixture).isEmpty());
+}
+
+// What the renderer holds (an answer not yet parsed, what scripts make) has a bound of its own.
+// Here a limit no renderer keeps to, and a portal that never lets the part go before it is
+// sampled: the sample ends the send, and the next send with the usual limit gets a new renderer.
+void ZappSessionTest::aRendererOverItsMemoryLimitEndsTheSend() {
+    ZappSession::Limits limits;
+    limits.rendererKilobytes = 1024;
+    fixture->core->zapp->setLimits(limits);
+    const QString text = QStringLiteral("with a renderer too large");
+    send(text, TestPortal::Variant::SilentSmsPage);
+    QVERIFY(waitForError());
+    const QString error = QStringLiteral("The pages of the 127.0.0.1 portal took more than 1 MB "
+                                         "of memory; they were closed and the message was not "
+                                         "sent.");
+    QCOMPARE(fixture->prompt.errors, QStringList{error});
+    QCOMPARE(fixture->core->status.currentText(), error);
+    QVERIFY(!fixture->core->zapp->browserOpened());
+    QCOMPARE(fixture->form().message(), text);
+    QVERIFY(fixture->funnel().idle());
+    QVERIFY(logLines(*fixture).isEmpty());
+
+    fixture->core->zapp->setLimits({});
+    send(text);
+    QVERIFY(waitForMessages(1));
+    QVERIFY(waitForReady());
+    QCOMPARE(portal->messagesSent(), QStringList{"123456|" + text});
+    QCOMPARE(logLines(*fixture), QStringList{"Message: " + text});
 }
 
 void ZappSessionTest::pagesOfOtherHostsGetNothing_data() {

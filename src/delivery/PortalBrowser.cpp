@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLibrary>
+#include <QTimer>
 #include <unistd.h>
 
 namespace {
@@ -13,6 +15,18 @@ const QString moduleName = QStringLiteral("corvex-webportal.so");
 QString modulePathOverride;
 
 using CreatePortal = QObject* (*)(QObject* parent);
+
+constexpr int memorySampleMs = 200;
+
+// The resident memory of a process, from its status in /proc; 0 when it cannot be read.
+qint64 residentKilobytes(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (pid <= 0 || !status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
 
 QStringList moduleCandidates() {
     if (!modulePathOverride.isEmpty()) return {modulePathOverride};
@@ -56,16 +70,25 @@ std::unique_ptr<PortalBrowser> PortalBrowser::open(QString& error) {
 }
 
 PortalBrowser::PortalBrowser(QObject* portal)
-    : portal(portal) {
+    : portal(portal)
+    , memorySampler(new QTimer(this)) {
+    // Real time, not the program's clock: it watches a real process.
+    memorySampler->setInterval(memorySampleMs);
+    connect(memorySampler, &QTimer::timeout, this, &PortalBrowser::sampleMemory);
     portal->setParent(this);
     // The module's page is reached by its meta-object alone: no C++ type crosses over.
     connect(portal, SIGNAL(loadStarted()), this, SLOT(pageLoadStarted()));
-    connect(portal, SIGNAL(loadFinished(bool)), this, SLOT(pageLoadFinished(bool)));
+    connect(portal, SIGNAL(loadFinished(bool, int, QString)), this,
+            SLOT(pageLoadFinished(bool, int, QString)));
     connect(portal, SIGNAL(scriptFinished(int, QVariant)), this,
             SLOT(scriptFinished(int, QVariant)));
 }
 
-PortalBrowser::~PortalBrowser() = default;
+// The page goes while this object is whole: answers it gives as it goes reach nobody.
+PortalBrowser::~PortalBrowser() {
+    disconnect(portal, nullptr, this, nullptr);
+    delete portal;
+}
 
 void PortalBrowser::navigate(const QUrl& url) {
     QMetaObject::invokeMethod(portal, "navigate", Q_ARG(QUrl, url));
@@ -92,16 +115,40 @@ void PortalBrowser::call(const QString& function, const QJsonObject& argument,
     QMetaObject::invokeMethod(portal, "runScript", Q_ARG(QString, script), Q_ARG(int, id));
 }
 
+void PortalBrowser::addDocumentScript(const QString& script) {
+    QMetaObject::invokeMethod(portal, "addDocumentScript", Q_ARG(QString, script));
+}
+
+void PortalBrowser::watchMemory(qint64 limitKilobytes) {
+    memoryLimitKilobytes = limitKilobytes;
+    if (limitKilobytes > 0)
+        memorySampler->start();
+    else
+        memorySampler->stop();
+}
+
+// The page's own limits see what it parses, not the answer the renderer holds before it
+// parses it, nor what its scripts make: the renderer's memory shows both.
+void PortalBrowser::sampleMemory() {
+    qint64 pid = 0;
+    QMetaObject::invokeMethod(portal, "rendererProcessId", Q_RETURN_ARG(qint64, pid));
+    if (residentKilobytes(pid) <= memoryLimitKilobytes) return;
+    memorySampler->stop();
+    Q_EMIT memoryLimitPassed();
+}
+
 void PortalBrowser::scriptFinished(int id, const QVariant& value) {
     if (auto done = pendingCalls.take(id)) done(value);
 }
 
 void PortalBrowser::pageLoadStarted() {
     loading = true;
+    ++started;
     Q_EMIT loadStarted();
 }
 
-void PortalBrowser::pageLoadFinished(bool ok) {
+void PortalBrowser::pageLoadFinished(bool ok, int httpStatus, const QString& error) {
     loading = false;
+    lastEnd = {started, ok, httpStatus, error};
     Q_EMIT loadFinished(ok);
 }

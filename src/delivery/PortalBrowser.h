@@ -8,11 +8,22 @@
 #include <functional>
 #include <memory>
 
+class QTimer;
+
 // The embedded browser page that the web road drives: Qt WebEngine, in a module of its own
-// that is loaded when a portal is first used, never at start-up.
+// that is loaded when a portal is first used, never at start-up. Dropping the object drops the
+// page and its off-the-record profile, and with them the page's renderer.
 class PortalBrowser : public QObject {
     Q_OBJECT
 public:
+    // How the main frame's last finished load ended.
+    struct LoadEnd {
+        int load = 0;       // the number of the load (see loadsStarted), 0 before any
+        bool ok = false;    // it loaded with success
+        int httpStatus = 0; // the status of the answer it loaded, 0 when none came
+        QString error;      // why it failed, when not for its HTTP status
+    };
+
     ~PortalBrowser() override;
 
     // Chromium's sandbox cannot run as root: switched off then, and only then. Must run
@@ -28,29 +39,44 @@ public:
     QUrl url() const;
     // A page is loading: between a load's start and its end.
     bool isLoading() const { return loading; }
+    // Loads of the main frame begun so far; the next one gets this number plus one.
+    int loadsStarted() const { return started; }
+    const LoadEnd& lastLoadEnd() const { return lastEnd; }
     void stop();
     // Calls `function`, the source of a JavaScript function of one argument, in the page's
     // main document, isolated from the page's own scripts. `argument` travels as JSON data,
     // never as script text. `done` gets the function's value.
     void call(const QString& function, const QJsonObject& argument,
               std::function<void(const QVariant&)> done);
+    // Runs `script` in every document from now on, before the document's own content, in the
+    // world where `call` runs its functions.
+    void addDocumentScript(const QString& script);
+    // While `limitKilobytes` is above 0, the page's renderer is sampled a few times a second;
+    // memoryLimitPassed comes once it holds more than that.
+    void watchMemory(qint64 limitKilobytes);
 
 Q_SIGNALS:
     // A new page began to load: the document scripts run in is about to be replaced.
     void loadStarted();
-    // A page finished loading; it may come more than once for one page.
+    // A page finished loading, or failed to (see lastLoadEnd).
     void loadFinished(bool ok);
+    void memoryLimitPassed();
 
 private Q_SLOTS:
     void scriptFinished(int id, const QVariant& value);
     void pageLoadStarted();
-    void pageLoadFinished(bool ok);
+    void pageLoadFinished(bool ok, int httpStatus, const QString& error);
 
 private:
     explicit PortalBrowser(QObject* portal);
+    void sampleMemory();
 
     QObject* portal;
     QHash<int, std::function<void(const QVariant&)>> pendingCalls;
     int nextCall = 1;
     bool loading = false;
+    int started = 0;
+    LoadEnd lastEnd;
+    QTimer* memorySampler;
+    qint64 memoryLimitKilobytes = 0;
 };

@@ -4,57 +4,17 @@
 #include "common/StatusLine.h"
 #include "common/TraceLog.h"
 #include "delivery/PortalBrowser.h"
+#include "delivery/ZappPageScripts.h"
+#include "delivery/ZappTexts.h"
 
 namespace {
 
-// One page step, run in the page's main document: the SMS form when the SMS page was asked
-// for, else (or when that page holds no message field) the login form. Fields are set in
-// every form of the document, in order; every form is submitted, and only the last
-// submission navigates. DOM reads go through the prototypes, so that an element named like
-// a property ("forms", "elements", "submit") cannot stand in for it. Nothing is done on a
-// page of another site.
-const QString pageStep = QStringLiteral(R"JS(function (a) {
-  if (location.origin !== a.origin) return {};
-  var getter = function (proto, name) {
-    return Object.getOwnPropertyDescriptor(proto, name).get;
-  };
-  var formsOf = getter(Document.prototype, "forms");
-  var elementsOf = getter(HTMLFormElement.prototype, "elements");
-  var submit = HTMLFormElement.prototype.submit;
-  var forms = formsOf.call(document);
-  function setInputValue(name, value) {
-    var found = false;
-    try {
-      for (var f = 0; f < forms.length; ++f) {
-        var elements = elementsOf.call(forms[f]);
-        for (var e = 0; e < elements.length; ++e) {
-          if (elements[e].getAttribute("name") === name) {
-            elements[e].value = value;
-            found = true;
-          }
-        }
-      }
-    } catch (error) {}
-    return found;
-  }
-  function submitAllForms() {
-    for (var f = 0; f < forms.length; ++f) submit.call(forms[f]);
-  }
-  if (a.smsStep) {
-    setInputValue("msisdn", a.msisdn);
-    var messageFound = setInputValue("message", a.message);
-    submitAllForms();
-    if (messageFound) return {sent: true};
-  }
-  setInputValue("user", a.user);
-  if (setInputValue("password", a.password)) {
-    submitAllForms();
-    return {loggedIn: true};
-  }
-  return {};
-})JS");
-
 const QString myxLogout = QStringLiteral("http://www.myx.ro/MyX/mps/Portal?cmd=Logout");
+
+// A step or a question the browser answered.
+bool says(const QVariant& answer, const char* key) {
+    return answer.toMap().value(QLatin1String(key)).toBool();
+}
 
 } // namespace
 
@@ -73,31 +33,38 @@ QString ZappSession::hostName() const {
     return portal().host();
 }
 
+bool ZappSession::openBrowser() {
+    if (browser) return true;
+    QString error;
+    browser = services.openBrowser(error);
+    if (!browser) {
+        Q_EMIT failed(ZappTexts::browserUnavailable(error));
+        return false;
+    }
+    connect(browser.get(), &PortalBrowser::loadStarted, this, &ZappSession::pageStarted);
+    connect(browser.get(), &PortalBrowser::loadFinished, this, &ZappSession::pageFinished);
+    connect(browser.get(), &PortalBrowser::memoryLimitPassed, this, &ZappSession::rendererTooLarge);
+    browser->addDocumentScript(ZappPageScripts::sizeWatch(limit.pageCharacters));
+    return true;
+}
+
 void ZappSession::start(const ZappSendRequest& sendRequest) {
     endSession();
-    if (!browser) {
-        QString error;
-        browser = services.openBrowser(error);
-        if (!browser) {
-            Q_EMIT failed({QStringLiteral("The embedded browser could not be started (%1); the "
-                                          "message was not sent.")
-                               .arg(error),
-                           QStringLiteral("Browserul integrat nu a putut fi pornit (%1); mesajul "
-                                          "nu a fost trimis.")
-                               .arg(error)});
-            return;
-        }
-        connect(browser.get(), &PortalBrowser::loadStarted, this, &ZappSession::pageStarted);
-        connect(browser.get(), &PortalBrowser::loadFinished, this, &ZappSession::pageFinished);
-    }
+    if (!openBrowser()) return;
     request = sendRequest;
     session = portal();
     active = true;
-    limit = services.clock.after(partLimitMs, [this] { timedOut(); });
+    loginsSubmitted = 0;
+    partTimer = services.clock.after(limit.partMs, [this] { timedOut(); });
+    browser->watchMemory(limit.rendererKilobytes);
     // A page still loading (the answer to the last part's form) would win over the start page
     // and cancel its load: the session begins once that page is in.
     startPending = browser->isLoading();
-    if (!startPending) browser->navigate(SiteAddress::page(session, startPath));
+    if (!startPending) navigateToStart();
+}
+
+void ZappSession::navigateToStart() {
+    browser->navigate(SiteAddress::page(session, startPath));
 }
 
 // A step that has not answered by now ran in a document that is going away; the browser may
@@ -111,17 +78,22 @@ void ZappSession::pageFinished() {
     if (!active) return;
     if (startPending) {
         startPending = false;
-        browser->navigate(SiteAddress::page(session, startPath));
+        navigateToStart();
         return;
     }
+    // Once the SMS form is on its way, only its answer counts.
+    if (answerLoad != 0) {
+        if (answerLoad > 0 && browser->lastLoadEnd().load >= answerLoad) judgeAnswer();
+        return;
+    }
+    if (loginPause) return;
     if (stepRunning) {
         pageWaiting = true;
         return;
     }
     if (loginSubmitted) {
         browser->navigate(SiteAddress::page(session, smsPath));
-        services.status.show({QStringLiteral("Accessing the SMS menu..."),
-                              QStringLiteral("Accesez meniul de trimis SMS-uri...")});
+        services.status.show(ZappTexts::accessingSmsMenu());
         smsPageRequested = true;
         loginSubmitted = false;
         return;
@@ -135,33 +107,42 @@ void ZappSession::runPageStep() {
     if (!SiteAddress::sameSite(browser->url(), session)) return;
     stepRunning = true;
     const int step = ++lastStep;
+    const int loadAtCall = browser->loadsStarted();
+    // On the SMS page a login form means the portal did not take the login it was sent.
     const QJsonObject arguments{{QStringLiteral("origin"), SiteAddress::origin(session)},
                                 {QStringLiteral("smsStep"), smsPageRequested},
+                                {QStringLiteral("logIn"), !smsPageRequested},
                                 {QStringLiteral("msisdn"), request.numberTail},
                                 {QStringLiteral("message"), request.text},
                                 {QStringLiteral("user"), request.user},
                                 {QStringLiteral("password"), request.password}};
-    browser->call(pageStep, arguments, [this, asked = generation, step](const QVariant& answer) {
-        if (asked == generation) stepDone(step, answer);
-    });
+    browser->call(ZappPageScripts::pageStep, arguments,
+                  [this, asked = generation, step, loadAtCall](const QVariant& answer) {
+                      if (asked == generation) stepDone(step, loadAtCall, answer);
+                  });
 }
 
 // A step's answer counts even when a new page has begun meanwhile (its own submit starts
 // one): what it did to the portal is done.
-void ZappSession::stepDone(int step, const QVariant& answer) {
+void ZappSession::stepDone(int step, int loadAtCall, const QVariant& answer) {
     if (step == lastStep) stepRunning = false;
-    if (!active) return;
-    const QVariantMap result = answer.toMap();
-    if (result.value(QStringLiteral("sent")).toBool()) {
-        partSentNow();
+    if (!active || answerLoad != 0) return;
+    if (says(answer, "tooLarge")) {
+        pageTooLarge();
         return;
     }
-    if (result.value(QStringLiteral("loggedIn")).toBool()) {
-        const QString host = session.host();
-        services.status.show(
-            {QStringLiteral("The username and password were sent to the %1 server...").arg(host),
-             QStringLiteral("Am trimis numele si parola serverului %1...").arg(host)});
+    if (says(answer, "sent")) {
+        smsFormSubmitted(loadAtCall + 1);
+        return;
+    }
+    if (says(answer, "loginForm")) {
+        loginRefused();
+        return;
+    }
+    if (says(answer, "loggedIn")) {
+        services.status.show(ZappTexts::loginSent(session.host()));
         loginSubmitted = true;
+        ++loginsSubmitted;
     }
     if (pageWaiting) {
         pageWaiting = false;
@@ -169,9 +150,79 @@ void ZappSession::stepDone(int step, const QVariant& answer) {
     }
 }
 
+// The form's submit starts the load after the one the step ran in; it may even have ended
+// before the step's answer came.
+void ZappSession::smsFormSubmitted(int load) {
+    answerLoad = load;
+    pageWaiting = false;
+    if (browser->lastLoadEnd().load >= answerLoad) judgeAnswer();
+}
+
+// The part counts as sent only when the portal's answer to the SMS form loaded with success
+// and an HTTP status below 400: a dropped connection or a refusal (503) sends nothing.
+void ZappSession::judgeAnswer() {
+    answerLoad = -1;
+    const PortalBrowser::LoadEnd& end = browser->lastLoadEnd();
+    if (end.ok && end.httpStatus >= 200 && end.httpStatus < 400) {
+        partSentNow();
+        return;
+    }
+    const QString reason = end.httpStatus != 0   ? QStringLiteral("HTTP %1").arg(end.httpStatus)
+                           : end.error.isEmpty() ? QStringLiteral("no answer")
+                                                 : end.error;
+    // An answer stopped for its size says so.
+    browser->call(ZappPageScripts::sizeQuestion, {},
+                  [this, asked = generation, reason](const QVariant& answer) {
+                      if (asked != generation) return;
+                      if (says(answer, "tooLarge"))
+                          pageTooLarge();
+                      else
+                          fail(ZappTexts::answerNotConfirmed(session.host(), reason));
+                  });
+}
+
+// The login form came back after a login: the portal did not take the account. It gets a few
+// tries, with a pause between them, each from the start page.
+void ZappSession::loginRefused() {
+    loginSubmitted = false;
+    smsPageRequested = false;
+    pageWaiting = false;
+    if (loginsSubmitted >= limit.loginTries) {
+        services.trace.add(QStringLiteral("zapp login refused"));
+        fail(ZappTexts::loginRefused());
+        return;
+    }
+    services.status.show(ZappTexts::loginRefusedTryingAgain(session.host()));
+    loginPause = services.clock.after(limit.loginPauseMs, [this] {
+        loginPause.reset();
+        navigateToStart();
+    });
+}
+
 void ZappSession::partSentNow() {
     endSession();
     Q_EMIT partSent();
+}
+
+void ZappSession::fail(const TextPair& error) {
+    endSession();
+    services.status.show(error);
+    Q_EMIT failed(error);
+}
+
+// The page's loading was stopped; its renderer goes with the browser, so that the memory the
+// page took goes too.
+void ZappSession::pageTooLarge() {
+    services.trace.add(QStringLiteral("zapp page too large"));
+    dropBrowser();
+    fail(ZappTexts::pageTooLarge(session.host(), limit.pageCharacters));
+}
+
+void ZappSession::rendererTooLarge() {
+    if (!active) return;
+    services.trace.add(QStringLiteral("zapp renderer too large"));
+    dropBrowser();
+    fail(ZappTexts::rendererTooLarge(session.host(), limit.rendererKilobytes));
 }
 
 // The browser is not stopped here: a stop issued just before the next session's first page
@@ -184,28 +235,35 @@ void ZappSession::endSession() {
     smsPageRequested = false;
     pageWaiting = false;
     startPending = false;
-    limit.reset();
+    answerLoad = 0;
+    partTimer.reset();
+    loginPause.reset();
+    if (browser) browser->watchMemory(0);
 }
 
+// A page or a step the browser has not finished may be a renderer that never will: the next
+// send gets a new one.
 void ZappSession::stop() {
+    const bool busy = browser && (browser->isLoading() || stepRunning);
     endSession();
-    if (browser) browser->stop();
+    if (busy) dropBrowser();
 }
 
+// A page that never finishes (a script that runs for ever) holds its renderer: the next send
+// would find it as busy. The page and its profile go, and the next send starts anew.
 void ZappSession::timedOut() {
-    const QString host = session.host();
-    const int minutes = partLimitMs / 60000;
-    stop();
     services.trace.add(QStringLiteral("zapp session timed out"));
-    Q_EMIT failed(
-        {QStringLiteral("The %1 portal did not take the message within %2 minutes; it was not "
-                        "sent.")
-             .arg(host)
-             .arg(minutes),
-         QStringLiteral("Portalul %1 nu a primit mesajul in %2 minute; mesajul nu a fost "
-                        "trimis.")
-             .arg(host)
-             .arg(minutes)});
+    dropBrowser();
+    fail(ZappTexts::timedOut(session.host(), limit.partMs));
+}
+
+// Called from inside the browser's own signals too: it is freed once back in the event loop.
+void ZappSession::dropBrowser() {
+    if (!browser) return;
+    browser->disconnect(this);
+    retired = std::move(browser);
+    QMetaObject::invokeMethod(
+        this, [this] { retired.reset(); }, Qt::QueuedConnection);
 }
 
 // Only a browser that exists logs out: the road never starts Chromium for it.

@@ -13,8 +13,9 @@ class TraceLog;
 
 // The Zapp portal session in the embedded browser: each finished page moves it one step, as
 // two flags say. First the login form gets the account and is submitted, then the SMS page is
-// requested, then its form gets the number and the text and is submitted: the part is sent.
-// The account and every submit go only to pages of the configured portal.
+// requested, then its form gets the number and the text and is submitted; the part is sent
+// once the portal's answer to that form has loaded with success. The account and every submit
+// go only to pages and forms of the configured portal.
 class ZappSession : public ZappRoad {
     Q_OBJECT
 public:
@@ -22,6 +23,20 @@ public:
     static inline const QString smsPath = QStringLiteral("/HTML/screens/web2sms.jsp");
     static constexpr int partLimitMs = 120000;
     static inline const QString defaultSite = QStringLiteral("http://www.zapp.ro");
+
+    struct Limits {
+        // A part that has not gone out by then is given up.
+        int partMs = partLimitMs;
+        // Logins the portal may refuse for one part before the session gives up, and the pause
+        // before the next try.
+        int loginTries = 3;
+        int loginPauseMs = 5000;
+        // The markup a page may bring (characters); its loading is stopped beyond.
+        qint64 pageCharacters = 4 * 1024 * 1024;
+        // The memory the page's renderer may hold while a part goes out (kilobytes): an answer
+        // it holds before parsing, or a script's making, is stopped there.
+        qint64 rendererKilobytes = 512 * 1024;
+    };
 
     struct Services {
         Clock& clock;
@@ -41,24 +56,40 @@ public:
     void stop() override;
     void logOutOfMyXPortal() override;
 
+    const Limits& limits() const { return limit; }
+    // Takes effect from the next part; the page size with the next browser.
+    void setLimits(const Limits& limits) { limit = limits; }
+
     bool ZappSessionActive() const { return active; }
     bool ZappLoginSubmitted() const { return loginSubmitted; }
     bool ZappSmsPageRequested() const { return smsPageRequested; }
-    // Whether the browser has been made (it is not until the first send).
+    // Whether the browser has been made (it is not until the first send, nor after a page
+    // made it useless).
     bool browserOpened() const { return browser != nullptr; }
 
 private:
+    bool openBrowser();
     QUrl portal() const;
+    void navigateToStart();
     void endSession();
     void pageStarted();
     void pageFinished();
     void runPageStep();
-    void stepDone(int step, const QVariant& answer);
+    void stepDone(int step, int loadAtCall, const QVariant& answer);
+    void smsFormSubmitted(int answerLoad);
+    void judgeAnswer();
+    void loginRefused();
     void partSentNow();
+    void fail(const TextPair& error);
+    void pageTooLarge();
+    void rendererTooLarge();
     void timedOut();
+    void dropBrowser();
 
     Services services;
+    Limits limit;
     std::unique_ptr<PortalBrowser> browser;
+    std::unique_ptr<PortalBrowser> retired; // dropped, freed once back in the event loop
     ZappSendRequest request;
     QUrl session; // the portal this session talks to, fixed when it starts
     bool active = false;
@@ -69,5 +100,8 @@ private:
     int generation = 0;       // tells a late answer of an ended session from this one's
     int lastStep = 0;
     bool startPending = false; // the start page waits for the page still loading
-    TimerHandle limit;
+    int loginsSubmitted = 0;   // for this part
+    int answerLoad = 0;        // the load that brings the answer to the SMS form, once sent
+    TimerHandle partTimer;
+    TimerHandle loginPause;
 };

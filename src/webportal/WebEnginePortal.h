@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <QVariant>
 
+class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 class QWebEnginePage;
 
@@ -22,14 +23,23 @@ public:
     // Runs the script in the page's main document, in a world of its own that the page's
     // scripts cannot reach; its value comes back with scriptFinished(id, value).
     Q_INVOKABLE void runScript(const QString& script, int id);
+    // Runs the script in every document the page creates from now on (frames too), in the
+    // same world as runScript, before the document's own content.
+    Q_INVOKABLE void addDocumentScript(const QString& script);
     Q_INVOKABLE void stop();
+    // The process that renders the page's main frame; 0 while there is none.
+    Q_INVOKABLE qint64 rendererProcessId() const;
 
 Q_SIGNALS:
     void loadStarted();
-    void loadFinished(bool ok);
+    // The main frame's load ended. `httpStatus` is the status of the answer that was loaded
+    // (0 when none came); `error` names a failure that is not an HTTP status.
+    void loadFinished(bool ok, int httpStatus, const QString& error);
     void scriptFinished(int id, const QVariant& value);
 
 private:
+    void loadingChanged(const QWebEngineLoadingInfo& info);
+
     QWebEngineProfile* profile;
     QWebEnginePage* page;
 };

@@ -1,6 +1,7 @@
 // The web road through the real Qt WebEngine against a small portal on 127.0.0.1, in fake
-// time where the road waits: logins, SMS forms, cut messages, a wrong password, pages that
-// lead elsewhere, Stop, the time limit, and the command line of the built program.
+// time where the road waits: logins, SMS forms and the portal's answers to them, cut messages,
+// a wrong password, pages that lead elsewhere, Stop, the time limit, a page that never ends, a
+// page too large, and the command line of the built program.
 #include "CoreFixture.h"
 #include "EventWait.h"
 #include "TestPortal.h"
@@ -13,6 +14,7 @@
 #include "settings/IniDocument.h"
 
 #include <QApplication>
+#include <QSignalSpy>
 
 Q_DECLARE_METATYPE(TestPortal::Variant)
 #include <QtTest>
@@ -42,8 +44,16 @@ private Q_SLOTS:
     void onePartOneLoginOneSubmitOneEntry();
     void cutMessageGoesInTwoSessions();
     void sendsBackToBackEachGoOut();
-    void wrongPasswordCyclesUntilStop();
-    void wrongPasswordEndsAtTheTimeLimit();
+    void thePortalsAnswerDecides_data();
+    void thePortalsAnswerDecides();
+    void wrongPasswordStopsAfterThreeTries_data();
+    void wrongPasswordStopsAfterThreeTries();
+    void stopDuringTheLoginPauseEndsTheTries();
+    void aSilentPortalEndsAtTheTimeLimit();
+    void aRunawayPageGoesWithItsSession_data();
+    void aRunawayPageGoesWithItsSession();
+    void aLargePageIsStoppedAndReported();
+    void aRendererOverItsMemoryLimitEndsTheSend();
     void pagesOfOtherHostsGetNothing_data();
     void pagesOfOtherHostsGetNothing();
     void unwritableLogStillCompletes();
@@ -56,6 +66,9 @@ private:
     // Waits (in real time) for the portal, then lets the road's own pause pass in fake time.
     bool waitForMessages(int count);
     bool waitForReady();
+    bool waitForError();
+    // The session's page step has run on the start page, with whatever it did.
+    bool waitForStartPage();
 
     std::unique_ptr<CoreFixture> fixture;
     std::unique_ptr<TestPortal> portal;
@@ -99,6 +112,19 @@ bool ZappSessionTest::waitForMessages(int count) {
 bool ZappSessionTest::waitForReady() {
     fixture->clock.advance(SendFunnel::zappSettleDelayMs);
     return !fixture->form().stopEnabled() && fixture->form().sendControlsEnabled();
+}
+
+bool ZappSessionTest::waitForError() {
+    return runEventsUntil([this] { return !fixture->prompt.errors.isEmpty(); }, pageWaitMs);
+}
+
+bool ZappSessionTest::waitForStartPage() {
+    if (!runEventsUntil(
+            [this] { return !portal->portal.requestsFor(ZappSession::startPath).isEmpty(); },
+            pageWaitMs))
+        return false;
+    runEventsFor(1500);
+    return true;
 }
 
 void ZappSessionTest::onePartOneLoginOneSubmitOneEntry() {
@@ -169,27 +195,118 @@ void ZappSessionTest::sendsBackToBackEachGoOut() {
     QCOMPARE(portal->logins(), 6);
 }
 
-void ZappSessionTest::wrongPasswordCyclesUntilStop() {
+// The part counts as sent only when the portal's answer to the SMS form loaded with success:
+// only the SMS form is submitted, whatever else the page holds or however its fields are named.
+void ZappSessionTest::thePortalsAnswerDecides_data() {
+    QTest::addColumn<TestPortal::Variant>("variant");
+    QTest::addColumn<QString>("error"); // empty: sent
+    QTest::newRow("a search form after the SMS form")
+        << TestPortal::Variant::SecondForm << QString();
+    QTest::newRow("fields named like the forms' own properties")
+        << TestPortal::Variant::ShadowingNames << QString();
+    QTest::newRow("the answer's connection drops")
+        << TestPortal::Variant::DropsAnswer
+        << "The 127.0.0.1 portal did not confirm the message (net::ERR_CONTENT_LENGTH_MISMATCH); "
+           "it was not counted as sent.";
+    QTest::newRow("the answer is 503")
+        << TestPortal::Variant::Unavailable
+        << "The 127.0.0.1 portal did not confirm the message (HTTP 503); it was not counted as "
+           "sent.";
+}
+
+void ZappSessionTest::thePortalsAnswerDecides() {
+    QFETCH(TestPortal::Variant, variant);
+    QFETCH(QString, error);
+    const QString text = QStringLiteral("only with an answer");
+    // A command-line send tells whether it went out: the program's exit code.
+    fixture->funnel().setLaunchedWithParameters(!error.isEmpty());
+    QSignalSpy ended(&fixture->funnel(), &SendFunnel::commandLineSendEnded);
+    send(text, variant);
+    QCOMPARE(fixture->form().message(), text); // no cut: the check below sees the part itself
+    if (error.isEmpty()) {
+        QVERIFY(waitForMessages(1));
+        runEventsFor(300);
+        QVERIFY(waitForReady());
+        QCOMPARE(portal->messagesSent(), QStringList{"123456|" + text});
+        QCOMPARE(logLines(*fixture), QStringList{"Message: " + text});
+        QVERIFY(portal->portal.requestsFor(TestPortal::searchPath).isEmpty());
+        QCOMPARE(portal->logins(), 1);
+        QVERIFY(fixture->prompt.errors.isEmpty());
+        return;
+    }
+    QVERIFY(waitForError());
+    QCOMPARE(fixture->prompt.errors, QStringList{error});
+    QCOMPARE(fixture->core->status.currentText(), error);
+    QVERIFY(logLines(*fixture).isEmpty());
+    QCOMPARE(fixture->form().message(), text);
+    QCOMPARE(fixture->form().recipient(), recipient);
+    QVERIFY(fixture->funnel().idle());
+    QVERIFY(!fixture->form().stopEnabled());
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.first().first().toBool(), false);
+    QCOMPARE(portal->forms(TestPortal::sendPath).size(), 1); // sent once, never again
+}
+
+// The login form that comes back after a login is the portal's refusal: a few tries, a pause
+// before each new one, then the send ends with the reason.
+void ZappSessionTest::wrongPasswordStopsAfterThreeTries_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("English") << 0 << "The portal refused the user name or password";
+    QTest::newRow("Romanian") << 1 << "Portalul a refuzat numele utilizatorului sau parola";
+}
+
+void ZappSessionTest::wrongPasswordStopsAfterThreeTries() {
+    QFETCH(int, language);
+    QFETCH(QString, error);
+    fixture->options().setValue(QStringLiteral("radiogroup1"), language);
+    const int pause = fixture->core->zapp->limits().loginPauseMs;
     const QString text = QStringLiteral("never arrives");
     send(text, TestPortal::Variant::WrongPassword);
-    QVERIFY(runEventsUntil([this] { return portal->logins() >= 3; }, pageWaitMs));
-    fixture->funnel().Button12Click();
-    const auto requestsAtStop = portal->requests().size();
-    runEventsFor(1000);
+    for (int tried = 1; tried < 3; ++tried) {
+        // The refusal shows once the SMS page has brought the login form back.
+        QVERIFY(runEventsUntil([this, tried] { return portal->smsPageRequests() == tried; },
+                               pageWaitMs));
+        runEventsFor(500);
+        fixture->clock.advance(pause - 1);
+        runEventsFor(300);
+        QCOMPARE(portal->logins(), tried);
+        fixture->clock.advance(1);
+    }
+    QVERIFY(waitForError());
+    QCOMPARE(fixture->prompt.errors, QStringList{error});
+    runEventsFor(500);
+    fixture->clock.advance(10 * pause);
+    runEventsFor(500);
 
-    QVERIFY(portal->requests().size() <= requestsAtStop + 1); // at most the one under way
+    QCOMPARE(portal->logins(), 3);
+    QCOMPARE(portal->smsPageRequests(), 3);
     QVERIFY(portal->messagesSent().isEmpty());
     QVERIFY(logLines(*fixture).isEmpty());
     QCOMPARE(fixture->form().message(), text);
     QCOMPARE(fixture->form().recipient(), recipient);
+    QVERIFY(fixture->funnel().idle());
+    QVERIFY(!fixture->form().stopEnabled());
+}
+
+void ZappSessionTest::stopDuringTheLoginPauseEndsTheTries() {
+    send(QStringLiteral("stopped"), TestPortal::Variant::WrongPassword);
+    QVERIFY(runEventsUntil([this] { return portal->smsPageRequests() == 1; }, pageWaitMs));
+    runEventsFor(500);
+    fixture->funnel().Button12Click();
+    fixture->clock.advance(10 * fixture->core->zapp->limits().loginPauseMs);
+    runEventsFor(1000);
+
+    QCOMPARE(portal->logins(), 1);
+    QVERIFY(fixture->prompt.errors.isEmpty());
     QCOMPARE(fixture->core->status.currentText(), QStringLiteral("Reseted, standing by..."));
     QVERIFY(fixture->funnel().idle());
 }
 
-void ZappSessionTest::wrongPasswordEndsAtTheTimeLimit() {
+void ZappSessionTest::aSilentPortalEndsAtTheTimeLimit() {
     const QString text = QStringLiteral("never arrives either");
-    send(text, TestPortal::Variant::WrongPassword);
-    QVERIFY(runEventsUntil([this] { return portal->logins() >= 2; }, pageWaitMs));
+    send(text, TestPortal::Variant::SilentSmsPage);
+    QVERIFY(runEventsUntil([this] { return portal->smsPageRequests() == 1; }, pageWaitMs));
     fixture->clock.advance(ZappSession::partLimitMs - 1);
     QVERIFY(fixture->prompt.errors.isEmpty());
     fixture->clock.advance(1);
@@ -204,12 +321,101 @@ void ZappSessionTest::wrongPasswordEndsAtTheTimeLimit() {
     QVERIFY(logLines(*fixture).isEmpty());
 }
 
+// A page whose script never ends keeps its renderer busy for good: once the time limit or Stop
+// has ended its session, the next send gets a new one.
+void ZappSessionTest::aRunawayPageGoesWithItsSession_data() {
+    QTest::addColumn<bool>("stopPressed");
+    QTest::newRow("the time limit") << false;
+    QTest::newRow("Stop") << true;
+}
+
+void ZappSessionTest::aRunawayPageGoesWithItsSession() {
+    QFETCH(bool, stopPressed);
+    ZappSession::Limits limits;
+    limits.partMs = 10000;
+    fixture->core->zapp->setLimits(limits);
+    send(QStringLiteral("never gets past the start page"), TestPortal::Variant::RunawayOnce);
+    QVERIFY(waitForStartPage());
+    if (stopPressed) {
+        fixture->funnel().Button12Click();
+        QCOMPARE(fixture->core->status.currentText(), QStringLiteral("Reseted, standing by..."));
+        QVERIFY(fixture->prompt.errors.isEmpty());
+    } else {
+        fixture->clock.advance(limits.partMs);
+        QCOMPARE(fixture->prompt.errors,
+                 QStringList{"The 127.0.0.1 portal did not take the message within 10 seconds; "
+                             "it was not sent."});
+    }
+    QVERIFY(fixture->funnel().idle());
+
+    const QString text = QStringLiteral("after the runaway page");
+    fixture->form().setRecipient(recipient);
+    fixture->form().setMessage(text);
+    fixture->funnel().Button1Click();
+    QVERIFY(waitForMessages(1));
+    QVERIFY(waitForReady());
+    QCOMPARE(portal->messagesSent(), QStringList{"123456|" + text});
+    QCOMPARE(logLines(*fixture), QStringList{"Message: " + text});
+    QCOMPARE(fixture->prompt.errors.size(), stopPressed ? 0 : 1);
+}
+
+// The page's loading stops once it has brought more markup than the limit: the renderer never
+// holds the rest, and the status line says why nothing was sent.
+void ZappSessionTest::aLargePageIsStoppedAndReported() {
+    ZappSession::Limits limits;
+    limits.pageCharacters = 256 * 1024;
+    fixture->core->zapp->setLimits(limits);
+    const QString text = QStringLiteral("behind a large page");
+    send(text, TestPortal::Variant::LargeStartPage);
+    QVERIFY(waitForError());
+    const QString error = QStringLiteral("A page of the 127.0.0.1 portal is larger than 256 KB; "
+                                         "it was not loaded further and the message was not "
+                                         "sent.");
+    QCOMPARE(fixture->prompt.errors, QStringList{error});
+    QCOMPARE(fixture->core->status.currentText(), error);
+    QVERIFY(!fixture->core->zapp->browserOpened()); // its renderer went with it
+    QCOMPARE(fixture->form().message(), text);
+    QVERIFY(fixture->funnel().idle());
+    QCOMPARE(portal->logins(), 0);
+    QVERIFY(logLines(*fixture).isEmpty());
+}
+
+// What the renderer holds (an answer not yet parsed, what scripts make) has a bound of its own.
+// Here a limit no renderer keeps to, and a portal that never lets the part go before it is
+// sampled: the sample ends the send, and the next send with the usual limit gets a new renderer.
+void ZappSessionTest::aRendererOverItsMemoryLimitEndsTheSend() {
+    ZappSession::Limits limits;
+    limits.rendererKilobytes = 1024;
+    fixture->core->zapp->setLimits(limits);
+    const QString text = QStringLiteral("with a renderer too large");
+    send(text, TestPortal::Variant::SilentSmsPage);
+    QVERIFY(waitForError());
+    const QString error = QStringLiteral("The pages of the 127.0.0.1 portal took more than 1 MB "
+                                         "of memory; they were closed and the message was not "
+                                         "sent.");
+    QCOMPARE(fixture->prompt.errors, QStringList{error});
+    QCOMPARE(fixture->core->status.currentText(), error);
+    QVERIFY(!fixture->core->zapp->browserOpened());
+    QCOMPARE(fixture->form().message(), text);
+    QVERIFY(fixture->funnel().idle());
+    QVERIFY(logLines(*fixture).isEmpty());
+
+    fixture->core->zapp->setLimits({});
+    send(text);
+    QVERIFY(waitForMessages(1));
+    QVERIFY(waitForReady());
+    QCOMPARE(portal->messagesSent(), QStringList{"123456|" + text});
+    QCOMPARE(logLines(*fixture), QStringList{"Message: " + text});
+}
+
 void ZappSessionTest::pagesOfOtherHostsGetNothing_data() {
     QTest::addColumn<TestPortal::Variant>("variant");
     QTest::addColumn<bool>("sent");
     QTest::newRow("a frame of another host") << TestPortal::Variant::InFrames << true;
     QTest::newRow("a window the page opens") << TestPortal::Variant::OpensWindow << true;
     QTest::newRow("a redirect to another host") << TestPortal::Variant::RedirectsElsewhere << false;
+    QTest::newRow("a login form that posts to another host")
+        << TestPortal::Variant::LoginPostsElsewhere << false;
 }
 
 void ZappSessionTest::pagesOfOtherHostsGetNothing() {
@@ -220,9 +426,7 @@ void ZappSessionTest::pagesOfOtherHostsGetNothing() {
         QVERIFY(waitForMessages(1));
         QVERIFY(waitForReady());
     } else {
-        QVERIFY(
-            runEventsUntil([this] { return !portal->otherHost.requests().isEmpty(); }, pageWaitMs));
-        runEventsFor(1000);
+        QVERIFY(waitForStartPage());
         fixture->clock.advance(ZappSession::partLimitMs);
         QVERIFY(fixture->funnel().idle());
     }

@@ -15,6 +15,34 @@ QByteArray loginForm(const QByteArray& action) {
            "<input type=\"submit\" value=\"Login\"></form>";
 }
 
+// Names that shadow the form's and the document's own properties in scripts.
+QByteArray shadowingLoginForm(const QByteArray& action) {
+    return "<form name=\"forms\" method=\"post\" action=\"" + action +
+           "\"><input name=\"user\"><input type=\"password\" name=\"password\">"
+           "<input type=\"hidden\" name=\"action\" value=\"/nowhere\">"
+           "<input type=\"hidden\" name=\"elements\" value=\"0\">"
+           "<input type=\"submit\" name=\"submit\" value=\"Login\"></form>";
+}
+
+QByteArray smsForm(const QByteArray& action, bool shadowing) {
+    const QByteArray shadows = shadowing ? "<input type=\"hidden\" name=\"forms\" value=\"0\">"
+                                           "<input type=\"hidden\" name=\"elements\" value=\"0\">"
+                                           "<input type=\"hidden\" name=\"action\" value=\"/x\">"
+                                           "<input type=\"submit\" name=\"submit\" value=\"Send\">"
+                                         : "<input type=\"submit\" value=\"Send\">";
+    return "<form method=\"post\" action=\"" + action +
+           "\"><input name=\"msisdn\"><textarea name=\"message\"></textarea>" + shadows + "</form>";
+}
+
+QByteArray largePage(int bytes) {
+    const QByteArray paragraph =
+        "<p>" + QByteArray("lorem ipsum dolor sit amet ").repeated(40) + "</p>\n";
+    QByteArray body = "<!DOCTYPE html><html><head><title>Zapp</title></head><body>";
+    while (body.size() < bytes)
+        body += paragraph;
+    return body + "</body></html>";
+}
+
 const QByteArray startPath = "/HTML/screens/guest/start.jsp";
 const QByteArray smsPath = "/HTML/screens/web2sms.jsp";
 
@@ -30,6 +58,9 @@ TestPortal::TestPortal(const QString& user, const QString& password, Variant var
     portal.route(QString::fromLatin1(smsPath),
                  [this](const HttpRequest& request) { return smsPage(request); });
     portal.route(sendPath, [this](const HttpRequest& request) { return sendForm(request); });
+    portal.route(searchPath, [](const HttpRequest&) {
+        return HttpResponse::html(page("Search", "<p>Nothing found</p>"));
+    });
     // The other host shows a login form of its own wherever the browser lands.
     otherHost.setFallback([](const HttpRequest&) {
         return HttpResponse::html(page("Elsewhere", loginForm("/collect")));
@@ -41,7 +72,19 @@ bool TestPortal::start() {
 }
 
 HttpResponse TestPortal::startPage(const HttpRequest&) const {
+    const bool first = ++startPages == 1;
     switch (variant) {
+    case Variant::LoginPostsElsewhere:
+        return HttpResponse::html(page("Zapp", loginForm(otherHost.url("/collect").toEncoded())));
+    case Variant::ShadowingNames:
+        return HttpResponse::html(page("Zapp", shadowingLoginForm(loginPath.toLatin1())));
+    case Variant::RunawayOnce:
+        if (first)
+            return HttpResponse::html(
+                page("Zapp", "<script>while (true) {}</script>" + loginForm(loginPath.toLatin1())));
+        break;
+    case Variant::LargeStartPage:
+        return HttpResponse::html(largePage(largePageBytes));
     case Variant::RedirectsElsewhere:
         return HttpResponse::redirect(otherHost.url(QString::fromLatin1(startPath)));
     case Variant::OpensWindow:
@@ -53,8 +96,9 @@ HttpResponse TestPortal::startPage(const HttpRequest&) const {
             page("Zapp", "<iframe src=\"" + otherHost.url("/frame").toEncoded() + "\"></iframe>" +
                              loginForm(loginPath.toLatin1())));
     default:
-        return HttpResponse::html(page("Zapp", loginForm(loginPath.toLatin1())));
+        break;
     }
+    return HttpResponse::html(page("Zapp", loginForm(loginPath.toLatin1())));
 }
 
 HttpResponse TestPortal::login(const HttpRequest& request) {
@@ -75,18 +119,27 @@ bool TestPortal::signedIn(const HttpRequest& request) const {
 }
 
 HttpResponse TestPortal::smsPage(const HttpRequest& request) const {
+    if (variant == Variant::SilentSmsPage) return HttpResponse::silence();
     if (!signedIn(request))
         return HttpResponse::html(page("Zapp", loginForm(loginPath.toLatin1())));
-    return HttpResponse::html(
-        page("SMS", "<form method=\"post\" action=\"" + sendPath.toLatin1() +
-                        "\"><input name=\"msisdn\"><textarea name=\"message\"></textarea>"
-                        "<input type=\"submit\" value=\"Send\"></form>"));
+    QByteArray body = smsForm(sendPath.toLatin1(), variant == Variant::ShadowingNames);
+    if (variant == Variant::SecondForm)
+        body += "<form method=\"get\" action=\"" + searchPath.toLatin1() +
+                "\"><input name=\"q\"><input type=\"submit\" value=\"Search\"></form>";
+    return HttpResponse::html(page("SMS", body));
 }
 
 HttpResponse TestPortal::sendForm(const HttpRequest& request) const {
     if (!signedIn(request))
         return HttpResponse::html(page("Zapp", loginForm(loginPath.toLatin1())));
-    return HttpResponse::html(page("Sent", "<p>Your message was sent</p>"));
+    HttpResponse answer = HttpResponse::html(page("Sent", "<p>Your message was sent</p>"));
+    if (variant == Variant::Unavailable) answer.status = 503;
+    if (variant == Variant::DropsAnswer) answer.cutAfter = answer.body.size() / 2;
+    return answer;
+}
+
+int TestPortal::smsPageRequests() const {
+    return int(portal.requestsFor(QString::fromLatin1(smsPath)).size());
 }
 
 QList<TestPortal::Form> TestPortal::forms(const QString& path) const {

@@ -12,14 +12,24 @@ class TestPortal {
 public:
     enum class Variant {
         Normal,
-        WrongPassword,     // no password is right: every login gets the login form again
-        OpensWindow,       // the start page tries to open a window
-        InFrames,          // the start page holds a frame of the other host with a login form
-        RedirectsElsewhere // the start page sends the browser to the other host
+        WrongPassword,       // no password is right: every login gets the login form again
+        OpensWindow,         // the start page tries to open a window
+        InFrames,            // the start page holds a frame of the other host with a login form
+        RedirectsElsewhere,  // the start page sends the browser to the other host
+        LoginPostsElsewhere, // the login form's action is the other host
+        SecondForm,          // the SMS page also holds a search form, after the SMS form
+        DropsAnswer,         // the connection of the SMS form's answer drops halfway
+        Unavailable,         // the SMS form is answered 503
+        ShadowingNames,      // fields and forms named "submit", "forms", "elements", "action"
+        RunawayOnce,         // the first start page runs a script that never ends
+        LargeStartPage,      // the start page is larger than its pages should ever be
+        SilentSmsPage        // the SMS page is asked for and never answered
     };
+    static constexpr int largePageBytes = 4 * 1024 * 1024;
     static inline const QString loginPath = QStringLiteral("/HTML/screens/guest/login.jsp");
     static inline const QString sendPath = QStringLiteral("/HTML/screens/send.jsp");
     static inline const QString popupPath = QStringLiteral("/popup.html");
+    static inline const QString searchPath = QStringLiteral("/search");
 
     struct Form {
         QString path;
@@ -35,6 +45,7 @@ public:
     QList<Form> forms(const QString& path) const;
     QList<Form> formsAtOtherHost() const;
     int logins() const { return int(forms(loginPath).size()); }
+    int smsPageRequests() const;
     QStringList messagesSent() const; // "msisdn|message" per SMS form
     QList<HttpRequest> requests() const { return portal.requests(); }
 
@@ -52,4 +63,5 @@ private:
     QString password;
     Variant variant;
     QList<QByteArray> sessions;
+    mutable int startPages = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "common/SaveCopies.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>

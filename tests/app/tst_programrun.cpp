@@ -11,6 +11,7 @@
 
 #include <QCryptographicHash>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QtTest>
 #include <csignal>
 #include <cstring>
@@ -94,24 +95,38 @@ bool giveToTestUser(const QString& path, mode_t mode = 0755) {
 }
 
 // The program as the test user, with its own home, cache and program folder and no runtime
-// folder.
+// folder of its own (the one it is given belongs to root). Qt then makes a runtime folder of
+// its own in the temporary folder, which goes with the place.
 struct TestUserPlace {
     TestUserPlace() {
         const QString homeFolder = user.filePath(QStringLiteral("home"));
         QDir().mkpath(homeFolder + QStringLiteral("/.cache"));
         QDir().mkpath(homeFolder + QStringLiteral("/corvex"));
-        for (const QString& folder :
-             {user.path(), homeFolder, homeFolder + QStringLiteral("/.cache"),
-              homeFolder + QStringLiteral("/corvex")})
+        const QStringList folders{user.path(), homeFolder, homeFolder + QStringLiteral("/.cache"),
+                                  homeFolder + QStringLiteral("/corvex")};
+        for (const QString& folder : folders)
             ready = ready && giveToTestUser(folder);
         environment.insert(QStringLiteral("HOME"), homeFolder);
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), cacheFolder());
         environment.insert(QStringLiteral("CORVEX_HOME"), programFolder());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        ready = ready && ::chmod(QFile::encodeName(runtime.path()).constData(), 0755) == 0;
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
             environment.remove(QString::fromLatin1(name));
     }
+    ~TestUserPlace() {
+        const QDir temporary(QDir::tempPath());
+        for (const QString& name :
+             temporary.entryList({QStringLiteral("runtime-*")}, QDir::Dirs | QDir::Hidden)) {
+            struct stat info {};
+            if (::lstat(QFile::encodeName(temporary.filePath(name)).constData(), &info) == 0 &&
+                info.st_uid == testUser)
+                QDir(temporary.filePath(name)).removeRecursively();
+        }
+    }
+    TestUserPlace(const TestUserPlace&) = delete;
+    TestUserPlace& operator=(const TestUserPlace&) = delete;
     QString cacheFolder() const { return user.filePath(QStringLiteral("home/.cache")); }
     QString programFolder() const { return user.filePath(QStringLiteral("home/corvex")); }
     QString instanceFolder() const { return cacheFolder() + QStringLiteral("/corvex-instance"); }
@@ -134,6 +149,7 @@ struct TestUserPlace {
     }
 
     QTemporaryDir user;
+    QTemporaryDir runtime;
     bool ready = true;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
 };
@@ -473,8 +489,8 @@ void ProgramRunTest::anotherUsersRequestIsIgnored() {
     QVERIFY(waitUntilStarted());
     // The socket lies in a folder of the user's that no one else may enter; opened up here.
     const QString socketPath = SingleInstance::serverName(caption);
-    QVERIFY(::chmod(QFile::encodeName(QFileInfo(socketPath).absolutePath()).constData(), 0711) ==
-            0);
+    for (const QString& folder : {place.cache.path(), QFileInfo(socketPath).absolutePath()})
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0711) == 0);
     QVERIFY(QFile::setPermissions(socketPath, QFileDevice::Permissions(0x7777)));
     const pid_t asker = foreignRequest(QFile::encodeName(socketPath));
     QVERIFY(asker > 0);
@@ -605,7 +621,8 @@ void ProgramRunTest::socketAndLockGoAtExit() {
     ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
     QVERIFY(run.waitForFinished(20000));
     QCOMPARE(run.exitCode(), 0);
-    QCOMPARE(QDir(place.runtime.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(place.runtime.path())
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
 }
 

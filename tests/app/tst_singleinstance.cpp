@@ -243,9 +243,14 @@ void SingleInstanceTest::claimGoesWithTheProgram() {
     {
         SingleInstance program;
         QVERIFY(program.listen(caption));
-        QCOMPARE(QDir(runtime.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
+        QCOMPARE(
+            QDir(runtime.path())
+                .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+                .size(),
+            qsizetype(2));
     }
-    QCOMPARE(QDir(runtime.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(runtime.path())
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
     QVERIFY(writeFile(SingleInstance::lockName(caption)));
     SingleInstance next;

@@ -413,6 +413,7 @@ void KillWritesTest::staleCopiesGoAtStart() {
         QFile file(home.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.write("[Kill]\r\n") > 0);
+        QVERIFY(file.flush()); // before the time is set: a later write would set it anew
         QVERIFY(file.setFileTime(hourAgo, QFileDevice::FileModificationTime));
     }
     QFile later(home.filePath(running));

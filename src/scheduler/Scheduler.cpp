@@ -250,8 +250,8 @@ void Scheduler::sendWatchTimer() {
 
 void Scheduler::askAboutPossiblySent() {
     if (askingPossiblySent || stopped) return;
-    // After the passed-task question, never on top of it.
-    if (asking) {
+    // After the passed-task question or a question of a send, never on top of it.
+    if (asking || firing) {
         askLater = services.clock.after(dueCheckMs, [this] { askAboutPossiblySent(); });
         return;
     }

@@ -289,6 +289,10 @@ void KillWritesTest::killedWhileSaving() {
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CORVEX_HOME"), home.path());
+    // A writer killed mid-save leaves its own temporary folders (the update site's) behind:
+    // here they go with the test.
+    QTemporaryDir writerTemporary;
+    environment.insert(QStringLiteral("TMPDIR"), writerTemporary.path());
 
     int killedWithCopy = 0;
     QList<int> foundStates; // how many kills found each of the valid states, in their order

@@ -33,6 +33,9 @@ const QString caption = QStringLiteral("Corvex 4.47 by Tamsel");
 QProcessEnvironment programEnvironment(const QString& home) {
     QProcessEnvironment environment = SimulatedModem::preloadEnvironment();
     environment.insert(QStringLiteral("CORVEX_HOME"), home);
+    // Where there is no runtime folder, the single-instance claim lives in the cache folder.
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"),
+                       QDir(home).filePath(QStringLiteral(".cache")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return environment;
 }

@@ -47,7 +47,8 @@ ProgramShell::ProgramShell(const Services& services, const QStringList& paramete
 
 void ProgramShell::FormCreate() {
     deleteLeftOverUpdateScript();
-    SaveCopies::removeStale();
+    // Copies left by saves a crash cut short; a copy written since this start is not one.
+    SaveCopies::removeStale(startedAt);
     firstPaintPending = true;
     services.trace.add(QStringLiteral("Corvex 4.47 initializing..."));
     exitRequested = false;

@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "common/TextPair.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <functional>
 #include <optional>
@@ -140,4 +141,6 @@ private:
     bool exitRequested = false;
     bool exitConfirmed = false;
     CommandLineSend commandLineState = CommandLineSend::NotAsked;
+    // When this program started: the sweep of stale save copies goes by it.
+    const QDateTime startedAt = QDateTime::currentDateTime();
 };

@@ -4,17 +4,35 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 namespace {
+
 const QByteArray activationRequest = "activate\n";
 const QByteArray shownAnswer = "shown\n";
 const QByteArray notShownAnswer = "hidden\n";
+const QString fallbackName = QStringLiteral("corvex-instance");
+
+// How often a start that finds the claim held asks the holder, which may be between taking
+// the lock and opening its socket, or ending.
+constexpr int claimAttempts = 10;
+constexpr int claimPauseMs = 100;
+
+QString systemError(int number) {
+    return qt_error_string(number);
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(QObject* parent)
@@ -34,14 +52,62 @@ QString SingleInstance::runtimeFolder() {
     return QDir::cleanPath(QString::fromLocal8Bit(folder));
 }
 
+QString SingleInstance::fallbackFolder() {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return cache.isEmpty() ? QString() : QDir(cache).filePath(fallbackName);
+}
+
+QString SingleInstance::instanceFolder() {
+    const QString runtime = runtimeFolder();
+    return runtime.isEmpty() ? fallbackFolder() : runtime;
+}
+
 QString SingleInstance::serverName(const QString& caption) {
     // One program per user and program folder: a copy with its own files is its own program.
     const QByteArray identity = (caption + u'\n' + ProgramFolder::path()).toUtf8();
     const QString key = QString::fromLatin1(
         QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(16));
-    if (const QString folder = runtimeFolder(); !folder.isEmpty())
-        return folder + QStringLiteral("/corvex-") + key;
-    return QStringLiteral("corvex-%1-%2").arg(key).arg(::geteuid());
+    const QString folder = instanceFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/corvex-") + key;
+}
+
+QString SingleInstance::lockName(const QString& caption) {
+    const QString name = serverName(caption);
+    return name.isEmpty() ? QString() : name + QStringLiteral(".lock");
+}
+
+bool SingleInstance::preparePrivateFolder(const QString& folder, QString* error) {
+    const auto failed = [&](const QString& why) {
+        if (error) *error = QStringLiteral("%1: %2").arg(folder, why);
+        return false;
+    };
+    if (folder.isEmpty()) {
+        if (error) *error = QStringLiteral("this user has no home or cache folder");
+        return false;
+    }
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return failed(systemError(errno));
+    // Opened without following a link, so that what is checked is what is closed.
+    const int descriptor =
+        ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0)
+        return failed(errno == ELOOP || errno == ENOTDIR ? QStringLiteral("not a folder")
+                                                         : systemError(errno));
+    struct stat info {};
+    bool ok = ::fstat(descriptor, &info) == 0;
+    QString why = ok ? QString() : systemError(errno);
+    if (ok && info.st_uid != ::geteuid()) {
+        ok = false;
+        why = QStringLiteral("the folder belongs to another user");
+    }
+    // Open to others: whatever they left inside is dealt with when it is used.
+    if (ok && (info.st_mode & 077) != 0 && ::fchmod(descriptor, 0700) != 0) {
+        ok = false;
+        why = systemError(errno);
+    }
+    ::close(descriptor);
+    return ok || failed(why);
 }
 
 bool SingleInstance::peerIsSameUser(int socketDescriptor) {
@@ -52,8 +118,10 @@ bool SingleInstance::peerIsSameUser(int socketDescriptor) {
 }
 
 SingleInstance::Answer SingleInstance::activateRunning(const QString& caption, int timeoutMs) {
+    const QString name = serverName(caption);
+    if (name.isEmpty()) return Answer::NoneRunning;
     QLocalSocket socket;
-    socket.connectToServer(serverName(caption));
+    socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs)) return Answer::NoneRunning;
     // A name held by another user's program is not this user's Corvex.
     if (!peerIsSameUser(static_cast<int>(socket.socketDescriptor()))) return Answer::NoneRunning;
@@ -66,61 +134,125 @@ SingleInstance::Answer SingleInstance::activateRunning(const QString& caption, i
     return socket.readLine() == shownAnswer ? Answer::Shown : Answer::NotShown;
 }
 
-bool SingleInstance::sameUserListening(const QString& name) {
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    return socket.waitForConnected(1000) &&
-           peerIsSameUser(static_cast<int>(socket.socketDescriptor()));
-}
-
 SingleInstance::Answer SingleInstance::claim(const QString& caption) {
-    // Two starts at the same moment: the one that loses the name finds the other.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < claimAttempts; ++attempt) {
+        switch (take(caption)) {
+        case Taken::Yes:
+            return Answer::NoneRunning;
+        case Taken::Failed:
+            return Answer::Refused;
+        case Taken::HeldElsewhere:
+            break;
+        }
         if (const Answer running = activateRunning(caption); running != Answer::NoneRunning)
             return running;
-        if (listen(caption) || !sameUserListening(serverName(caption))) break;
+        QThread::msleep(claimPauseMs);
     }
-    return Answer::NoneRunning;
+    // Held all along by a program that does not answer yet.
+    return Answer::NoAnswer;
 }
 
 bool SingleInstance::listen(const QString& caption) {
-    stopListening();
+    return take(caption) == Taken::Yes;
+}
+
+SingleInstance::Taken SingleInstance::take(const QString& caption) {
     const QString name = serverName(caption);
-    // A socket open to the user only is put in place by a rename, which would take the name
-    // from a program that answers there: ask first.
-    if (sameUserListening(name)) return false;
-    server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(name)) {
-        // A name left behind by a program that ended without closing it.
-        QLocalServer::removeServer(name);
-        if (!server->listen(name)) {
-            stopListening();
-            return false;
-        }
+    if (server && name == listeningName) return Taken::Yes;
+    if (!preparePrivateFolder(instanceFolder(), &error)) return Taken::Failed;
+    // The new claim is taken before the old one goes, so that there is no moment without one.
+    Lock taken;
+    if (const Taken result = takeLock(lockName(caption), taken); result != Taken::Yes)
+        return result;
+    auto* next = new QLocalServer(this);
+    next->setSocketOptions(QLocalServer::UserAccessOption);
+    // Whatever is found under the name is no program of this user's: it would hold the lock.
+    QLocalServer::removeServer(name);
+    if (!next->listen(name)) {
+        error = next->errorString();
+        delete next;
+        release(taken);
+        return Taken::Failed;
     }
-    connect(server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QObject::destroyed, this,
-                    [this, socket] { waiting.removeAll(socket); });
-            if (!peerIsSameUser(static_cast<int>(socket->socketDescriptor()))) {
-                socket->abort();
-                socket->deleteLater();
+    stopListening();
+    server = next;
+    listeningName = name;
+    lock = std::exchange(taken, {});
+    connect(server, &QLocalServer::newConnection, this, &SingleInstance::serve);
+    return Taken::Yes;
+}
+
+SingleInstance::Taken SingleInstance::takeLock(const QString& path, Lock& taken) {
+    const QByteArray file = QFile::encodeName(path);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int descriptor =
+            ::open(file.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (descriptor < 0) {
+            // A link, or a file this user may not open, planted while the folder was open to
+            // others: the folder is the user's, so it goes.
+            if ((errno == ELOOP || errno == EACCES || errno == EPERM) &&
+                ::unlink(file.constData()) == 0)
                 continue;
-            }
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (!socket->canReadLine()) return;
-                if (socket->readLine() != activationRequest) {
-                    socket->disconnectFromServer();
-                    return;
-                }
-                waiting.append(socket);
-                Q_EMIT activationRequested();
-            });
+            error = QStringLiteral("%1: %2").arg(path, systemError(errno));
+            return Taken::Failed;
         }
-    });
-    return true;
+        struct stat opened {};
+        if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+            opened.st_uid != ::geteuid()) {
+            // Not a lock file of this user's: whoever holds it holds nothing.
+            ::close(descriptor);
+            ::unlink(file.constData());
+            continue;
+        }
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+            const int reason = errno;
+            ::close(descriptor);
+            if (reason == EWOULDBLOCK) return Taken::HeldElsewhere;
+            error = QStringLiteral("%1: %2").arg(path, systemError(reason));
+            return Taken::Failed;
+        }
+        // A program that let its claim go removed the file after this one opened it: the lock
+        // is on a file no one else will find.
+        struct stat named {};
+        if (::stat(file.constData(), &named) != 0 || named.st_dev != opened.st_dev ||
+            named.st_ino != opened.st_ino) {
+            ::close(descriptor);
+            continue;
+        }
+        taken = {descriptor, file};
+        return Taken::Yes;
+    }
+    error = QStringLiteral("%1: the lock file keeps changing").arg(path);
+    return Taken::Failed;
+}
+
+void SingleInstance::release(Lock& held) {
+    if (held.descriptor < 0) return;
+    // Removed while still held: a start that opened it meanwhile sees that it is gone.
+    ::unlink(held.path.constData());
+    ::close(held.descriptor);
+    held = {};
+}
+
+void SingleInstance::serve() {
+    while (QLocalSocket* socket = server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QObject::destroyed, this, [this, socket] { waiting.removeAll(socket); });
+        if (!peerIsSameUser(static_cast<int>(socket->socketDescriptor()))) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine()) return;
+            if (socket->readLine() != activationRequest) {
+                socket->disconnectFromServer();
+                return;
+            }
+            waiting.append(socket);
+            Q_EMIT activationRequested();
+        });
+    }
 }
 
 void SingleInstance::answerActivations(bool shown) {
@@ -135,6 +267,9 @@ void SingleInstance::answerActivations(bool shown) {
 void SingleInstance::stopListening() {
     for (QLocalSocket* socket : std::exchange(waiting, {}))
         socket->abort();
+    // Closing the server removes its socket file.
     delete server;
     server = nullptr;
+    listeningName.clear();
+    release(lock);
 }

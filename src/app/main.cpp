@@ -63,6 +63,14 @@ int main(int argc, char* argv[]) {
     // meanwhile finds this one instead of becoming a second program.
     SingleInstance instance;
     const SingleInstance::Answer running = instance.claim(ProgramInfo::caption);
+    if (running == SingleInstance::Answer::Refused) {
+        // Without a place only this user can reach, a second program could run beside this
+        // one, each sending every due task.
+        tellConsole(QStringLiteral("corvex: Corvex cannot make sure that it runs only once, so "
+                                   "it does not start: %1")
+                        .arg(instance.errorString()));
+        return 1;
+    }
     if (running != SingleInstance::Answer::NoneRunning)
         return endSecondStart(CommandLine::parse(parameters), running);
     SessionEnd sessionEnd;

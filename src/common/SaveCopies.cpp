@@ -3,6 +3,7 @@
 #include "common/ProgramFolder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -12,17 +13,17 @@ namespace {
 const char* const folders[] = {"", "exchange", "channels"};
 const char* const channelsFolder = "channels";
 
-// The kinds of file the program saves: settings (and exported settings), logs and task
-// messages, data packets, the downloaded settings file, channel lists, the update script, and
-// the downloaded new program.
-const QRegularExpression& copyName() {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(.+\\.(ini|txt|xml|htm|rtg|sh)|corvex_new)\\.[A-Za-z0-9]{6}$"),
-        QRegularExpression::CaseInsensitiveOption);
+const QRegularExpression& copyPattern() {
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(SaveCopies::prefix) + QStringLiteral(".+-[A-Za-z0-9]{6}")));
     return pattern;
 }
 
 } // namespace
+
+QString SaveCopies::copyName(const QString& fileName, const QString& suffix) {
+    return prefix + fileName + u'-' + suffix;
+}
 
 QStringList SaveCopies::savedFolders() {
     QStringList names;
@@ -36,20 +37,25 @@ QStringList SaveCopies::savedFolders() {
 }
 
 bool SaveCopies::isSaveCopy(const QString& fileName) {
-    return copyName().match(fileName).hasMatch();
+    return copyPattern().match(fileName).hasMatch();
 }
 
-int SaveCopies::removeIn(const QString& folder) {
+int SaveCopies::removeIn(const QString& folder, const QDateTime& startedAt) {
     int removed = 0;
     const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (isSaveCopy(name) && QFile::remove(dir.filePath(name))) ++removed;
+    const QStringList copies =
+        dir.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : copies) {
+        if (!isSaveCopy(name)) continue;
+        const QString path = dir.filePath(name);
+        if (QFileInfo(path).lastModified() < startedAt && QFile::remove(path)) ++removed;
+    }
     return removed;
 }
 
-int SaveCopies::removeStale() {
+int SaveCopies::removeStale(const QDateTime& startedAt) {
     int removed = 0;
     for (const QString& folder : savedFolders())
-        removed += removeIn(ProgramFolder::file(folder));
+        removed += removeIn(ProgramFolder::file(folder), startedAt);
     return removed;
 }

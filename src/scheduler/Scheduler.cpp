@@ -14,6 +14,16 @@ const TextPair passedTaskQuestion{
 const QString executePassedKey = QStringLiteral("checkbox26");
 const QString entriesKey = QStringLiteral("entries");
 
+TextPair possiblySentQuestion(const QString& entry) {
+    return {QStringLiteral("Corvex ended while it was sending this scheduled message, so it may "
+                           "already have gone out:\n\n%1\n\nSend it again (Yes) or delete it (No)?")
+                .arg(entry),
+            QStringLiteral("Corvex s-a inchis in timp ce trimitea acest mesaj programat, deci este "
+                           "posibil sa fi fost deja trimis:\n\n%1\n\nDoriti sa il trimiteti din "
+                           "nou (Yes) sau sa il stergeti (No)?")
+                .arg(entry)};
+}
+
 } // namespace
 
 Scheduler::Scheduler(Services services, QObject* parent)
@@ -21,11 +31,13 @@ Scheduler::Scheduler(Services services, QObject* parent)
     , services(std::move(services))
     , dueCheck(this->services.clock.createTimer())
     , drain(this->services.clock.createTimer())
-    , guardTimer(this->services.clock.createTimer()) {
+    , guardTimer(this->services.clock.createTimer())
+    , sendWatch(this->services.clock.createTimer()) {
     guardTimer->setSingleShot(true);
     connect(dueCheck.get(), &ClockTimer::timeout, this, &Scheduler::Timer6Timer);
     connect(drain.get(), &ClockTimer::timeout, this, &Scheduler::Timer7Timer);
     connect(guardTimer.get(), &ClockTimer::timeout, this, &Scheduler::Timer8Timer);
+    connect(sendWatch.get(), &ClockTimer::timeout, this, &Scheduler::sendWatchTimer);
 }
 
 Scheduler::~Scheduler() = default;
@@ -62,10 +74,15 @@ Scheduler::Task Scheduler::readTask(TaskId id, const QString& entry) const {
 }
 
 Scheduler::TaskId Scheduler::add(const QString& entry) {
+    return insertTask(int(tasks.size()), entry);
+}
+
+Scheduler::TaskId Scheduler::insertTask(int row, const QString& entry) {
     const TaskId id = nextId++;
-    rows.insert(id, int(tasks.size()));
-    tasks.append(readTask(id, entry));
-    Q_EMIT entryAdded(int(tasks.size()) - 1);
+    tasks.insert(row, readTask(id, entry));
+    for (int later = row; later < tasks.size(); ++later)
+        rows[tasks[later].id] = later;
+    Q_EMIT entryAdded(row);
     return id;
 }
 
@@ -100,9 +117,16 @@ QStringList Scheduler::pendingEntries() const {
     return result;
 }
 
+QStringList Scheduler::possiblySentEntries() const {
+    QStringList result;
+    for (const Task& task : tasks)
+        if (task.possiblySent) result.append(task.entry);
+    return result;
+}
+
 void Scheduler::setEnabled(bool on) {
     enabled = on;
-    if (!on)
+    if (!on || stopped)
         dueCheck->stop();
     else if (!asking && !dueCheck->isActive())
         dueCheck->start(dueCheckMs);
@@ -125,13 +149,15 @@ void Scheduler::Timer6Timer() {
         const int row = rowOf(id);
         if (row < 0 || pending.contains(id)) continue;
         const Task& task = tasks[row];
-        if (!task.when) continue;
+        if (!task.when || task.possiblySent || task.held) continue;
         if (!presentText.isEmpty() && task.whenText == presentText) {
             if (fireOrQueue(id) == Outcome::Fired) return;
             continue;
         }
         if (*task.when >= presentMs) continue;
         if (!services.options.flag(executePassedKey) && !accepted.contains(id)) {
+            // One question at a time: this one waits for the answer about a possibly sent task.
+            if (askingPossiblySent) continue;
             if (!askAboutPassedTask()) {
                 forget(id);
                 continue;
@@ -183,32 +209,119 @@ void Scheduler::Timer8Timer() {
 }
 
 void Scheduler::SchedulerTrigger(TaskId id) {
-    const QString entry = entryOf(id);
-    if (rowOf(id) < 0) return;
-    forget(id);
-    // A question of the send (split the message?) lets timers run; no other task may start a
-    // send inside this one.
+    const int row = rowOf(id);
+    if (row < 0 || stopped) return;
+    const QString entry = tasks[row].entry;
+    // A question of the send (split the message?) and an error box let timers run; no other
+    // task may start a send inside this one.
     firing = true;
+    forget(id);
+    // A task fires only while Send is available: whatever was sent before has ended.
+    sendWatch->stop();
+    sending = {entry};
+    // On record before a road has it: after a crash the task comes back as possibly sent,
+    // never as a task still to send.
+    if (!services.writeSchedule()) {
+        sending.clear();
+        const TaskId back = insertTask(row, entry);
+        tasks[rowOf(back)].held = true;
+        firing = false;
+        return;
+    }
     services.send(entry);
     firing = false;
+    watchSend();
+}
+
+void Scheduler::watchSend() {
+    if (services.sendAvailable())
+        sendWatchTimer();
+    else
+        sendWatch->start(dueCheckMs);
+}
+
+void Scheduler::sendWatchTimer() {
+    if (firing || !services.sendAvailable()) return;
+    sendWatch->stop();
+    if (sending.isEmpty() || stopped) return;
+    sending.clear();
+    services.writeSchedule();
+}
+
+void Scheduler::askAboutPossiblySent() {
+    if (askingPossiblySent || stopped) return;
+    // After the passed-task question or a question of a send, never on top of it.
+    if (asking || firing) {
+        askLater = services.clock.after(dueCheckMs, [this] { askAboutPossiblySent(); });
+        return;
+    }
+    QList<TaskId> asked;
+    for (const Task& task : std::as_const(tasks))
+        if (task.possiblySent) asked.append(task.id);
+    if (asked.isEmpty()) return;
+    askingPossiblySent = true;
+    for (TaskId id : asked) {
+        if (const int row = rowOf(id); row < 0 || !tasks[row].possiblySent) continue;
+        const bool again = services.prompt.askYesNo(
+            possiblySentQuestion(entryOf(id)).in(interfaceLanguage(services.options)));
+        // A box closed by the exit is no answer.
+        if (stopped) break;
+        const int row = rowOf(id);
+        if (row < 0 || !tasks[row].possiblySent) continue;
+        if (again) {
+            tasks[row].possiblySent = false;
+            accepted.insert(id);
+        } else {
+            forget(id);
+        }
+    }
+    askingPossiblySent = false;
+    if (!stopped) services.writeSchedule();
+}
+
+void Scheduler::stop() {
+    stopped = true;
+    dueCheck->stop();
+    drain->stop();
+    sendWatch->stop();
+    askLater.reset();
 }
 
 // The tasks join the list together, and the list is shown once.
 void Scheduler::load(const IniDocument& settings) {
+    readSection(settings, section, false);
+    readSection(settings, sendingSection, true);
+    Q_EMIT entriesReset();
+}
+
+void Scheduler::readSection(const IniDocument& settings, const QString& name, bool possiblySent) {
     const int count =
-        ListCount::read(settings, section, entriesKey, ListCount::Stored::CountMinusOne, 0);
+        ListCount::read(settings, name, entriesKey, ListCount::Stored::CountMinusOne, 0);
     tasks.reserve(tasks.size() + count);
     for (int key = 0; key < count; ++key) {
         const TaskId id = nextId++;
         rows.insert(id, int(tasks.size()));
-        tasks.append(readTask(id, settings.readString(section, QString::number(key))));
+        tasks.append(readTask(id, settings.readString(name, QString::number(key))));
+        tasks.last().possiblySent = possiblySent;
     }
-    Q_EMIT entriesReset();
+}
+
+// The tasks to send in "Schedule", as every copy of the program reads them; those whose send
+// may have happened in "ScheduleSending", which a file that never had one is not given.
+void Scheduler::CanaleREG(IniDocument& settings) const {
+    QStringList toSend;
+    QStringList unsure = sending;
+    for (const Task& task : tasks)
+        (task.possiblySent ? unsure : toSend).append(task.entry);
+    writeSection(settings, section, toSend);
+    if (!unsure.isEmpty() || settings.hasSection(sendingSection))
+        writeSection(settings, sendingSection, unsure);
 }
 
 // Keys beyond the list, left from a longer one, stay in the file; "entries" says where it ends.
-void Scheduler::CanaleREG(IniDocument& settings) const {
-    settings.writeInt(section, entriesKey, int(tasks.size()) - 1);
-    for (int key = 0; key < tasks.size(); ++key)
-        settings.writeString(section, QString::number(key), tasks[key].entry);
+void Scheduler::writeSection(IniDocument& settings, const QString& name,
+                             const QStringList& entries) {
+    settings.writeInt(name, entriesKey, int(entries.size()) - 1);
+    for (int key = 0; key < entries.size(); ++key)
+        settings.writeString(name, QString::number(key), entries[key]);
 }

@@ -20,6 +20,13 @@ class UserPrompt;
 //
 // Tasks are known by an id that stays with them while they are modified, so the pending list
 // and an open Modify follow the task, not its place in the list.
+//
+// A task fires once. The "Schedule" section is written when it fires, before a road has it,
+// with the task moved to the "ScheduleSending" section (same form: "entries" and numbered
+// keys, which older copies of the program do not read); it leaves that section once Send is
+// available again. A program that ended during the send finds the task there at its next
+// start: it comes back into the list as possibly sent, is not fired, and once the start is
+// over the user is asked whether to send it again.
 class Scheduler : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +35,8 @@ public:
     static constexpr int drainMs = 1000;
     static constexpr int queueGuardMs = 1000;
     static inline const QString section = QStringLiteral("Schedule");
+    // Tasks handed to a road whose send had not ended when the file was written.
+    static inline const QString sendingSection = QStringLiteral("ScheduleSending");
 
     struct Services {
         Clock& clock;
@@ -37,6 +46,9 @@ public:
         std::function<bool()> sendAvailable;
         // Fills the Messages tab from the entry and presses Send.
         std::function<void(const QString& entry)> send;
+        // Writes the schedule (CanaleREG) into the settings file now; false, after telling the
+        // user, when the system refused the write.
+        std::function<bool()> writeSchedule = [] { return true; };
     };
 
     explicit Scheduler(Services services, QObject* parent = nullptr);
@@ -56,6 +68,10 @@ public:
     void removeAt(int row);
 
     QStringList pendingEntries() const; // oldest first
+    // Entries fired whose send has not ended yet.
+    QStringList sendingEntries() const { return sending; }
+    // Entries that came back from a send a crash or an exit cut short, not yet answered for.
+    QStringList possiblySentEntries() const;
     bool queueGuardSet() const { return queueGuard; }
 
     // "Enabled": runs or stops the due check.
@@ -65,10 +81,19 @@ public:
     void Timer6Timer();
     void Timer7Timer();
     void Timer8Timer();
-    // Fires a task once: it leaves the schedule and the Messages tab sends it.
+    // Fires a task once: it leaves the schedule, the schedule is written, and the Messages
+    // tab sends it. When the write is refused the task is not sent; it stays listed, and is
+    // not fired again in this run.
     void SchedulerTrigger(TaskId id);
+    // Asks, task by task, whether each possibly sent task goes again (Yes: it is a task to
+    // send like any other, without the passed-task question) or is deleted (No); the
+    // schedule is written after the answers. Other tasks go on firing meanwhile.
+    void askAboutPossiblySent();
+    // The program is closing: nothing more fires, asks or writes.
+    void stop();
 
-    // The "Schedule" section: read at start, written at exit (`CanaleREG`).
+    // The "Schedule" and "ScheduleSending" sections: read at start, written at exit and
+    // when a task fires (`CanaleREG`).
     void load(const IniDocument& settings);
     void CanaleREG(IniDocument& settings) const;
 
@@ -89,10 +114,21 @@ private:
         QString entry;
         QString whenText;
         std::optional<qint64> when; // ms since the epoch; none when the entry cannot be read back
+        // Back from a send that a crash or an exit cut short; never fired until the user says.
+        bool possiblySent = false;
+        // Its firing found the settings file unwritable: not fired again in this run.
+        bool held = false;
     };
     enum class Outcome { Fired, Next };
 
     Task readTask(TaskId id, const QString& entry) const;
+    TaskId insertTask(int row, const QString& entry);
+    void readSection(const IniDocument& settings, const QString& name, bool possiblySent);
+    static void writeSection(IniDocument& settings, const QString& name,
+                             const QStringList& entries);
+    // Follows the send of the task fired last until Send is available again.
+    void watchSend();
+    void sendWatchTimer();
     bool askAboutPassedTask();
     // Fires the task when Send is available, else puts it on the pending list if the guard lets it.
     Outcome fireOrQueue(TaskId id);
@@ -104,13 +140,18 @@ private:
     QHash<TaskId, int> rows; // the row of each task
     TaskId nextId = 1;
     QList<TaskId> pending;
+    QStringList sending;
     // Passed tasks the user chose to execute: they are not asked about again.
     QSet<TaskId> accepted;
     bool enabled = false;
     bool asking = false;
     bool firing = false;
     bool queueGuard = false;
+    bool askingPossiblySent = false;
+    bool stopped = false;
     TimerHandle dueCheck;
     TimerHandle drain;
     TimerHandle guardTimer;
+    TimerHandle sendWatch;
+    TimerHandle askLater;
 };

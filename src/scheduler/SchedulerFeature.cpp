@@ -6,6 +6,8 @@
 #include "scheduler/ScheduledTask.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/TaskEditor.h"
+#include "settings/IniDocument.h"
+#include "settings/SettingsStore.h"
 
 namespace {
 
@@ -22,9 +24,13 @@ SchedulerFeature::SchedulerFeature(CorvexCore& core)
     : core(core)
     , scheduler(std::make_unique<Scheduler>(Scheduler::Services{
           core.clock, core.options, core.prompt, [&core] { return core.funnel->idle(); },
-          [this](const QString& entry) { sendEntry(entry); }}))
+          [this](const QString& entry) { sendEntry(entry); }, [this] { return writeSchedule(); }}))
     , taskEditor(std::make_unique<TaskEditor>(*scheduler, core.options, core.prompt, core.clock)) {
     core.addStoredFeature(this);
+    // Asked once the start is over and its window is up, not inside a start-up step.
+    connect(core.shell.get(), &ProgramShell::startedUp, scheduler.get(),
+            &Scheduler::askAboutPossiblySent, Qt::QueuedConnection);
+    connect(core.shell.get(), &ProgramShell::exiting, scheduler.get(), &Scheduler::stop);
     core.contacts->setPickTarget(taskEditor.get());
     connect(&core.options, &Options::changed, this, [this](const QString& key, const QVariant& v) {
         if (key == enabledKey) scheduler->setEnabled(v.toBool());
@@ -53,6 +59,15 @@ void SchedulerFeature::readAtStart(const IniDocument& settings) {
 
 void SchedulerFeature::writeAtExit(IniDocument& settings) {
     scheduler->CanaleREG(settings);
+}
+
+bool SchedulerFeature::writeSchedule() {
+    QString error;
+    const bool written = IniDocument::update(
+        SettingsStore::path(), [this](IniDocument& settings) { scheduler->CanaleREG(settings); },
+        &error);
+    if (!written) core.prompt.showError(error);
+    return written;
 }
 
 void SchedulerFeature::sendEntry(const QString& entry) {

@@ -36,6 +36,9 @@ private:
     // `SchedulerTrigger` after the task left the schedule: fills the Messages tab and presses
     // Send.
     void sendEntry(const QString& entry);
+    // The "Schedule" sections written into corvex.ini now; false, after telling the user, when
+    // the system refused.
+    bool writeSchedule();
 
     CorvexCore& core;
     std::unique_ptr<Scheduler> scheduler;

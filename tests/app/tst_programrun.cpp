@@ -1,6 +1,7 @@
 // The built program as users start it: console options, the command-line send through a
 // simulated modem with its settings file, the second start, the console's word on a send that
-// did not happen, and the end of a session.
+// did not happen, the end of a session, and the single-instance claim where there is no
+// runtime folder and someone else got to the names first.
 #include "SimulatedModem.h"
 #include "app/SingleInstance.h"
 #include "common/ProgramFolder.h"
@@ -8,11 +9,17 @@
 #include "settings/IniDocument.h"
 #include "settings/SettingsTable.h"
 
+#include <QCryptographicHash>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QtTest>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,21 +33,27 @@ const QString caption = QStringLiteral("Corvex 4.47 by Tamsel");
 QProcessEnvironment programEnvironment(const QString& home) {
     QProcessEnvironment environment = SimulatedModem::preloadEnvironment();
     environment.insert(QStringLiteral("CORVEX_HOME"), home);
+    // Where there is no runtime folder, the single-instance claim lives in the cache folder.
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"),
+                       QDir(home).filePath(QStringLiteral(".cache")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return environment;
 }
 
-// A program folder and a private runtime folder, set for this process too, so that it
-// computes the single-instance name the program uses.
+// A program folder, a private runtime folder and a cache folder (which holds the private
+// folder of the single-instance claim where there is no runtime folder), set for this process
+// too, so that it computes the single-instance name the program uses.
 struct ProgramPlace {
     explicit ProgramPlace(bool withRuntimeFolder = true) {
         qputenv("CORVEX_HOME", home.path().toLocal8Bit());
+        qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
         if (withRuntimeFolder)
             qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
         else
             qunsetenv("XDG_RUNTIME_DIR");
         ProgramFolder::reset();
         environment = programEnvironment(home.path());
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
         if (withRuntimeFolder)
             environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         else
@@ -49,6 +62,7 @@ struct ProgramPlace {
     ~ProgramPlace() {
         qunsetenv("CORVEX_HOME");
         qunsetenv("XDG_RUNTIME_DIR");
+        qunsetenv("XDG_CACHE_HOME");
         ProgramFolder::reset();
     }
     void start(QProcess& run, const QStringList& parameters) const {
@@ -60,7 +74,87 @@ struct ProgramPlace {
 
     QTemporaryDir home;
     QTemporaryDir runtime; // made for the owner only
+    QTemporaryDir cache;
     QProcessEnvironment environment;
+};
+
+// The name an earlier version of the program listened under where there was no runtime
+// folder: predictable, in the temporary folder every user shares.
+QString sharedTemporaryName(const QString& programFolder, uid_t user) {
+    const QByteArray identity = (caption + u'\n' + programFolder).toUtf8();
+    const QString key = QString::fromLatin1(
+        QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(16));
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("corvex-%1-%2").arg(key).arg(user));
+}
+
+// A user of this machine other than root and other than `nobody`, whom the squatters act as.
+constexpr uid_t testUser = 4711;
+
+// Files made by root for the test user.
+bool giveToTestUser(const QString& path, mode_t mode = 0755) {
+    const QByteArray name = QFile::encodeName(path);
+    return ::chown(name.constData(), testUser, testUser) == 0 &&
+           ::chmod(name.constData(), mode) == 0;
+}
+
+// The program as the test user, with its own home, cache and program folder and no runtime
+// folder of its own (the one it is given belongs to root). Qt then makes a runtime folder of
+// its own in the temporary folder, which goes with the place.
+struct TestUserPlace {
+    TestUserPlace() {
+        const QString homeFolder = user.filePath(QStringLiteral("home"));
+        QDir().mkpath(homeFolder + QStringLiteral("/.cache"));
+        QDir().mkpath(homeFolder + QStringLiteral("/corvex"));
+        const QStringList folders{user.path(), homeFolder, homeFolder + QStringLiteral("/.cache"),
+                                  homeFolder + QStringLiteral("/corvex")};
+        for (const QString& folder : folders)
+            ready = ready && giveToTestUser(folder);
+        environment.insert(QStringLiteral("HOME"), homeFolder);
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), cacheFolder());
+        environment.insert(QStringLiteral("CORVEX_HOME"), programFolder());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        ready = ready && ::chmod(QFile::encodeName(runtime.path()).constData(), 0755) == 0;
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+            environment.remove(QString::fromLatin1(name));
+    }
+    ~TestUserPlace() {
+        const QDir temporary(QDir::tempPath());
+        for (const QString& name :
+             temporary.entryList({QStringLiteral("runtime-*")}, QDir::Dirs | QDir::Hidden)) {
+            struct stat info {};
+            if (::lstat(QFile::encodeName(temporary.filePath(name)).constData(), &info) == 0 &&
+                info.st_uid == testUser)
+                QDir(temporary.filePath(name)).removeRecursively();
+        }
+    }
+    TestUserPlace(const TestUserPlace&) = delete;
+    TestUserPlace& operator=(const TestUserPlace&) = delete;
+    QString cacheFolder() const { return user.filePath(QStringLiteral("home/.cache")); }
+    QString programFolder() const { return user.filePath(QStringLiteral("home/corvex")); }
+    QString instanceFolder() const { return cacheFolder() + QStringLiteral("/corvex-instance"); }
+    // The names the program computes for itself.
+    QString key() const {
+        const QByteArray identity = (caption + u'\n' + programFolder()).toUtf8();
+        return QString::fromLatin1(
+            QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(16));
+    }
+    QString socketName() const { return instanceFolder() + QStringLiteral("/corvex-") + key(); }
+    QString lockName() const { return socketName() + QStringLiteral(".lock"); }
+    void start(QProcess& run) const {
+        run.setProcessEnvironment(environment);
+        run.setWorkingDirectory(programFolder());
+        run.setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(testUser) != 0 || ::setuid(testUser) != 0)
+                ::_exit(120);
+        });
+        run.start(program, QStringList{});
+    }
+
+    QTemporaryDir user;
+    QTemporaryDir runtime;
+    bool ready = true;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
 };
 
 bool listening(const QString& name) {
@@ -214,6 +308,9 @@ private Q_SLOTS:
     void secondStartDuringAStartUpQuestion();
     void anotherUsersSocketIsIgnored();
     void anotherUsersRequestIsIgnored();
+    void namesTakenFirstByAnotherUser_data();
+    void namesTakenFirstByAnotherUser();
+    void socketAndLockGoAtExit();
     void failedCommandLineSendSaysSoAndExitsNonZero();
     void sessionEndSignalsRunTheExitSequence_data();
     void sessionEndSignalsRunTheExitSequence();
@@ -355,8 +452,8 @@ void ProgramRunTest::secondStartDuringAStartUpQuestion() {
     first.waitForFinished();
 }
 
-// Where there is no runtime folder the name is in the shared temporary folder: a socket
-// there that another user holds is not this user's Corvex.
+// Where there is no runtime folder, another user's socket under the name that earlier versions
+// used in the shared temporary folder is not this user's Corvex, and does not stop a send.
 void ProgramRunTest::anotherUsersSocketIsIgnored() {
     if (::geteuid() != 0) QSKIP("acting as another user needs root (as in CI)");
     SimulatedModem modem;
@@ -367,7 +464,7 @@ void ProgramRunTest::anotherUsersSocketIsIgnored() {
     settings.writeBool("Options", "checkbox12", false);
     QVERIFY(settings.save(place.file(QStringLiteral("corvex.ini"))));
     writeFile(place.file(QStringLiteral("msg.txt")), "for me");
-    const QString socketPath = QDir::temp().filePath(SingleInstance::serverName(caption));
+    const QString socketPath = sharedTemporaryName(place.home.path(), ::geteuid());
     QFile::remove(socketPath);
     const pid_t squatter = foreignListener(QFile::encodeName(socketPath));
     QVERIFY(squatter > 0);
@@ -393,7 +490,10 @@ void ProgramRunTest::anotherUsersRequestIsIgnored() {
     QProcess run;
     place.start(run, {});
     QVERIFY(waitUntilStarted());
-    const QString socketPath = QDir::temp().filePath(SingleInstance::serverName(caption));
+    // The socket lies in a folder of the user's that no one else may enter; opened up here.
+    const QString socketPath = SingleInstance::serverName(caption);
+    for (const QString& folder : {place.cache.path(), QFileInfo(socketPath).absolutePath()})
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0711) == 0);
     QVERIFY(QFile::setPermissions(socketPath, QFileDevice::Permissions(0x7777)));
     const pid_t asker = foreignRequest(QFile::encodeName(socketPath));
     QVERIFY(asker > 0);
@@ -405,6 +505,128 @@ void ProgramRunTest::anotherUsersRequestIsIgnored() {
     QCOMPARE(SingleInstance::activateRunning(caption), SingleInstance::Answer::Shown);
     run.kill();
     run.waitForFinished();
+}
+
+void ProgramRunTest::namesTakenFirstByAnotherUser_data() {
+    QTest::addColumn<QString>("taken");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("the old name in the shared temporary folder") << "shared name" << true;
+    QTest::newRow("the private folder left open, another user's lock and socket in it")
+        << "open folder" << true;
+    QTest::newRow("the private folder is another user's") << "foreign folder" << false;
+}
+
+// No runtime folder, and another user got to the names first: the program still runs once.
+// Either a second start finds the first and brings it forward, or, where no folder of the
+// user's own can be had, no program starts at all.
+void ProgramRunTest::namesTakenFirstByAnotherUser() {
+    QFETCH(QString, taken);
+    QFETCH(bool, starts);
+    if (::geteuid() != 0) QSKIP("acting as two other users needs root (as in CI)");
+    TestUserPlace place;
+    QVERIFY(place.ready);
+    pid_t squatter = 0;
+    int heldLock = -1;
+    const QString shared = sharedTemporaryName(place.programFolder(), testUser);
+    if (taken == QLatin1String("shared name")) {
+        QFile::remove(shared);
+        squatter = foreignListener(QFile::encodeName(shared));
+        QVERIFY(QTest::qWaitFor([&shared] { return QFileInfo::exists(shared); }, 10000));
+    } else {
+        QVERIFY(QDir().mkpath(place.instanceFolder()));
+        if (taken == QLatin1String("foreign folder")) {
+            QVERIFY(::chown(QFile::encodeName(place.instanceFolder()).constData(), 65534, 65534) ==
+                    0);
+            QVERIFY(::chmod(QFile::encodeName(place.instanceFolder()).constData(), 0777) == 0);
+        } else {
+            QVERIFY(giveToTestUser(place.instanceFolder(), 0777));
+            squatter = foreignListener(QFile::encodeName(place.socketName()));
+            QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(place.socketName()); }, 10000));
+            // Someone else's lock file under the lock's name, held.
+            QFile lock(place.lockName());
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+            lock.close();
+            QVERIFY(::chown(QFile::encodeName(place.lockName()).constData(), 65534, 65534) == 0);
+            heldLock = ::open(QFile::encodeName(place.lockName()).constData(), O_RDONLY);
+            QVERIFY(heldLock >= 0 && ::flock(heldLock, LOCK_EX | LOCK_NB) == 0);
+        }
+    }
+    const auto cleanUp = qScopeGuard([&] {
+        if (squatter > 0) {
+            ::kill(squatter, SIGKILL);
+            ::waitpid(squatter, nullptr, 0);
+        }
+        if (heldLock >= 0) ::close(heldLock);
+        QFile::remove(shared);
+    });
+
+    QProcess first;
+    place.start(first);
+    QVERIFY(first.waitForStarted(20000));
+    if (!starts) {
+        QVERIFY(first.waitForFinished(20000));
+        QCOMPARE(first.exitCode(), 1);
+        const QStringList said = programLines(first.readAllStandardError());
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().startsWith(
+                     QLatin1String(
+                         "corvex: Corvex cannot make sure that it runs only once, so it does not "
+                         "start: ") +
+                     place.instanceFolder()),
+                 qPrintable(said.first()));
+        return;
+    }
+    // Up once it answers on its socket, in its private folder.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            struct stat info {};
+            return ::stat(QFile::encodeName(place.socketName()).constData(), &info) == 0 &&
+                   S_ISSOCK(info.st_mode) && info.st_uid == testUser;
+        },
+        30000));
+    struct stat folder {};
+    QCOMPARE(::stat(QFile::encodeName(place.instanceFolder()).constData(), &folder), 0);
+    QCOMPARE(folder.st_mode & 07777, mode_t(0700));
+    QCOMPARE(folder.st_uid, testUser);
+
+    QProcess second;
+    QString complaint = QStringLiteral("never ran");
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            place.start(second);
+            if (!second.waitForFinished(20000) || second.exitCode() != 0) return true;
+            complaint = programLines(second.readAllStandardError()).join(u'\n');
+            return complaint.isEmpty();
+        },
+        30000));
+    const bool secondEnded = second.state() == QProcess::NotRunning;
+    if (!secondEnded) {
+        second.kill();
+        second.waitForFinished();
+    }
+    QVERIFY2(secondEnded, "a second program runs beside the first");
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(complaint, QString()); // the first came forward
+    QCOMPARE(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished();
+}
+
+// The program's socket and lock file go with it at exit.
+void ProgramRunTest::socketAndLockGoAtExit() {
+    ProgramPlace place;
+    writeSettings(place.file(QStringLiteral("corvex.ini")), {{"checkbox12", false}});
+    QProcess run;
+    place.start(run, {});
+    QVERIFY(waitUntilStarted());
+    QVERIFY(QFileInfo::exists(SingleInstance::serverName(caption)));
+    QVERIFY(QFileInfo::exists(SingleInstance::lockName(caption)));
+    ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
+    QVERIFY(run.waitForFinished(20000));
+    QCOMPARE(run.exitCode(), 0);
+    QCOMPARE(QDir(place.runtime.path())
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 // The failure is on the console at once, the program goes on running (its message box is

@@ -88,6 +88,8 @@ private Q_SLOTS:
     void exitWritesTheTraceInDebuggingMode();
     void exitStopsWhenTheTraceCannotBeWritten();
     void exitCreatesTheChannelsFolderAndStartDeletesALeftOverUpdate();
+    void startRemovesOnlyItsOwnStaleCopies_data();
+    void startRemovesOnlyItsOwnStaleCopies();
     void trayOptions_data();
     void trayOptions();
     void keys();
@@ -503,6 +505,44 @@ void ProgramShellTest::exitCreatesTheChannelsFolderAndStartDeletesALeftOverUpdat
     program.shell().Button2Click();
     QVERIFY(QFileInfo(ProgramFolder::file(QStringLiteral("channels"))).isDir());
     QVERIFY(!QFile::exists(ProgramFolder::file(QStringLiteral("dev.txt"))));
+}
+
+void ProgramShellTest::startRemovesOnlyItsOwnStaleCopies_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("ageSeconds"); // below 0: written after the start
+    QTest::addColumn<bool>("removed");
+    for (const char* user :
+         {"corvex.ini.backup", "log.txt.backup", "notes.txt.bak123", "Report.HTM.draft1",
+          "exchange/rates.xml.backup", "corvex.ini.Ab3dE9", "channels/tvr1/16122026.xml.Pp09Oo",
+          "channels/channels1.rtg.old123", "docs/.corvex-save-a.txt-Ab3dE9"})
+        QTest::newRow(user) << QString::fromLatin1(user) << 3600 << false;
+    for (const char* copy :
+         {".corvex-save-corvex.ini-Ab3dE9", ".corvex-save-log.txt-q7RtwZ",
+          "exchange/.corvex-save-16122026.xml-zz91QQ", "channels/.corvex-save-channels2.rtg-k1L2m3",
+          "channels/tvr1/.corvex-save-16122026.xml-Pp09Oo"})
+        QTest::newRow(copy) << QString::fromLatin1(copy) << 3600 << true;
+    QTest::newRow("a copy written since the start")
+        << QStringLiteral(".corvex-save-corvex.ini-Zz9Yy8") << -60 << false;
+}
+
+// The start removes the copies a save cut short left behind, and nothing of the user's: only
+// the program's own copy names, in the folders it saves into, written before it started.
+void ProgramShellTest::startRemovesOnlyItsOwnStaleCopies() {
+    QFETCH(QString, name);
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, removed);
+    StartedProgram program({});
+    const QString path = ProgramFolder::file(name);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write("[Options]\n") > 0);
+    QVERIFY(file.flush()); // before the time is set: a later write would set it anew
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                             QFileDevice::FileModificationTime));
+    file.close();
+    program.start();
+    QCOMPARE(QFileInfo::exists(path), !removed);
 }
 
 void ProgramShellTest::trayOptions_data() {

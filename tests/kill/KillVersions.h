@@ -86,10 +86,11 @@ inline ChannelLists channelLists(int version) {
     return lists;
 }
 
-// A downloaded update: a program file of a few megabytes, so that its transfer takes a while.
+// A downloaded update: a program file of a few megabytes, so that its transfer takes a while,
+// and below the size the fetch layer takes by default.
 inline QByteArray programFile(int version) {
     QByteArray program = "#!/bin/sh\necho version " + QByteArray::number(version) + "\n";
-    for (int line = 0; program.size() < 4 * 1024 * 1024; ++line)
+    for (int line = 0; program.size() < 3 * 1024 * 1024; ++line)
         program += "# line " + QByteArray::number(line) + " of version " +
                    QByteArray::number(version) + '\n';
     return program;

@@ -146,7 +146,7 @@ void saidReady() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    SaveCopies::removeStale();
+    SaveCopies::removeStale(QDateTime::currentDateTime());
     const QString kind = app.arguments().value(1);
     if (kind == QLatin1String("settings")) saveSettings();
     if (kind == QLatin1String("exchange")) saveExchange();

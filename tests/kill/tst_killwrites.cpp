@@ -289,6 +289,10 @@ void KillWritesTest::killedWhileSaving() {
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CORVEX_HOME"), home.path());
+    // A writer killed mid-save leaves its own temporary folders (the update site's) behind:
+    // here they go with the test.
+    QTemporaryDir writerTemporary;
+    environment.insert(QStringLiteral("TMPDIR"), writerTemporary.path());
 
     int killedWithCopy = 0;
     QList<int> foundStates; // how many kills found each of the valid states, in their order
@@ -376,30 +380,51 @@ void KillWritesTest::staleCopiesGoAtStart_data() {
     QTest::newRow("program") << program;
 }
 
-// Copies planted as a killed save leaves them go; the user's own files beside them stay.
+// Copies planted as a killed save leaves them go; the user's own files beside them stay,
+// whatever their names look like, and so does a copy written since the start (a save that
+// is still running).
 void KillWritesTest::staleCopiesGoAtStart() {
     QFETCH(QString, starter);
     QTemporaryDir home;
     QTemporaryDir runtime;
     QVERIFY(QDir(home.path()).mkpath(QStringLiteral("exchange")));
     QVERIFY(QDir(home.path()).mkpath(QStringLiteral("channels/tvr1")));
-    const QStringList stale{QStringLiteral("corvex.ini.Ab3dE9"),
-                            QStringLiteral("log.txt.q7RtwZ"),
-                            QStringLiteral("exchange/16122026.xml.zz91QQ"),
-                            QStringLiteral("channels/tvr1/16122026.xml.Pp09Oo"),
-                            QStringLiteral("channels/channels2.rtg.k1L2m3"),
-                            QStringLiteral("corvex_new.X1y2Z3"),
-                            QStringLiteral("update.sh.abcDEF"),
-                            QStringLiteral("corvex.htm.Ab3dE9")};
+    const QStringList stale{QStringLiteral(".corvex-save-corvex.ini-Ab3dE9"),
+                            QStringLiteral(".corvex-save-log.txt-q7RtwZ"),
+                            QStringLiteral("exchange/.corvex-save-16122026.xml-zz91QQ"),
+                            QStringLiteral("channels/tvr1/.corvex-save-16122026.xml-Pp09Oo"),
+                            QStringLiteral("channels/.corvex-save-channels2.rtg-k1L2m3"),
+                            QStringLiteral(".corvex-save-update.sh-abcDEF")};
     const QStringList kept{QStringLiteral("corvex.ini"),
+                           QStringLiteral("corvex.ini.backup"),
                            QStringLiteral("corvex.ini.bak"),
+                           QStringLiteral("log.txt.backup"),
                            QStringLiteral("notes.txt"),
+                           QStringLiteral("notes.txt.bak123"),
+                           QStringLiteral("Report.HTM.draft1"),
+                           QStringLiteral("corvex.ini.Ab3dE9"),
+                           QStringLiteral("update.sh.abcDEF"),
                            QStringLiteral("exchange/16122026.xml"),
+                           QStringLiteral("exchange/rates.xml.backup"),
+                           QStringLiteral("exchange/16122026.xml.zz91QQ"),
                            QStringLiteral("channels/tvr1/16122026.xml"),
+                           QStringLiteral("channels/channels2.rtg.k1L2m3"),
                            QStringLiteral("corvex_new"),
                            QStringLiteral("corvex.htm")};
-    for (const QString& name : stale + kept)
-        QVERIFY(writeAll(home.filePath(name), "[Kill]\r\n"));
+    const QString running = QStringLiteral(".corvex-save-log.txt-Zz9Yy8");
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    for (const QString& name : stale + kept) {
+        QFile file(home.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("[Kill]\r\n") > 0);
+        QVERIFY(file.flush()); // before the time is set: a later write would set it anew
+        QVERIFY(file.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+    }
+    QFile later(home.filePath(running));
+    QVERIFY(later.open(QIODevice::WriteOnly));
+    QVERIFY(later.setFileTime(QDateTime::currentDateTime().addSecs(3600),
+                              QFileDevice::FileModificationTime));
+    later.close();
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CORVEX_HOME"), home.path());
@@ -421,27 +446,38 @@ void KillWritesTest::staleCopiesGoAtStart() {
         run.waitForFinished(30000);
     }
     QVERIFY(gone);
-    for (const QString& name : kept)
+    for (const QString& name : kept + QStringList{running})
         QVERIFY2(QFileInfo::exists(home.filePath(name)), qPrintable(name));
 }
 
 void KillWritesTest::saveCopyNames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("copy");
-    QTest::newRow("settings copy") << QStringLiteral("corvex.ini.Ab3dE9") << true;
-    QTest::newRow("day table copy") << QStringLiteral("16122026.xml.zz91QQ") << true;
-    QTest::newRow("log copy") << QStringLiteral("log.txt.000000") << true;
-    QTest::newRow("channel list copy") << QStringLiteral("channels1.rtg.Qq0aZ1") << true;
-    QTest::newRow("update script copy") << QStringLiteral("update.sh.abcDEF") << true;
-    QTest::newRow("new program copy") << QStringLiteral("corvex_new.X1y2Z3") << true;
-    QTest::newRow("settings download copy") << QStringLiteral("corvex.htm.Ab3dE9") << true;
+    QTest::newRow("settings copy") << QStringLiteral(".corvex-save-corvex.ini-Ab3dE9") << true;
+    QTest::newRow("day table copy") << QStringLiteral(".corvex-save-16122026.xml-zz91QQ") << true;
+    QTest::newRow("log copy") << QStringLiteral(".corvex-save-log.txt-000000") << true;
+    QTest::newRow("channel list copy")
+        << QStringLiteral(".corvex-save-channels1.rtg-Qq0aZ1") << true;
+    QTest::newRow("update script copy") << QStringLiteral(".corvex-save-update.sh-abcDEF") << true;
+    QTest::newRow("a name with dashes") << QStringLiteral(".corvex-save-a-b-c-Ab3dE9") << true;
     QTest::newRow("the file itself") << QStringLiteral("corvex.ini") << false;
-    QTest::newRow("five characters") << QStringLiteral("corvex.ini.Ab3dE") << false;
-    QTest::newRow("seven characters") << QStringLiteral("corvex.ini.Ab3dE9x") << false;
-    QTest::newRow("three letters") << QStringLiteral("corvex.ini.bak") << false;
-    QTest::newRow("other kind") << QStringLiteral("photo.png.Ab3dE9") << false;
-    QTest::newRow("no file kind") << QStringLiteral(".ini.Ab3dE9") << false;
-    QTest::newRow("sign in suffix") << QStringLiteral("corvex.ini.Ab3d-9") << false;
+    QTest::newRow("the user's backup") << QStringLiteral("corvex.ini.backup") << false;
+    QTest::newRow("the log's backup") << QStringLiteral("log.txt.backup") << false;
+    QTest::newRow("six characters after a known kind")
+        << QStringLiteral("notes.txt.bak123") << false;
+    QTest::newRow("a draft") << QStringLiteral("Report.HTM.draft1") << false;
+    QTest::newRow("a table's backup") << QStringLiteral("rates.xml.backup") << false;
+    QTest::newRow("a copy of another program's form")
+        << QStringLiteral("corvex.ini.Ab3dE9") << false;
+    QTest::newRow("five characters") << QStringLiteral(".corvex-save-corvex.ini-Ab3dE") << false;
+    QTest::newRow("seven characters") << QStringLiteral(".corvex-save-corvex.ini-Ab3dE9x") << false;
+    QTest::newRow("no file name") << QStringLiteral(".corvex-save--Ab3dE9") << false;
+    QTest::newRow("no dot in front") << QStringLiteral("corvex-save-corvex.ini-Ab3dE9") << false;
+    QTest::newRow("something in front")
+        << QStringLiteral("x.corvex-save-corvex.ini-Ab3dE9") << false;
+    QTest::newRow("sign in suffix") << QStringLiteral(".corvex-save-corvex.ini-Ab3d-9") << false;
+    QTest::newRow("more after the suffix")
+        << QStringLiteral(".corvex-save-corvex.ini-Ab3dE9.txt") << false;
 }
 
 void KillWritesTest::saveCopyNames() {

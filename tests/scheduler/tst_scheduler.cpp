@@ -1,6 +1,6 @@
 // The schedule in fake time over the real send road (the ActiveSync stand-in): the due check,
-// passed tasks, the pending list and its guard, firing through the Messages tab, and the
-// "Schedule" section across a restart.
+// passed tasks, the pending list and its guard, firing through the Messages tab, the
+// "Schedule" section across a restart, and a task whose send a crash or an exit cut short.
 #include "CoreFixture.h"
 #include "SlowPrompt.h"
 #include "contacts/AccountManager.h"
@@ -13,6 +13,8 @@
 #include "settings/SettingsStore.h"
 
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -32,6 +34,67 @@ QString entry(const QDateTime& when, const QString& message, Operator account = 
 QString sent(const QString& message) {
     return ActiveSyncChannel::commandLine(phone, message);
 }
+
+QString possiblySentQuestion(const QString& entry, int language) {
+    return language == 0
+               ? QStringLiteral("Corvex ended while it was sending this scheduled message, so it "
+                                "may already have gone out:\n\n%1\n\nSend it again (Yes) or "
+                                "delete it (No)?")
+                     .arg(entry)
+               : QStringLiteral("Corvex s-a inchis in timp ce trimitea acest mesaj programat, "
+                                "deci este posibil sa fi fost deja trimis:\n\n%1\n\nDoriti sa "
+                                "il trimiteti din nou (Yes) sau sa il stergeti (No)?")
+                     .arg(entry);
+}
+
+// The entries of a numbered section of corvex.ini, as "entries" counts them.
+QStringList storedEntries(const QString& section) {
+    const IniDocument settings = IniDocument::load(SettingsStore::path());
+    QStringList entries;
+    const int last = settings.readInt(section, QStringLiteral("entries"), -1);
+    for (int key = 0; key <= last; ++key)
+        entries.append(settings.readString(section, QString::number(key)));
+    return entries;
+}
+
+void storeEntries(IniDocument& settings, const QString& section, const QStringList& entries) {
+    settings.writeInt(section, QStringLiteral("entries"), int(entries.size()) - 1);
+    for (int key = 0; key < entries.size(); ++key)
+        settings.writeString(section, QString::number(key), entries[key]);
+}
+
+// Limits the size of the files this process writes, for the lifetime of the object.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved{};
+    void (*oldHandler)(int) = nullptr;
+};
+
+// A user whose answer never comes: the program is ended while the question is open.
+class EndedWhileAsking : public ScriptedPrompt {
+public:
+    std::function<void()> ending = [] {};
+    bool askYesNo(const QString& text) override {
+        ScriptedPrompt::askYesNo(text);
+        ending();
+        return false; // what a box closed by the exit gives
+    }
+};
 
 } // namespace
 
@@ -59,6 +122,11 @@ private Q_SLOTS:
     void overstatedCountReadsTheKeysPresent_data();
     void overstatedCountReadsTheKeysPresent();
     void dueCheckFollowsModifyAndRemove();
+    void firingWritesTheScheduleBeforeTheSend();
+    void possiblySentTaskWaitsForTheUser_data();
+    void possiblySentTaskWaitsForTheUser();
+    void exitDuringTheQuestionKeepsTheTask();
+    void refusedWriteSendsNothing();
 
 private:
     Scheduler& schedule() { return fixture->core->scheduler->schedule(); }
@@ -356,6 +424,141 @@ void SchedulerTest::dueCheckFollowsModifyAndRemove() {
     QCOMPARE(fixture->sentCommandLines(), (QStringList{sent("stays"), sent("moved")}));
     QCOMPARE(schedule().count(), 0);
     QVERIFY(fixture->prompt.everything().isEmpty());
+}
+
+// The task leaves "Schedule" for "ScheduleSending" in the file before the device has it, and
+// leaves that once the send is over: a crash during the send never finds it still to send.
+void SchedulerTest::firingWritesTheScheduleBeforeTheSend() {
+    const QString first = entry(at(16, QTime(12, 0, 5)), QStringLiteral("first"));
+    const QString later = entry(at(17, QTime(9, 0)), QStringLiteral("later"));
+    schedule().add(first);
+    schedule().add(later);
+    enable();
+    fixture->clock.advanceTo(at(16, QTime(12, 0, 5)));
+    QCOMPARE(fixture->sentCommandLines(), QStringList{sent("first")});
+    QCOMPARE(schedule().sendingEntries(), QStringList{first});
+    QCOMPARE(storedEntries(Scheduler::section), QStringList{later});
+    QCOMPARE(storedEntries(Scheduler::sendingSection), QStringList{first});
+
+    // The program is killed now: the next start has the task back, possibly sent.
+    {
+        CorvexCore restarted(fixture->prompt, fixture->clock, {});
+        restarted.readSettings();
+        Scheduler& again = restarted.scheduler->schedule();
+        QCOMPARE(again.entries(), (QStringList{later, first}));
+        QCOMPARE(again.possiblySentEntries(), QStringList{first});
+    }
+    // An exit during the send keeps it so too.
+    QVERIFY(fixture->core->saveSettings());
+    QCOMPARE(storedEntries(Scheduler::sendingSection), QStringList{first});
+    QCOMPARE(storedEntries(Scheduler::section), QStringList{later});
+
+    // Send is busy for ten seconds after each message; then the send is over.
+    fixture->clock.advanceTo(at(16, QTime(12, 0, 16)));
+    QVERIFY(schedule().sendingEntries().isEmpty());
+    QCOMPARE(storedEntries(Scheduler::sendingSection), QStringList());
+    QCOMPARE(storedEntries(Scheduler::section), QStringList{later});
+    QCOMPARE(fixture->sentCommandLines(), QStringList{sent("first")});
+    QVERIFY(fixture->prompt.everything().isEmpty());
+}
+
+void SchedulerTest::possiblySentTaskWaitsForTheUser_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("executeWithoutAsking");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<bool>("passedQuestionFirst");
+    QTest::addColumn<QStringList>("sentMessages");
+    QTest::newRow("Yes: it goes again")
+        << 0 << true << QList<bool>{true} << false << QStringList{"to send", "cut short"};
+    QTest::newRow("No: it is deleted, in Romanian")
+        << 1 << true << QList<bool>{false} << false << QStringList{"to send"};
+    QTest::newRow("Yes is the only question it gets")
+        << 0 << false << QList<bool>{true, true} << true << QStringList{"to send", "cut short"};
+}
+
+// At the next start a task whose send was cut short is not sent with the others: once the
+// start is over the user is asked, and only a Yes sends it.
+void SchedulerTest::possiblySentTaskWaitsForTheUser() {
+    QFETCH(int, language);
+    QFETCH(bool, executeWithoutAsking);
+    QFETCH(QList<bool>, answers);
+    QFETCH(bool, passedQuestionFirst);
+    QFETCH(QStringList, sentMessages);
+    const QString toSend = entry(at(15, QTime(9, 0)), QStringLiteral("to send"));
+    const QString cutShort = entry(at(15, QTime(8, 0)), QStringLiteral("cut short"));
+    IniDocument::update(SettingsStore::path(), [&](IniDocument& settings) {
+        storeEntries(settings, Scheduler::section, {toSend});
+        storeEntries(settings, Scheduler::sendingSection, {cutShort});
+        settings.writeBool(QStringLiteral("Options"), QStringLiteral("checkbox11"), true);
+        settings.writeBool(QStringLiteral("Options"), QStringLiteral("checkbox26"),
+                           executeWithoutAsking);
+        settings.writeInt(QStringLiteral("Options"), QStringLiteral("radiogroup1"), language);
+    });
+    fixture->prompt.answers = answers;
+    fixture->core->readSettings();
+    QCOMPARE(schedule().possiblySentEntries(), QStringList{cutShort});
+
+    fixture->clock.advance(30000);
+    QCOMPARE(fixture->sentCommandLines(), QStringList{sent("to send")});
+    QStringList questions;
+    if (passedQuestionFirst) questions << passedQuestion;
+    QCOMPARE(fixture->prompt.questions, questions);
+
+    fixture->core->shell->deferredStart();
+    QCoreApplication::processEvents();
+    questions << possiblySentQuestion(cutShort, language);
+    QCOMPARE(fixture->prompt.questions, questions);
+    QVERIFY(schedule().possiblySentEntries().isEmpty());
+
+    fixture->clock.advance(30000);
+    QStringList expected;
+    for (const QString& message : sentMessages)
+        expected << sent(message);
+    QCOMPARE(fixture->sentCommandLines(), expected);
+    QCOMPARE(fixture->prompt.questions, questions);
+    QCOMPARE(schedule().count(), 0);
+    QCOMPARE(storedEntries(Scheduler::section), QStringList());
+    QCOMPARE(storedEntries(Scheduler::sendingSection), QStringList());
+}
+
+// The program is ended while the question is open: the box it closes is no No, and the task
+// waits for the next start.
+void SchedulerTest::exitDuringTheQuestionKeepsTheTask() {
+    const QString cutShort = entry(at(15, QTime(8, 0)), QStringLiteral("cut short"));
+    IniDocument::update(SettingsStore::path(), [&](IniDocument& settings) {
+        storeEntries(settings, Scheduler::sendingSection, {cutShort});
+        settings.writeBool(QStringLiteral("Options"), QStringLiteral("checkbox12"), false);
+    });
+    EndedWhileAsking user;
+    CorvexCore core(user, fixture->clock, {});
+    user.ending = [&core] { core.shell->endSession(); };
+    core.readSettings();
+    core.shell->deferredStart();
+    QCoreApplication::processEvents();
+    QCOMPARE(user.questions, QStringList{possiblySentQuestion(cutShort, 0)});
+    QCOMPARE(core.scheduler->schedule().possiblySentEntries(), QStringList{cutShort});
+    QCOMPARE(storedEntries(Scheduler::sendingSection), QStringList{cutShort});
+}
+
+// A task fires only once its firing is on record: when corvex.ini cannot be written it is not
+// sent, stays listed, and is not fired (nor reported) again and again.
+void SchedulerTest::refusedWriteSendsNothing() {
+    const QString blocked = entry(at(16, QTime(12, 0, 1)), QStringLiteral("blocked"));
+    schedule().add(blocked);
+    enable();
+    {
+        const FileSizeLimit limit(16);
+        fixture->clock.advanceTo(at(16, QTime(12, 0, 1)));
+        fixture->clock.advance(5000);
+    }
+    QVERIFY(fixture->sentCommandLines().isEmpty());
+    QCOMPARE(fixture->prompt.errors,
+             QStringList{IniDocument::writeErrorText(SettingsStore::path())});
+    QCOMPARE(schedule().entries(), QStringList{blocked});
+    fixture->clock.advance(60000);
+    QVERIFY(fixture->sentCommandLines().isEmpty());
+    QCOMPARE(fixture->prompt.errors.size(), 1);
+    QVERIFY(fixture->prompt.questions.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(SchedulerTest)

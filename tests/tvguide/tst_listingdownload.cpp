@@ -320,8 +320,14 @@ void ListingDownloadTest::failedRequestEndsTheStep() {
     else
         download->Button19Click();
     QVERIFY(runEventsUntil([this] { return !download->waitingForPage(); }, 10000));
-    QCOMPARE(status->current().english, "The TV listings could not be fetched: " + reason);
-    QCOMPARE(status->current().romanian, "Programul TV nu a putut fi descarcat: " + reason);
+    // The network layer's own text, which may name the address before the reason.
+    const TextPair shown = status->current();
+    QVERIFY2(shown.english.startsWith("The TV listings could not be fetched: ") &&
+                 shown.english.endsWith(reason),
+             qPrintable(shown.english));
+    QVERIFY2(shown.romanian.startsWith("Programul TV nu a putut fi descarcat: ") &&
+                 shown.romanian.endsWith(reason),
+             qPrintable(shown.romanian));
     QVERIFY(!download->runInProgress());
     QCOMPARE(download->runButtonCaption().english, QStringLiteral("Update All Channels"));
     QCOMPARE(runs.size(), run ? 2 : 0);
@@ -334,7 +340,7 @@ void ListingDownloadTest::failedRequestEndsTheStep() {
     const qsizetype asked = portal->requested().size();
     poll(10);
     QCOMPARE(portal->requested().size(), asked);
-    QCOMPARE(status->current().english, "The TV listings could not be fetched: " + reason);
+    QCOMPARE(status->current(), shown);
 }
 
 void ListingDownloadTest::romanianLettersOfAnIsoLatin10Page() {

@@ -19,6 +19,7 @@
 #include "tvguide/TvReminderFeature.h"
 #include "tvguide/TvStore.h"
 
+#include <QTcpServer>
 #include <QtTest>
 #include <QtWidgets>
 

@@ -431,7 +431,8 @@ void WeatherTest::pagesFillTheBox() {
 }
 
 void WeatherTest::randomBytesGiveEmptyValues() {
-    QByteArray noise(5 * 1024 * 1024, Qt::Uninitialized);
+    // Just under the largest page taken.
+    QByteArray noise(3 * 1024 * 1024, Qt::Uninitialized);
     QRandomGenerator random(20240613);
     random.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
     LocalHttpServer server;

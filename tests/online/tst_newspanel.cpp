@@ -286,7 +286,8 @@ void NewsPanelTest::aNewsPageBeyondItsLimitsIsRefusedAtStart() {
     QFETCH(bool, shortLimits);
     QFETCH(QString, reason);
     site->server.route(QString::fromLatin1(UpdateSite::newsPath), [=](const HttpRequest&) {
-        HttpResponse answer{200, contentType, {}, QByteArray(size, 'n')};
+        const QByteArray line("Corvex 4.48 is out\r\n");
+        HttpResponse answer{200, contentType, {}, line.repeated(size / line.size() + 1).left(size)};
         answer.dripBytes = dripBytes;
         answer.dripIntervalMilliseconds = 100;
         return answer;

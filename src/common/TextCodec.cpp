@@ -1,8 +1,12 @@
 #include "common/TextCodec.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
 
 namespace {
 
@@ -66,7 +70,83 @@ QString withoutLoneSurrogates(QString text) {
     return text;
 }
 
+bool isWindows1250(QByteArrayView charset) {
+    const QByteArray name = charset.toByteArray().toLower();
+    return name == "windows-1250" || name == "cp1250" || name == "x-cp1250";
+}
+
+// Through the C library's converters, into UTF-8.
+std::optional<QString> throughIconv(QByteArrayView charset, QByteArrayView bytes) {
+    // "//" would add conversion flags to the name.
+    if (charset.isEmpty() || charset.contains('/')) return std::nullopt;
+    const QByteArray name = charset.toByteArray();
+    const iconv_t converter = iconv_open("UTF-8", name.constData());
+    if (converter == iconv_t(-1)) return std::nullopt;
+    QByteArray out(bytes.size() * 4 + 16, Qt::Uninitialized);
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = size_t(bytes.size());
+    char* to = out.data();
+    size_t toLeft = size_t(out.size());
+    const auto makeRoom = [&](qsizetype wanted) {
+        if (toLeft >= size_t(wanted)) return;
+        const qsizetype used = to - out.data();
+        out.resize(out.size() * 2 + wanted);
+        to = out.data() + used;
+        toLeft = size_t(out.size() - used);
+    };
+    while (inLeft > 0) {
+        if (iconv(converter, &in, &inLeft, &to, &toLeft) != size_t(-1)) break;
+        if (errno == E2BIG) {
+            makeRoom(64);
+            continue;
+        }
+        // A byte that starts no character here, or a character cut off at the end.
+        makeRoom(3);
+        memcpy(to, "\xEF\xBF\xBD", 3);
+        to += 3;
+        toLeft -= 3;
+        ++in;
+        --inLeft;
+    }
+    makeRoom(64);
+    iconv(converter, nullptr, nullptr, &to, &toLeft); // ends a shift state
+    iconv_close(converter);
+    out.truncate(to - out.data());
+    return QString::fromUtf8(out);
+}
+
 } // namespace
+
+std::optional<QString> TextCodec::decodeCharset(QByteArrayView charset, QByteArrayView bytes) {
+    // As Windows converts it, the undefined bytes included.
+    if (isWindows1250(charset)) return fromWindows1250(bytes);
+    QStringDecoder decoder(charset.toByteArray().constData());
+    if (decoder.isValid()) return decoder.decode(bytes);
+    return throughIconv(charset, bytes);
+}
+
+QByteArray TextCodec::declaredCharset(QByteArrayView contentType, QByteArrayView body) {
+    static const QRegularExpression pattern(
+        QStringLiteral("charset\\s*=\\s*[\"']?([A-Za-z0-9_.:-]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QByteArrayView text : {contentType, body.first(qMin(body.size(), 4096))}) {
+        const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(text));
+        if (match.hasMatch()) return match.captured(1).toLatin1().toLower();
+    }
+    return {};
+}
+
+std::optional<QString> TextCodec::decodePage(QByteArrayView contentType, QByteArrayView body) {
+    const QByteArray charset = declaredCharset(contentType, body);
+    if (charset.isEmpty()) return decode8Bit(body);
+    return decodeCharset(charset, body);
+}
+
+QString TextCodec::unknownCharsetReason(QByteArrayView charset) {
+    return QStringLiteral(
+               "the page is written in the charset \"%1\", which no converter here knows")
+        .arg(QString::fromLatin1(charset));
+}
 
 bool TextCodec::isValidUtf8(QByteArrayView bytes) {
     if (isAscii(bytes)) return true;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <optional>
 
 // Text files may come from the Windows program (Windows-1250, or UTF-16 with a byte order
 // mark) or from here (UTF-8), with LF, CR LF or CR line ends.
@@ -14,6 +15,20 @@ bool isValidUtf8(QByteArrayView bytes);
 QString fromWindows1250(QByteArrayView bytes);
 // UTF-8 when the bytes are valid UTF-8, else Windows-1250.
 QString decode8Bit(QByteArrayView bytes);
+
+// Text in the charset a web page names ("utf-8", "windows-1250", "iso-8859-16"...): Qt's own
+// converters first, then the C library's iconv, which knows charsets Qt's do not (Qt 6.4 does
+// not know ISO-8859-16, the Romanian standard one). Bytes that are no character of the
+// charset read as the replacement character. Nothing when no converter knows the name.
+std::optional<QString> decodeCharset(QByteArrayView charset, QByteArrayView bytes);
+// The charset a web page declares: its Content-Type value, else a meta tag in its first
+// 4 KB. Lower case; empty when it declares none.
+QByteArray declaredCharset(QByteArrayView contentType, QByteArrayView body);
+// A web page's text in the charset it declares; undeclared text is UTF-8 when it is valid
+// UTF-8, else Windows-1250. Nothing when the declared charset is one no converter knows.
+std::optional<QString> decodePage(QByteArrayView contentType, QByteArrayView body);
+// The reason given when a page is written in a charset no converter knows.
+QString unknownCharsetReason(QByteArrayView charset);
 
 // A whole file's text, its encoding decided once for the file: the one its byte order mark
 // names (UTF-8, UTF-16, UTF-32), else UTF-8 when all of it is valid UTF-8, else

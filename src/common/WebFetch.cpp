@@ -26,9 +26,8 @@ QByteArray charsetIn(QByteArrayView text) {
 QString decodeAs(const QByteArray& charset, const QByteArray& bytes) {
     if (charset == "windows-1250" || charset == "cp1250" || charset == "x-cp1250")
         return TextCodec::fromWindows1250(bytes);
-    QStringDecoder decoder(charset.constData());
-    if (!decoder.isValid()) return TextCodec::decode8Bit(bytes);
-    return decoder.decode(bytes);
+    const std::optional<QString> text = TextCodec::decodeCharset(charset, bytes);
+    return text ? *text : TextCodec::decode8Bit(bytes);
 }
 
 } // namespace

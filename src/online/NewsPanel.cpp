@@ -1,6 +1,7 @@
 #include "online/NewsPanel.h"
 
 #include "common/StatusLine.h"
+#include "common/TextCodec.h"
 #include "common/WebFetch.h"
 #include "online/MakerSite.h"
 #include "settings/Options.h"
@@ -46,9 +47,18 @@ void NewsPanel::fetch(const char* path, bool withBasicAuthentication,
     request.url = MakerSite::makerPage(services.options, QString::fromLatin1(path));
     request.proxy = MakerSite::proxy(services.options, withBasicAuthentication);
     request.timeoutMilliseconds = services.timeoutMilliseconds;
+    request.deadlineMilliseconds = services.deadlineMilliseconds;
+    request.maxBytes = services.maxBytes;
     WebFetch* fetch = WebFetch::start(request, this);
-    connect(fetch, &WebFetch::finished, this,
-            [this, show](const WebPage& page) { (this->*show)(page.text()); });
+    connect(fetch, &WebFetch::finished, this, [this, show, news](const WebPage& page) {
+        const std::optional<QString> text = TextCodec::decodePage(page.contentType, page.body);
+        if (!text) {
+            const QByteArray charset = TextCodec::declaredCharset(page.contentType, page.body);
+            services.status.show(fetchFailedText(news, TextCodec::unknownCharsetReason(charset)));
+            return;
+        }
+        (this->*show)(*text);
+    });
     connect(fetch, &WebFetch::failed, this, [this, news](const QString& reason) {
         services.status.show(fetchFailedText(news, reason));
     });

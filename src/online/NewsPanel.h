@@ -19,6 +19,10 @@ public:
     static constexpr int startWidthWhenShown = 335; // any width but the open one folds
     static constexpr int centredShift = 166;
     static constexpr int leftOnlyShift = 335;
+    // The news and the FAQ are short plain-text pages. The news is fetched at start without
+    // a click, so what a broken or hostile server sends must stay small and end soon.
+    static constexpr qint64 maxPageBytes = 1024 * 1024;
+    static constexpr int requestDeadlineMilliseconds = 60000;
 
     struct Services {
         Options& options;
@@ -27,6 +31,8 @@ public:
         std::function<int()> windowWidth;
         std::function<void(int width, int shift)> resizeWindow;
         int timeoutMilliseconds = 30000;
+        int deadlineMilliseconds = requestDeadlineMilliseconds;
+        qint64 maxBytes = maxPageBytes;
     };
 
     explicit NewsPanel(Services services, QObject* parent = nullptr);
@@ -42,6 +48,12 @@ public:
     void Button43Click() { Button37Click(); }
     // At start: a panel that was open at the last exit opens again, else it folds.
     void startUp();
+
+    // The largest page taken, and how long a whole page may take to come.
+    void setFetchLimits(qint64 maxBytes, int deadlineMilliseconds) {
+        services.maxBytes = maxBytes;
+        services.deadlineMilliseconds = deadlineMilliseconds;
+    }
 
     bool isOpen() const;
     QString news() const { return newsText; }

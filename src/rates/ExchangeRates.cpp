@@ -4,6 +4,7 @@
 #include "common/ProgramFolder.h"
 #include "common/SiteAddress.h"
 #include "common/StatusLine.h"
+#include "common/TextCodec.h"
 #include "common/UserPrompt.h"
 #include "common/WebFetch.h"
 #include "rates/RatesWorkbook.h"
@@ -33,6 +34,25 @@ TextPair unreadableRateText(const QString& code) {
             .arg(code),
         QStringLiteral("Cursul pentru %1 nu a putut fi citit; cursul valutar nu a fost actualizat.")
             .arg(code)};
+}
+
+TextPair missingRatesText(const QStringList& codes) {
+    const QString list = codes.join(QStringLiteral(", "));
+    return {
+        QStringLiteral("The page lacks the rates of %1; the exchange rates were not updated.")
+            .arg(list),
+        QStringLiteral("Pagina nu contine cursul pentru %1; cursul valutar nu a fost actualizat.")
+            .arg(list)};
+}
+
+// The codes of the held table that the page's rows lack, in the table's order.
+QStringList missingCodes(const QList<ExchangeRow>& held, const QList<ExchangeRow>& read) {
+    QStringList missing;
+    for (const ExchangeRow& row : held)
+        if (std::none_of(read.begin(), read.end(),
+                         [&row](const ExchangeRow& found) { return found.code == row.code; }))
+            missing.append(row.code);
+    return missing;
 }
 
 TextPair unreadableFileText(const QString& path, const QString& reason) {
@@ -75,9 +95,11 @@ void ExchangeRates::Button8Click() {
     request.url = base.isValid() ? SiteAddress::page(base, QString::fromLatin1(pagePath)) : QUrl();
     request.proxy = proxySettings(services.options);
     request.timeoutMilliseconds = services.timeoutMilliseconds;
+    request.deadlineMilliseconds = services.deadlineMilliseconds;
+    request.maxBytes = services.maxBytes;
     WebFetch* fetch = WebFetch::start(request, this);
     connect(fetch, &WebFetch::finished, this,
-            [this](const WebPage& page) { applyPage(page.lines()); });
+            [this](const WebPage& page) { applyPage(pageLines(page.body)); });
     connect(fetch, &WebFetch::failed, this,
             [this](const QString& reason) { services.status.show(fetchFailedText(reason)); });
 }
@@ -94,8 +116,20 @@ void ExchangeRates::applyPage(const QStringList& pageLines) {
         services.status.show(noRatesText);
         return;
     }
+    // A page cut after a whole row, or one that dropped a currency, would lose rows at exit.
+    if (const QStringList missing = missingCodes(table, reading.rows); !missing.isEmpty()) {
+        services.status.show(missingRatesText(missing));
+        return;
+    }
     setTable(reading.rows, services.clock.now().date());
     services.status.show(successText);
+}
+
+QStringList ExchangeRates::pageLines(const QByteArray& body) {
+    // The keys are Windows-1250 text, and a header that names another charset (the server's
+    // default, not the page's) would lose every key with a diacritic. A page that is valid
+    // UTF-8 throughout is read as UTF-8: a Windows-1250 page with any diacritic never is.
+    return TextCodec::splitLines(TextCodec::decode8Bit(body));
 }
 
 void ExchangeRates::setTable(const QList<ExchangeRow>& rows, const QDate& ratesDay) {

@@ -22,6 +22,10 @@ class ExchangeRates : public QObject {
 public:
     static constexpr const char* pagePath = "/Ro/Info/curs_ext.asp";
     static constexpr int requestTimeoutMilliseconds = 30000;
+    // The bank's page is some 30 KB; an answer far larger, or one still coming after a
+    // minute, is not that page.
+    static constexpr qint64 maxPageBytes = 2 * 1024 * 1024;
+    static constexpr int requestDeadlineMilliseconds = 60000;
 
     struct Services {
         Clock& clock;
@@ -34,6 +38,8 @@ public:
         };
         QLocale locale = QLocale::system();
         int timeoutMilliseconds = requestTimeoutMilliseconds;
+        int deadlineMilliseconds = requestDeadlineMilliseconds;
+        qint64 maxBytes = maxPageBytes;
     };
 
     explicit ExchangeRates(Services services, QObject* parent = nullptr);
@@ -49,8 +55,11 @@ public:
 
     // Update: fetches the rate page from the "curssite" base address.
     void Button8Click();
-    // Puts the rates of a fetched page into the table.
+    // Puts the rates of a fetched page into the table. A page that lacks a currency the
+    // table holds leaves the table as it is and names what it lacks.
     void applyPage(const QStringList& pageLines);
+    // The lines of the bank's page as it came: Windows-1250, whatever charset it declares.
+    static QStringList pageLines(const QByteArray& body);
     // At the first paint: today's file, when there is one.
     void loadToday();
     // At exit, when "saveexchange" is on and there are rates: the file of their day. False,
@@ -61,6 +70,11 @@ public:
 
     // How long a fetch waits for the bank's answer.
     void setRequestTimeout(int milliseconds) { services.timeoutMilliseconds = milliseconds; }
+    // The largest answer taken, and how long a whole answer may take.
+    void setFetchLimits(qint64 maxBytes, int deadlineMilliseconds) {
+        services.maxBytes = maxBytes;
+        services.deadlineMilliseconds = deadlineMilliseconds;
+    }
 
     QString tablePath(const QDate& day) const;
     QString workbookPath(const QDate& day) const;

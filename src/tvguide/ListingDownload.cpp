@@ -4,6 +4,7 @@
 #include "common/ProxySnapshot.h"
 #include "common/SiteAddress.h"
 #include "common/StatusLine.h"
+#include "common/TextCodec.h"
 #include "common/UserPrompt.h"
 #include "common/WebFetch.h"
 #include "settings/Options.h"
@@ -33,6 +34,11 @@ const TextPair ListingDownload::failedText = {
 TextPair ListingDownload::retryText(int retries) {
     return {QStringLiteral("Retry ") + QString::number(retries),
             QStringLiteral("Incercarea ") + QString::number(retries)};
+}
+
+TextPair ListingDownload::fetchFailedText(const QString& reason) {
+    return {QStringLiteral("The TV listings could not be fetched: %1").arg(reason),
+            QStringLiteral("Programul TV nu a putut fi descarcat: %1").arg(reason)};
 }
 
 ListingDownload::ListingDownload(Services services, Guide guide, QObject* parent)
@@ -123,21 +129,38 @@ void ListingDownload::request() {
     WebFetch::Request get;
     get.url = GetWeb();
     get.proxy = proxySettings(services.options);
+    get.timeoutMilliseconds = services.timeoutMilliseconds;
+    get.deadlineMilliseconds = services.deadlineMilliseconds;
+    get.maxBytes = services.maxBytes;
     fetch = WebFetch::start(get, this);
     connect(fetch, &WebFetch::finished, this, &ListingDownload::pageArrived);
-    // A page that does not load is waited for, as one served at another address: the user
-    // can update again or stop.
-    connect(fetch, &WebFetch::failed, this, [this] {
-        fetch = nullptr;
-        loaded = {};
-    });
+    connect(fetch, &WebFetch::failed, this, &ListingDownload::requestFailed);
 }
 
 void ListingDownload::pageArrived(const WebPage& page) {
     // The fetch that reports ends itself; the next step may start another.
     fetch = nullptr;
-    loaded = {page.url, HtmlText::fromHtml(page.text())};
+    const std::optional<QString> text = TextCodec::decodePage(page.contentType, page.body);
+    if (!text) {
+        // Read in a charset it is not written in, the titles would be stored wrong.
+        const QByteArray charset = TextCodec::declaredCharset(page.contentType, page.body);
+        requestFailed(TextCodec::unknownCharsetReason(charset));
+        return;
+    }
+    loaded = {page.url, HtmlText::fromHtml(*text)};
     if (poll->isActive()) takeUpLoadedPage();
+}
+
+void ListingDownload::requestFailed(const QString& reason) {
+    fetch = nullptr;
+    loaded = {};
+    // Stopped or given up already: nothing waits for this page.
+    if (!poll->isActive()) return;
+    poll->stop();
+    tickCount = 0;
+    retryCount = 0;
+    endRun();
+    services.status.show(fetchFailedText(reason));
 }
 
 bool ListingDownload::takeUpLoadedPage() {

@@ -19,7 +19,8 @@ struct WebPage;
 // selected day; "Update All Channels" walks on through the channels and the remaining days,
 // one page at a time, until the last channel of the last day or Stop. A page is taken up as
 // soon as it has come; one without show lines is asked for again by the 2 s poll, six times
-// at most.
+// at most. A request that fails (no connection, an error status, a page too large or too
+// slow) ends the step with its reason.
 class ListingDownload : public QObject {
     Q_OBJECT
 public:
@@ -28,12 +29,20 @@ public:
     static constexpr int ticksBeforeRetry = 5;
     // Repeated requests of one page before the update gives up.
     static constexpr int retriesBeforeFailure = 6;
+    // A channel's page for a day is some tens of KB; far more, or a page still coming after
+    // a minute, is not a listing.
+    static constexpr qint64 maxPageBytes = 4 * 1024 * 1024;
+    static constexpr int requestTimeoutMilliseconds = 30000;
+    static constexpr int requestDeadlineMilliseconds = 60000;
 
     struct Services {
         Clock& clock;
         StatusLine& status;
         Options& options;
         UserPrompt& prompt;
+        int timeoutMilliseconds = requestTimeoutMilliseconds;
+        int deadlineMilliseconds = requestDeadlineMilliseconds;
+        qint64 maxBytes = maxPageBytes;
     };
 
     // The TV Guide tab the downloads work on: its channel list, its day list and the listing
@@ -78,6 +87,7 @@ public:
     static const TextPair completeText;
     static const TextPair failedText;
     static TextPair retryText(int retries);
+    static TextPair fetchFailedText(const QString& reason);
 
 Q_SIGNALS:
     // A run started or ended: the button's caption and the tab's other controls follow.
@@ -97,6 +107,8 @@ private:
     bool takeUpLoadedPage();
     void pageStored(const QStringList& lines);
     void giveUp();
+    // A request that failed ends the step, and a run with it, saying why.
+    void requestFailed(const QString& reason);
     void endRun();
     Language language() const;
 

@@ -2,6 +2,7 @@
 
 #include "common/SiteAddress.h"
 #include "common/StatusLine.h"
+#include "common/TextCodec.h"
 #include "common/WebFetch.h"
 #include "settings/Options.h"
 #include "settings/ProxySettings.h"
@@ -89,9 +90,18 @@ void WeatherForecaster::Button46Click() {
     request.url = requestUrl();
     request.proxy = proxySettings(services.options);
     request.timeoutMilliseconds = services.timeoutMilliseconds;
+    request.deadlineMilliseconds = services.deadlineMilliseconds;
+    request.maxBytes = services.maxBytes;
     pending = WebFetch::start(request, this);
-    connect(pending, &WebFetch::finished, this,
-            [this](const WebPage& page) { WheatherForecast(page.text()); });
+    connect(pending, &WebFetch::finished, this, [this](const WebPage& page) {
+        const std::optional<QString> text = TextCodec::decodePage(page.contentType, page.body);
+        if (!text) {
+            const QByteArray charset = TextCodec::declaredCharset(page.contentType, page.body);
+            services.status.show(fetchFailedText(TextCodec::unknownCharsetReason(charset)));
+            return;
+        }
+        WheatherForecast(*text);
+    });
     connect(pending, &WebFetch::failed, this,
             [this](const QString& reason) { services.status.show(fetchFailedText(reason)); });
 }

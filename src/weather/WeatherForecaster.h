@@ -21,11 +21,17 @@ public:
         "/world-forecast-detail.asp?partner=accuweather&myadc=0&traveler=0&zipcode=EUR;RO;-;";
     static constexpr int dayCount = 6;
     static constexpr int requestTimeoutMilliseconds = 30000;
+    // The site's detail page is a few hundred KB; far more, or a page still coming after a
+    // minute, is not a forecast.
+    static constexpr qint64 maxPageBytes = 4 * 1024 * 1024;
+    static constexpr int requestDeadlineMilliseconds = 60000;
 
     struct Services {
         StatusLine& status;
         Options& options;
         int timeoutMilliseconds = requestTimeoutMilliseconds;
+        int deadlineMilliseconds = requestDeadlineMilliseconds;
+        qint64 maxBytes = maxPageBytes;
     };
 
     explicit WeatherForecaster(Services services, QObject* parent = nullptr);
@@ -53,6 +59,11 @@ public:
     const QStringList& boxLines() const { return box; }
     bool requestPending() const { return !pending.isNull(); }
     void setRequestTimeout(int milliseconds) { services.timeoutMilliseconds = milliseconds; }
+    // The largest page taken, and how long a whole page may take to come.
+    void setFetchLimits(qint64 maxBytes, int deadlineMilliseconds) {
+        services.maxBytes = maxBytes;
+        services.deadlineMilliseconds = deadlineMilliseconds;
+    }
 
 Q_SIGNALS:
     void boxCleared();

@@ -1,5 +1,6 @@
-// Text files from outside: a UTF-16 file with half a surrogate pair reads as text that can be
-// saved in UTF-8 and read back unchanged, as the phone book's import stores it.
+// Text from outside: a UTF-16 file with half a surrogate pair reads as text that can be saved
+// in UTF-8 and read back unchanged, as the phone book's import stores it; web pages read in
+// the charset they declare, also one Qt's converters do not know.
 #include "common/TextCodec.h"
 #include "contacts/PhoneBook.h"
 #include "contacts/StoredList.h"
@@ -26,6 +27,10 @@ private Q_SLOTS:
     void loneSurrogatesReadAsReplacement_data();
     void loneSurrogatesReadAsReplacement();
     void importedEntrySurvivesTheSettingsFile();
+    void decodeCharset_data();
+    void decodeCharset();
+    void decodePage_data();
+    void decodePage();
 };
 
 void TextCodecTest::loneSurrogatesReadAsReplacement_data() {
@@ -56,6 +61,84 @@ void TextCodecTest::importedEntrySurvivesTheSettingsFile() {
     StoredList::write(settings, PhoneBook::section, entries);
     QCOMPARE(StoredList::read(IniDocument::fromBytes(settings.toBytes()), PhoneBook::section),
              entries);
+}
+
+void TextCodecTest::decodeCharset_data() {
+    QTest::addColumn<QByteArray>("charset");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<QString>("text");
+    // ISO-8859-16 writes the Romanian letters with the comma below; Windows-1250 has the
+    // same bytes for the old ones with the cedilla.
+    const QByteArray romanian("Stiri \xBA\xFE\xAA\xDE \xE3\xE2\xEE");
+    const QString commaBelow = QStringLiteral("Stiri \u0219\u021B\u0218\u021A \u0103\u00E2\u00EE");
+    QTest::newRow("ISO-8859-16") << QByteArray("iso-8859-16") << romanian << true << commaBelow;
+    QTest::newRow("ISO-8859-16 by another name")
+        << QByteArray("ISO_8859-16") << romanian << true << commaBelow;
+    QTest::newRow("latin10") << QByteArray("latin10") << romanian << true << commaBelow;
+    QTest::newRow("Windows-1250") << QByteArray("windows-1250") << romanian << true
+                                  << QStringLiteral(
+                                         "Stiri \u015F\u0163\u015E\u0162 \u0103\u00E2\u00EE");
+    QTest::newRow("UTF-8") << QByteArray("utf-8") << QStringLiteral("\u021Bar\u0103").toUtf8()
+                           << true << QStringLiteral("\u021Bar\u0103");
+    QTest::newRow("bytes that are no character") << QByteArray("armscii-8")
+                                                 << QByteArray("a\xFF"
+                                                               "b\xA1")
+                                                 << true << QStringLiteral("a\uFFFDb\uFFFD");
+    QTest::newRow("unknown") << QByteArray("x-no-such-charset") << romanian << false << QString();
+    QTest::newRow("conversion flags are no charset")
+        << QByteArray("utf-8//IGNORE") << romanian << false << QString();
+}
+
+void TextCodecTest::decodeCharset() {
+    QFETCH(QByteArray, charset);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, known);
+    QFETCH(QString, text);
+    const std::optional<QString> decoded = TextCodec::decodeCharset(charset, bytes);
+    QCOMPARE(decoded.has_value(), known);
+    if (known) QCOMPARE(*decoded, text);
+}
+
+void TextCodecTest::decodePage_data() {
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("charset");
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<QString>("text");
+    const QByteArray latin10("<p>\xBA\xFE</p>");
+    const QString commaBelow = QStringLiteral("<p>\u0219\u021B</p>");
+    QTest::newRow("in the header") << QByteArray("text/html; charset=ISO-8859-16") << latin10
+                                   << QByteArray("iso-8859-16") << true << commaBelow;
+    const QByteArray meta = "<meta charset=\"iso-8859-16\">" + latin10;
+    QTest::newRow("in a meta tag") << QByteArray("text/html") << meta << QByteArray("iso-8859-16")
+                                   << true << "<meta charset=\"iso-8859-16\">" + commaBelow;
+    QTest::newRow("the header wins")
+        << QByteArray("text/html; charset=windows-1250") << meta << QByteArray("windows-1250")
+        << true << QStringLiteral("<meta charset=\"iso-8859-16\"><p>\u015F\u0163</p>");
+    QTest::newRow("undeclared, UTF-8")
+        << QByteArray("text/html") << QStringLiteral("<p>\u0219</p>").toUtf8() << QByteArray()
+        << true << QStringLiteral("<p>\u0219</p>");
+    QTest::newRow("undeclared, not UTF-8")
+        << QByteArray() << latin10 << QByteArray() << true << QStringLiteral("<p>\u015F\u0163</p>");
+    QTest::newRow("unknown") << QByteArray("text/plain; charset=\"x-martian\"") << latin10
+                             << QByteArray("x-martian") << false << QString();
+}
+
+void TextCodecTest::decodePage() {
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, charset);
+    QFETCH(bool, known);
+    QFETCH(QString, text);
+    QCOMPARE(TextCodec::declaredCharset(contentType, body), charset);
+    const std::optional<QString> decoded = TextCodec::decodePage(contentType, body);
+    QCOMPARE(decoded.has_value(), known);
+    if (known) QCOMPARE(*decoded, text);
+    if (!known)
+        QCOMPARE(TextCodec::unknownCharsetReason(charset),
+                 QStringLiteral("the page is written in the charset \"x-martian\", which no "
+                                "converter here knows"));
 }
 
 QTEST_GUILESS_MAIN(TextCodecTest)

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void theStartReopensAnOpenPanelAndFetchesOnce_data();
     void theStartReopensAnOpenPanelAndFetchesOnce();
     void theUpdatePageIsOnTheAboutTab();
+    void aNewsPageBeyondItsLimitsIsRefusedAtStart_data();
+    void aNewsPageBeyondItsLimitsIsRefusedAtStart();
 
 private:
     // The window after a start with these stored settings.
@@ -257,6 +259,48 @@ void NewsPanelTest::theUpdatePageIsOnTheAboutTab() {
     // The switches are the settings themselves.
     control<QCheckBox>("CheckBox15")->click();
     QVERIFY(fixture->options().flag(QStringLiteral("checkbox15")));
+}
+
+void NewsPanelTest::aNewsPageBeyondItsLimitsIsRefusedAtStart_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<int>("dripBytes");    // a piece every 100 ms
+    QTest::addColumn<bool>("shortLimits"); // 16 KB and half a second
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("larger than the news may be")
+        << 2 * 1024 * 1024 << QByteArray("text/plain") << 0 << false
+        << "the answer is larger than 1048576 bytes";
+    QTest::newRow("larger than a limit set") << 64 * 1024 << QByteArray("text/plain") << 0 << true
+                                             << "the answer is larger than 16384 bytes";
+    QTest::newRow("drips past the deadline")
+        << 1000 << QByteArray("text/plain") << 1 << true << "no complete answer within 0.5 seconds";
+    QTest::newRow("unknown charset")
+        << 100 << QByteArray("text/plain; charset=x-martian") << 0 << false
+        << "the page is written in the charset \"x-martian\", which no converter here knows";
+}
+
+void NewsPanelTest::aNewsPageBeyondItsLimitsIsRefusedAtStart() {
+    QFETCH(int, size);
+    QFETCH(QByteArray, contentType);
+    QFETCH(int, dripBytes);
+    QFETCH(bool, shortLimits);
+    QFETCH(QString, reason);
+    site->server.route(QString::fromLatin1(UpdateSite::newsPath), [=](const HttpRequest&) {
+        const QByteArray line("Corvex 4.48 is out\r\n");
+        HttpResponse answer{200, contentType, {}, line.repeated(size / line.size() + 1).left(size)};
+        answer.dripBytes = dripBytes;
+        answer.dripIntervalMilliseconds = 100;
+        return answer;
+    });
+    if (shortLimits) panel().setFetchLimits(16 * 1024, 500);
+    // The panel was open at the last exit: the start fetches the news without a click.
+    start({{"shownews", true}, {"getnews", true}});
+    const QString failed = QStringLiteral("The news could not be fetched: ");
+    QVERIFY(runEventsUntil([&] { return status().startsWith(failed); }, 10000));
+    QCOMPARE(status(), failed + reason);
+    QCOMPARE(requestsFor(UpdateSite::newsPath), 1);
+    QVERIFY(control<QPlainTextEdit>("memo15")->toPlainText().isEmpty());
+    QVERIFY(panel().news().isEmpty());
 }
 
 QTEST_MAIN(NewsPanelTest)

@@ -255,12 +255,15 @@ void CursPageTest::toExcelWritesAWorkbookAndOpensIt() {
     QVERIFY(!numbers.contains(QStringLiteral("A2")) && !numbers.contains(QStringLiteral("C1")));
     QVERIFY(!sheet.contains(QLatin1String("r=\"A20\"")));
 
-    // A second export replaces the first.
-    rates().applyPage(BankRatePage::lines({BankRatePage::allCurrencies().first()}));
+    // A second export, of later rates, replaces the first.
+    QList<BankRatePage::Currency> later = BankRatePage::allCurrencies();
+    later.first().rate = QStringLiteral("4,0000");
+    rates().applyPage(BankRatePage::lines(later));
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("Button30")), Qt::LeftButton);
     QCOMPARE(opened.size(), 2);
-    QVERIFY(
-        !unzipped(opened.last(), QStringLiteral("xl/worksheets/sheet1.xml")).contains("r=\"A3\""));
+    const QByteArray replaced = unzipped(opened.last(), QStringLiteral("xl/worksheets/sheet1.xml"));
+    QVERIFY(replaced.contains("<v>40000</v>"));
+    QVERIFY(!replaced.contains("<v>35153</v>"));
 }
 
 QTEST_MAIN(CursPageTest)

@@ -66,6 +66,11 @@ private Q_SLOTS:
     void badAnswersKeepTheTable_data();
     void badAnswersKeepTheTable();
     void fetchGoesThroughTheProxy();
+    void pageIsReadAsWindows1250WhateverItDeclares_data();
+    void pageIsReadAsWindows1250WhateverItDeclares();
+    void firstPageMayHoldFewerCurrencies();
+    void answersBeyondTheLimitsAreRefused_data();
+    void answersBeyondTheLimitsAreRefused();
 
     void exitWritesTheRatesDay_data();
     void exitWritesTheRatesDay();
@@ -298,7 +303,9 @@ void ExchangeRatesTest::badAnswersKeepTheTable_data() {
     huge.reserve(10 * 1024 * 1024 + 100);
     while (huge.size() < 10 * 1024 * 1024)
         huge += "<tr><td>Cotatii</td><td class=\"x\">1,0000</td></tr>\r\n";
-    QTest::newRow("10 MB without keys") << huge << 200 << "" << none << noneRo;
+    QTest::newRow("10 MB without keys")
+        << huge << 200 << "" << failed + "the answer is larger than 2097152 bytes"
+        << failedRo + "the answer is larger than 2097152 bytes";
     const qsizetype euroLine = page.indexOf("EUR</td>");
     QTest::newRow("cut after the first key")
         << page.left(euroLine + 8) << 200 << ""
@@ -307,6 +314,18 @@ void ExchangeRatesTest::badAnswersKeepTheTable_data() {
     QTest::newRow("cut in the middle") << page.left(page.indexOf("CHF</td>") + 40) << 200 << ""
                                        << "The rate of CHF could not be read*"
                                        << "Cursul pentru CHF*";
+    // Every row of the page whole, but the page ends after the ninth currency.
+    QTest::newRow("cut cleanly after the ninth currency")
+        << BankRatePage::bytes(BankRatePage::allCurrencies().first(9)) << 200 << ""
+        << "The page lacks the rates of GBP, HUF, JPY, MDL, NOK, PLN, SEK, TRY, XDR; the "
+           "exchange rates were not updated."
+        << "Pagina nu contine cursul pentru GBP, HUF, JPY, MDL, NOK, PLN, SEK, TRY, XDR; cursul "
+           "valutar nu a fost actualizat.";
+    QList<Currency> withoutFranc = BankRatePage::allCurrencies();
+    withoutFranc.removeAt(5);
+    QTest::newRow("one currency dropped") << BankRatePage::bytes(withoutFranc) << 200 << ""
+                                          << "The page lacks the rates of CHF;*"
+                                          << "Pagina nu contine cursul pentru CHF;*";
 }
 
 void ExchangeRatesTest::badAnswersKeepTheTable() {
@@ -365,6 +384,101 @@ void ExchangeRatesTest::fetchGoesThroughTheProxy() {
     QCOMPARE(proxy.requests()[0].target, server.url(pagePath).toEncoded());
     QCOMPARE(proxy.requests()[0].proxyAuthorization,
              "Basic " + QByteArray("ion:parola").toBase64());
+}
+
+void ExchangeRatesTest::pageIsReadAsWindows1250WhateverItDeclares_data() {
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    const QByteArray page = BankRatePage::bytes();
+    QTest::newRow("Windows-1250") << BankRatePage::contentType << page;
+    QTest::newRow("ISO-8859-1") << QByteArray("text/html; charset=iso-8859-1") << page;
+    QTest::newRow("UTF-8") << QByteArray("text/html; charset=utf-8") << page;
+    QTest::newRow("ISO-8859-16") << QByteArray("text/html; charset=ISO-8859-16") << page;
+    QTest::newRow("unknown") << QByteArray("text/html; charset=x-bnr") << page;
+    QTest::newRow("undeclared") << QByteArray("text/html") << page;
+    QTest::newRow("UTF-8 in a meta tag")
+        << QByteArray("text/html") << "<meta charset=\"utf-8\">\r\n" + page;
+    // A page that is UTF-8 throughout reads as what it is.
+    QTest::newRow("written in UTF-8")
+        << QByteArray("text/html; charset=utf-8")
+        << BankRatePage::lines(BankRatePage::allCurrencies()).join(QStringLiteral("\r\n")).toUtf8();
+}
+
+void ExchangeRatesTest::pageIsReadAsWindows1250WhateverItDeclares() {
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    LocalHttpServer server;
+    QVERIFY(server.start());
+    server.route(pagePath, [&](const HttpRequest&) {
+        return HttpResponse{200, contentType, {}, body};
+    });
+    useServer(server);
+    update();
+    QCOMPARE(fixture->core->status.current().english,
+             QStringLiteral("Operation executed successfully..."));
+    QCOMPARE(codesOf(rates().rows()),
+             (QStringList{"EUR", "USD", "XAU", "AUD", "CAD", "CHF", "CZK", "DKK", "EGP", "GBP",
+                          "HUF", "JPY", "MDL", "NOK", "PLN", "SEK", "TRY", "XDR"}));
+    QCOMPARE(rates().rows()[5].currency, QStringLiteral("Francul elvetian"));
+    QCOMPARE(rates().rows()[16].currency, QStringLiteral("Noua lira turceasca"));
+}
+
+void ExchangeRatesTest::firstPageMayHoldFewerCurrencies() {
+    LocalHttpServer server;
+    QVERIFY(server.start());
+    server.route(pagePath, [](const HttpRequest&) {
+        return bankAnswer(BankRatePage::bytes(BankRatePage::allCurrencies().first(9)));
+    });
+    useServer(server);
+    // Nothing held yet: a page with fewer currencies gives a shorter table.
+    update();
+    QCOMPARE(fixture->core->status.current().english,
+             QStringLiteral("Operation executed successfully..."));
+    QCOMPARE(rates().rows().size(), 9);
+    // The same page again lacks nothing the table holds.
+    update();
+    QCOMPARE(fixture->core->status.current().english,
+             QStringLiteral("Operation executed successfully..."));
+    QCOMPARE(rates().rows().size(), 9);
+}
+
+void ExchangeRatesTest::answersBeyondTheLimitsAreRefused_data() {
+    QTest::addColumn<int>("dripBytes");
+    QTest::addColumn<int>("padding");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("larger than the limit")
+        << 0 << 64 * 1024 << "the answer is larger than 16384 bytes";
+    QTest::newRow("drips past the deadline") << 16 << 0 << "no complete answer within 0.5 seconds";
+}
+
+void ExchangeRatesTest::answersBeyondTheLimitsAreRefused() {
+    QFETCH(int, dripBytes);
+    QFETCH(int, padding);
+    QFETCH(QString, reason);
+    LocalHttpServer server;
+    QVERIFY(server.start());
+    int served = 0;
+    server.route(pagePath, [&](const HttpRequest&) {
+        HttpResponse answer = bankAnswer(BankRatePage::bytes());
+        if (served++ == 0) return answer;
+        answer.body += QByteArray(padding, ' ');
+        answer.dripBytes = dripBytes;
+        answer.dripIntervalMilliseconds = 100;
+        return answer;
+    });
+    useServer(server);
+    update();
+    const QList<ExchangeRow> before = rates().rows();
+    QCOMPARE(before.size(), 18);
+    rates().setFetchLimits(16 * 1024, 500);
+    QSignalSpy changed(&rates(), &ExchangeRates::tableChanged);
+    update();
+    QCOMPARE(fixture->core->status.current().english,
+             "The exchange rates page could not be fetched: " + reason);
+    QCOMPARE(fixture->core->status.current().romanian,
+             "Pagina cu cursul valutar nu a putut fi descarcata: " + reason);
+    QCOMPARE(rates().rows(), before);
+    QCOMPARE(changed.size(), 0);
 }
 
 void ExchangeRatesTest::exitWritesTheRatesDay_data() {

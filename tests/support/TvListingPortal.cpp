@@ -7,12 +7,45 @@ const QString elsewherePath = QStringLiteral("/pls/tv/error");
 
 const char* const showTimes[] = {"06:00", "09:30", "13:05", "20:30", "23:45"};
 
+QString htmlText(const QString& body) {
+    return QStringLiteral("<!DOCTYPE html><html><head><title>Program TV</title>"
+                          "<style>td { color: red }</style>"
+                          "<script>var now = '12:00 script';</script></head><body>") +
+           body + QStringLiteral("</body></html>");
+}
+
 QByteArray htmlPage(const QString& body) {
-    return (QStringLiteral("<!DOCTYPE html><html><head><title>Program TV</title>"
-                           "<style>td { color: red }</style>"
-                           "<script>var now = '12:00 script';</script></head><body>") +
-            body + QStringLiteral("</body></html>"))
-        .toUtf8();
+    return htmlText(body).toUtf8();
+}
+
+// The Romanian letters of the titles in ISO-8859-16; the rest is ASCII.
+QByteArray toLatin10(const QString& text) {
+    QByteArray bytes;
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case 0x0219:
+            bytes += '\xBA';
+            break; // ș
+        case 0x021B:
+            bytes += '\xFE';
+            break; // ț
+        case 0x0218:
+            bytes += '\xAA';
+            break; // Ș
+        case 0x021A:
+            bytes += '\xDE';
+            break; // Ț
+        case 0x0103:
+            bytes += '\xE3';
+            break; // ă
+        case 0x00EE:
+            bytes += '\xEE';
+            break; // î
+        default:
+            bytes += c.unicode() < 0x80 ? char(c.unicode()) : '?';
+        }
+    }
+    return bytes;
 }
 
 } // namespace
@@ -31,10 +64,15 @@ void TvListingPortal::setPage(const QString& dayParameter, const QString& channe
     pages.insert({dayParameter, channelId}, kind);
 }
 
-QStringList TvListingPortal::shows(const QString& dayParameter, const QString& channelId) {
+QStringList TvListingPortal::shows(const QString& dayParameter, const QString& channelId,
+                                   PageKind kind) {
+    const QString romanian = kind == PageKind::Latin10
+                                 ? QStringLiteral(" \u0218tiri, \u021Bar\u0103, \u0219i \u021Ai")
+                                 : QString();
     QStringList titles;
     for (int i = 0; i < int(std::size(showTimes)); ++i)
-        titles << QStringLiteral("Show %1 on %2 day %3").arg(i).arg(channelId, dayParameter);
+        titles << QStringLiteral("Show %1 on %2 day %3").arg(i).arg(channelId, dayParameter) +
+                      romanian;
     return titles;
 }
 
@@ -42,9 +80,10 @@ QString TvListingPortal::heading(const QString& dayParameter, const QString& cha
     return QStringLiteral("Channel %1 - day %2").arg(channelId, dayParameter);
 }
 
-QStringList TvListingPortal::expectedLines(const QString& dayParameter, const QString& channelId) {
+QStringList TvListingPortal::expectedLines(const QString& dayParameter, const QString& channelId,
+                                           PageKind kind) {
     QStringList lines{heading(dayParameter, channelId), QStringLiteral(" ")};
-    const QStringList titles = shows(dayParameter, channelId);
+    const QStringList titles = shows(dayParameter, channelId, kind);
     for (int i = 0; i < titles.size(); ++i)
         lines << QString::fromLatin1(showTimes[i]) + QStringLiteral("    ") + titles.at(i);
     return lines;
@@ -63,15 +102,32 @@ HttpResponse TvListingPortal::answer(const HttpRequest& request) const {
     const QString channel = request.query.queryItemValue(QStringLiteral("i_ch"));
     if (request.query.queryItemValue(QStringLiteral("i_ch_nr")) != QLatin1String("1"))
         return HttpResponse::notFound();
-    const QStringList titles = shows(day, channel);
+    const PageKind kind = pages.value({day, channel}, defaultKind);
+    const QStringList titles = shows(day, channel, kind);
     QString body = QStringLiteral("<h1>") + heading(day, channel).toHtmlEscaped() +
                    QStringLiteral("</h1>\n<p>Programul zilei &amp; al serii</p>\n");
-    switch (pages.value({day, channel}, defaultKind)) {
+    QString listing;
+    for (int i = 0; i < titles.size(); ++i)
+        listing += QStringLiteral("<div>\n  %1 <b>%2</b></div>\n")
+                       .arg(QLatin1String(showTimes[i]), titles.at(i).toHtmlEscaped());
+    switch (kind) {
     case PageKind::Listing:
-        for (int i = 0; i < titles.size(); ++i)
-            body += QStringLiteral("<div>\n  %1 <b>%2</b></div>\n")
-                        .arg(QLatin1String(showTimes[i]), titles.at(i).toHtmlEscaped());
+        body += listing;
         break;
+    case PageKind::Oversize:
+        return HttpResponse::html(htmlPage(body + listing) + QByteArray(oversizeBytes, '\n'));
+    case PageKind::Dripping: {
+        HttpResponse response = HttpResponse::html(htmlPage(body + listing));
+        response.dripBytes = 4;
+        response.dripIntervalMilliseconds = 200;
+        return response;
+    }
+    case PageKind::Latin10:
+        return {200, "text/html; charset=ISO-8859-16", {}, toLatin10(htmlText(body + listing))};
+    case PageKind::UnknownCharset:
+        return {200, "text/html; charset=x-martian", {}, htmlPage(body + listing)};
+    case PageKind::Missing:
+        return HttpResponse::notFound();
     case PageKind::CellListing:
         body += QStringLiteral("<table>\n");
         for (int i = 0; i < titles.size(); ++i)

@@ -8,6 +8,7 @@
 #include "tvguide/ListingDownload.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -56,6 +57,9 @@ private Q_SLOTS:
     void pageOfAnEarlierSelectionIsNotTakenUp();
     void redirectedPageIsNotTakenUp();
     void stopEndsTheRun();
+    void failedRequestEndsTheStep_data();
+    void failedRequestEndsTheStep();
+    void romanianLettersOfAnIsoLatin10Page();
 
 private:
     void waitForReply();
@@ -273,6 +277,83 @@ void ListingDownloadTest::stopEndsTheRun() {
     QCOMPARE(portal->requested().size(), 2);
     QCOMPARE(tab->stored.size(), 1);
     QVERIFY(prompt->messages.isEmpty());
+}
+
+void ListingDownloadTest::failedRequestEndsTheStep_data() {
+    QTest::addColumn<int>("kind"); // -1: nothing listens on the portal's port
+    QTest::addColumn<bool>("run");
+    QTest::addColumn<QString>("reason");
+    const auto rows = {std::make_tuple("unreachable", -1, "Connection refused"),
+                       std::make_tuple("404", int(Kind::Missing), "Not Found"),
+                       std::make_tuple("larger than the limit", int(Kind::Oversize),
+                                       "the answer is larger than 16384 bytes"),
+                       std::make_tuple("drips past the deadline", int(Kind::Dripping),
+                                       "no complete answer within 2 seconds"),
+                       std::make_tuple("unknown charset", int(Kind::UnknownCharset),
+                                       "the page is written in the charset \"x-martian\", which "
+                                       "no converter here knows")};
+    for (const auto& [name, kind, reason] : rows)
+        for (const bool run : {false, true})
+            QTest::addRow("%s, %s", name, run ? "all channels" : "one channel")
+                << kind << run << QString::fromLatin1(reason);
+}
+
+void ListingDownloadTest::failedRequestEndsTheStep() {
+    QFETCH(int, kind);
+    QFETCH(bool, run);
+    QFETCH(QString, reason);
+    download = std::make_unique<ListingDownload>(
+        ListingDownload::Services{*clock, *status, *options, *prompt, 5000, 2000, 16 * 1024},
+        tab->guide());
+    if (kind < 0) {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        options->setValue(QStringLiteral("tvsite"),
+                          QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
+    }
+    // HBO's page of today fails; in a run, PRO TV's page before it is stored.
+    portal->setPage("1", "3", Kind(std::max(kind, 0)));
+    tab->channel = run ? 0 : 1;
+    QSignalSpy runs(download.get(), &ListingDownload::runChanged);
+    if (run)
+        download->Button20Click();
+    else
+        download->Button19Click();
+    QVERIFY(runEventsUntil([this] { return !download->waitingForPage(); }, 10000));
+    // The network layer's own text, which may name the address before the reason.
+    const TextPair shown = status->current();
+    QVERIFY2(shown.english.startsWith("The TV listings could not be fetched: ") &&
+                 shown.english.endsWith(reason),
+             qPrintable(shown.english));
+    QVERIFY2(shown.romanian.startsWith("Programul TV nu a putut fi descarcat: ") &&
+                 shown.romanian.endsWith(reason),
+             qPrintable(shown.romanian));
+    QVERIFY(!download->runInProgress());
+    QCOMPARE(download->runButtonCaption().english, QStringLiteral("Update All Channels"));
+    QCOMPARE(runs.size(), run ? 2 : 0);
+    // With nothing listening, a run ends on its first page.
+    const bool firstPageStored = run && kind >= 0;
+    QCOMPARE(tab->stored.size(), firstPageStored ? 1 : 0);
+    QCOMPARE(tab->channel, run && !firstPageStored ? 0 : 1);
+    QVERIFY(prompt->messages.isEmpty());
+    // Nothing is asked for again.
+    const qsizetype asked = portal->requested().size();
+    poll(10);
+    QCOMPARE(portal->requested().size(), asked);
+    QCOMPARE(status->current(), shown);
+}
+
+void ListingDownloadTest::romanianLettersOfAnIsoLatin10Page() {
+    portal->setPage("1", "7", Kind::Latin10);
+    tab->channel = 0;
+    download->Button19Click();
+    waitForReply();
+    QCOMPARE(tab->stored.size(), 1);
+    const QStringList expected = TvListingPortal::expectedLines("1", "7", Kind::Latin10);
+    QVERIFY(
+        expected.last().endsWith(QStringLiteral("\u0218tiri, \u021Bar\u0103, \u0219i \u021Ai")));
+    QCOMPARE(std::get<2>(tab->stored.first()), expected);
+    QCOMPARE(status->currentText(), QStringLiteral("Data received..."));
 }
 
 QTEST_GUILESS_MAIN(ListingDownloadTest)

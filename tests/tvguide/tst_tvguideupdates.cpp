@@ -19,6 +19,7 @@
 #include "tvguide/TvReminderFeature.h"
 #include "tvguide/TvStore.h"
 
+#include <QTcpServer>
 #include <QtTest>
 #include <QtWidgets>
 
@@ -50,6 +51,8 @@ private Q_SLOTS:
     void lineMissingFromTheTableStoresNothing();
     void smsBoxPreparesAScheduledTask();
     void dialogWidgetEditsTheReminder();
+    void unreachablePortalIsReported_data();
+    void unreachablePortalIsReported();
 
 private:
     void download();
@@ -269,6 +272,39 @@ void TvGuideUpdatesTest::dialogWidgetEditsTheReminder() {
     QTest::mouseClick(dialog.findChild<QPushButton*>("Button2"), Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(readAll(store->selectedDayFilePath()), before);
+}
+
+void TvGuideUpdatesTest::unreachablePortalIsReported_data() {
+    QTest::addColumn<bool>("run");
+    QTest::newRow("Update Channel") << false;
+    QTest::newRow("Update All Channels") << true;
+}
+
+void TvGuideUpdatesTest::unreachablePortalIsReported() {
+    QFETCH(bool, run);
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        fixture->options().setValue(QStringLiteral("tvsite"),
+                                    QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
+    }
+    ListingDownload& download = downloads->download();
+    if (run)
+        download.Button20Click();
+    else
+        download.Button19Click();
+    QCOMPARE(fixture->core->status.currentText(), QStringLiteral("Downloading, please wait..."));
+    QVERIFY(runEventsUntil([&] { return !download.waitingForPage(); }, 10000));
+    QVERIFY(!download.runInProgress());
+    const QString shown = fixture->core->status.currentText();
+    QVERIFY2(shown.startsWith(QLatin1String("The TV listings could not be fetched: ")) &&
+                 shown.contains(QLatin1String("Connection refused")),
+             qPrintable(shown));
+    QVERIFY(!QFileInfo::exists(fixture->home.filePath(QStringLiteral("channels/PRO TV"))) ||
+            QDir(fixture->home.filePath(QStringLiteral("channels/PRO TV")))
+                .entryList(QDir::Files)
+                .isEmpty());
+    QVERIFY(fixture->prompt.messages.isEmpty());
 }
 
 QTEST_MAIN(TvGuideUpdatesTest)

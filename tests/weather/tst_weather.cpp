@@ -188,6 +188,8 @@ private Q_SLOTS:
     void failedRequestsSayWhy_data();
     void failedRequestsSayWhy();
     void goAgainDropsTheEarlierRequest();
+    void pagesBeyondTheLimitsAreRefused_data();
+    void pagesBeyondTheLimitsAreRefused();
     void fetchGoesThroughTheProxy();
 
     void townAndDayKeptAcrossRuns();
@@ -429,7 +431,8 @@ void WeatherTest::pagesFillTheBox() {
 }
 
 void WeatherTest::randomBytesGiveEmptyValues() {
-    QByteArray noise(5 * 1024 * 1024, Qt::Uninitialized);
+    // Just under the largest page taken.
+    QByteArray noise(3 * 1024 * 1024, Qt::Uninitialized);
     QRandomGenerator random(20240613);
     random.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
     LocalHttpServer server;
@@ -522,6 +525,46 @@ void WeatherTest::failedRequestsSayWhy() {
     QVERIFY2(shown.romanian.startsWith("Prognoza meteo nu a putut fi descarcata: ") &&
                  shown.romanian.contains(reason),
              qPrintable(shown.romanian));
+    QVERIFY(forecaster().boxLines().isEmpty());
+    QCOMPARE(appended.size(), 0);
+    QVERIFY(!forecaster().requestPending());
+}
+
+void WeatherTest::pagesBeyondTheLimitsAreRefused_data() {
+    QTest::addColumn<int>("padding");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<int>("dripBytes"); // a piece every 100 ms
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("larger than the limit")
+        << 256 * 1024 << QByteArray("text/html") << 0 << "the answer is larger than 131072 bytes";
+    QTest::newRow("drips past the deadline")
+        << 0 << QByteArray("text/html") << 64 << "no complete answer within 0.5 seconds";
+    QTest::newRow("unknown charset")
+        << 0 << QByteArray("text/html; charset=x-martian") << 0
+        << "the page is written in the charset \"x-martian\", which no converter here knows";
+}
+
+void WeatherTest::pagesBeyondTheLimitsAreRefused() {
+    QFETCH(int, padding);
+    QFETCH(QByteArray, contentType);
+    QFETCH(int, dripBytes);
+    QFETCH(QString, reason);
+    LocalHttpServer server;
+    QVERIFY(server.start());
+    server.route(pagePath, [=](const HttpRequest&) {
+        HttpResponse answer{200, contentType, {}, fixturePage() + QByteArray(padding, ' ')};
+        answer.dripBytes = dripBytes;
+        answer.dripIntervalMilliseconds = 100;
+        return answer;
+    });
+    useSite(server.baseUrl().toString());
+    forecaster().setFetchLimits(128 * 1024, 500);
+    QSignalSpy appended(&forecaster(), &WeatherForecaster::linesAppended);
+    go();
+    QCOMPARE(fixture->core->status.current().english,
+             "The weather forecast could not be fetched: " + reason);
+    QCOMPARE(fixture->core->status.current().romanian,
+             "Prognoza meteo nu a putut fi descarcata: " + reason);
     QVERIFY(forecaster().boxLines().isEmpty());
     QCOMPARE(appended.size(), 0);
     QVERIFY(!forecaster().requestPending());

@@ -20,8 +20,9 @@ public:
     static constexpr int centredShift = 166;
     static constexpr int leftOnlyShift = 335;
     // The news and the FAQ are short plain-text pages. The news is fetched at start without
-    // a click, so what a broken or hostile server sends must stay small and end soon.
-    static constexpr qint64 maxPageBytes = 1024 * 1024;
+    // a click, so what a broken or hostile server sends must stay small and end soon: the box
+    // takes seconds to lay out even 128 KB written as one line.
+    static constexpr qint64 maxPageBytes = 128 * 1024;
     static constexpr int requestDeadlineMilliseconds = 60000;
 
     struct Services {

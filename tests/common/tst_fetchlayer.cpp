@@ -176,6 +176,11 @@ void FetchLayerTest::decodesByDeclaredCharset_data() {
                                                       << tara;
     QTest::newRow("latin-1 declared") << QByteArray("text/html; charset=ISO-8859-1")
                                       << QByteArray("\xE3") << QStringLiteral("\u00E3");
+    // A charset Qt's own converters do not know: the Romanian standard one, comma below.
+    QTest::newRow("header says iso-8859-16") << QByteArray("text/html; charset=ISO-8859-16")
+                                             << QByteArray("\xFE"
+                                                           "ar\xE3")
+                                             << QStringLiteral("\u021Bar\u0103");
 }
 
 void FetchLayerTest::decodesByDeclaredCharset() {

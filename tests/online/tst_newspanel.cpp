@@ -268,8 +268,8 @@ void NewsPanelTest::aNewsPageBeyondItsLimitsIsRefusedAtStart_data() {
     QTest::addColumn<bool>("shortLimits"); // 16 KB and half a second
     QTest::addColumn<QString>("reason");
     QTest::newRow("larger than the news may be")
-        << 2 * 1024 * 1024 << QByteArray("text/plain") << 0 << false
-        << "the answer is larger than 1048576 bytes";
+        << 256 * 1024 << QByteArray("text/plain") << 0 << false
+        << "the answer is larger than 131072 bytes";
     QTest::newRow("larger than a limit set") << 64 * 1024 << QByteArray("text/plain") << 0 << true
                                              << "the answer is larger than 16384 bytes";
     QTest::newRow("drips past the deadline")

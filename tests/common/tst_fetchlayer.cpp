@@ -60,6 +60,16 @@ std::optional<QSslConfiguration> selfSignedServer(const QTemporaryDir& folder) {
     return server;
 }
 
+bool writeOldContent(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("old content") == 11;
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 WebFetch::Request get(const QUrl& url) {
     WebFetch::Request request;
     request.url = url;
@@ -292,10 +302,7 @@ void FetchLayerTest::oversizeDownloadKeepsTheOldFileAndStopsEarly() {
     server.route(QStringLiteral("/big.bin"), [huge](const HttpRequest&) { return huge; });
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("file.bin"));
-    QFile old(path);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("old content");
-    old.close();
+    QVERIFY(writeOldContent(path));
     WebFetch::Request request = get(server.url(QStringLiteral("/big.bin")));
     request.saveTo = path;
     request.maxBytes = 64 * 1024;
@@ -303,8 +310,7 @@ void FetchLayerTest::oversizeDownloadKeepsTheOldFileAndStopsEarly() {
     QVERIFY2(outcome.failure.contains(QLatin1String("larger than 65536 bytes")),
              qPrintable(outcome.failure));
     QVERIFY(outcome.progress.isEmpty() || outcome.progress.last().first < (1 << 19));
-    QVERIFY(old.open(QIODevice::ReadOnly));
-    QCOMPARE(old.readAll(), QByteArray("old content"));
+    QCOMPARE(contentOf(path), QByteArray("old content"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"file.bin"});
 }
 
@@ -370,15 +376,11 @@ void FetchLayerTest::failedDownloadKeepsTheOldFile() {
     QVERIFY(server.start());
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("file.bin"));
-    QFile old(path);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("old content");
-    old.close();
+    QVERIFY(writeOldContent(path));
     WebFetch::Request request = get(server.url(QStringLiteral("/gone.bin")));
     request.saveTo = path;
     QVERIFY(!fetch(request).failure.isEmpty());
-    QVERIFY(old.open(QIODevice::ReadOnly));
-    QCOMPARE(old.readAll(), QByteArray("old content"));
+    QCOMPARE(contentOf(path), QByteArray("old content"));
 }
 
 void FetchLayerTest::proxySettingsApplied_data() {

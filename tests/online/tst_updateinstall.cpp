@@ -34,6 +34,27 @@ QByteArray contentOf(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Writes and starts the update script as the program does at its exit (for a program that has
+// already ended) and waits until the program it leaves in place has been started.
+bool runScriptAfterTheProgramEnded(const QTemporaryDir& folder, const QString& program,
+                                   const QString& newFile, const QString& starts) {
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    if (!ended.waitForStarted()) return false;
+    const qint64 endedProcess = ended.processId();
+    ended.waitForFinished();
+    const QString script = folder.filePath(QStringLiteral("update.sh"));
+    QString error;
+    if (!UpdateScript::write(script, {program, newFile, endedProcess}, error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    if (!UpdateScript::start(script)) return false;
+    if (!runEventsUntil([&] { return !contentOf(starts).isEmpty(); }, 20000)) return false;
+    runEventsFor(100);
+    return true;
+}
+
 } // namespace
 
 void UpdateInstallTest::theScriptReplacesTheProgramAfterItEndedAndStartsIt() {
@@ -101,19 +122,7 @@ void UpdateInstallTest::aFailedReplacementStartsTheOldProgramAgain() {
     // user's rights would get past any permission).
     const QString newFile = folder.filePath(QStringLiteral("corvex_new"));
     QVERIFY(QDir().mkpath(newFile));
-    QProcess ended;
-    ended.start(QStringLiteral("true"));
-    QVERIFY(ended.waitForStarted());
-    const qint64 endedProcess = ended.processId();
-    QVERIFY(ended.waitForFinished());
-
-    const QString script = folder.filePath(QStringLiteral("update.sh"));
-    QString error;
-    QVERIFY2(UpdateScript::write(script, {program, newFile, endedProcess}, error),
-             qPrintable(error));
-    QVERIFY(UpdateScript::start(script));
-    QVERIFY(runEventsUntil([&] { return !contentOf(starts).isEmpty(); }, 20000));
-    runEventsFor(100);
+    QVERIFY(runScriptAfterTheProgramEnded(folder, program, newFile, starts));
     QCOMPARE(contentOf(starts), QByteArray("old\n"));
     QCOMPARE(contentOf(program), oldProgram);
     QVERIFY(QFileInfo(newFile).isDir());
@@ -143,19 +152,7 @@ void UpdateInstallTest::theStagedCopyIsNeverWrittenThroughALink() {
         file.write("precious");
     }
     QVERIFY(QFile::link(victim, folder.filePath(QStringLiteral(".corvex.update"))));
-    QProcess ended;
-    ended.start(QStringLiteral("true"));
-    QVERIFY(ended.waitForStarted());
-    const qint64 endedProcess = ended.processId();
-    QVERIFY(ended.waitForFinished());
-
-    const QString script = folder.filePath(QStringLiteral("update.sh"));
-    QString error;
-    QVERIFY2(UpdateScript::write(script, {program, newFile, endedProcess}, error),
-             qPrintable(error));
-    QVERIFY(UpdateScript::start(script));
-    QVERIFY(runEventsUntil([&] { return !contentOf(starts).isEmpty(); }, 20000));
-    runEventsFor(100);
+    QVERIFY(runScriptAfterTheProgramEnded(folder, program, newFile, starts));
     QCOMPARE(contentOf(starts), QByteArray("new\n"));
     QCOMPARE(contentOf(program), newProgram);
     QVERIFY(!QFileInfo(program).isSymLink());

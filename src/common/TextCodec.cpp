@@ -136,16 +136,16 @@ QByteArray TextCodec::declaredCharset(QByteArrayView contentType, QByteArrayView
     return {};
 }
 
-std::optional<QString> TextCodec::decodePage(QByteArrayView contentType, QByteArrayView body) {
+std::optional<QString> TextCodec::decodePage(QByteArrayView contentType, QByteArrayView body,
+                                             QString* whyNot) {
     const QByteArray charset = declaredCharset(contentType, body);
     if (charset.isEmpty()) return decode8Bit(body);
-    return decodeCharset(charset, body);
-}
-
-QString TextCodec::unknownCharsetReason(QByteArrayView charset) {
-    return QStringLiteral(
-               "the page is written in the charset \"%1\", which no converter here knows")
-        .arg(QString::fromLatin1(charset));
+    std::optional<QString> text = decodeCharset(charset, body);
+    if (!text && whyNot)
+        *whyNot = QStringLiteral(
+                      "the page is written in the charset \"%1\", which no converter here knows")
+                      .arg(QString::fromLatin1(charset));
+    return text;
 }
 
 bool TextCodec::isValidUtf8(QByteArrayView bytes) {

@@ -25,10 +25,10 @@ std::optional<QString> decodeCharset(QByteArrayView charset, QByteArrayView byte
 // 4 KB. Lower case; empty when it declares none.
 QByteArray declaredCharset(QByteArrayView contentType, QByteArrayView body);
 // A web page's text in the charset it declares; undeclared text is UTF-8 when it is valid
-// UTF-8, else Windows-1250. Nothing when the declared charset is one no converter knows.
-std::optional<QString> decodePage(QByteArrayView contentType, QByteArrayView body);
-// The reason given when a page is written in a charset no converter knows.
-QString unknownCharsetReason(QByteArrayView charset);
+// UTF-8, else Windows-1250. Nothing when the declared charset is one no converter knows;
+// `whyNot` then says so.
+std::optional<QString> decodePage(QByteArrayView contentType, QByteArrayView body,
+                                  QString* whyNot = nullptr);
 
 // A whole file's text, its encoding decided once for the file: the one its byte order mark
 // names (UTF-8, UTF-16, UTF-32), else UTF-8 when all of it is valid UTF-8, else

@@ -51,13 +51,13 @@ void NewsPanel::fetch(const char* path, bool withBasicAuthentication,
     request.maxBytes = services.maxBytes;
     WebFetch* fetch = WebFetch::start(request, this);
     connect(fetch, &WebFetch::finished, this, [this, show, news](const WebPage& page) {
-        const std::optional<QString> text = TextCodec::decodePage(page.contentType, page.body);
-        if (!text) {
-            const QByteArray charset = TextCodec::declaredCharset(page.contentType, page.body);
-            services.status.show(fetchFailedText(news, TextCodec::unknownCharsetReason(charset)));
-            return;
-        }
-        (this->*show)(*text);
+        QString whyNot;
+        const std::optional<QString> text =
+            TextCodec::decodePage(page.contentType, page.body, &whyNot);
+        if (text)
+            (this->*show)(*text);
+        else
+            services.status.show(fetchFailedText(news, whyNot));
     });
     connect(fetch, &WebFetch::failed, this, [this, news](const QString& reason) {
         services.status.show(fetchFailedText(news, reason));

@@ -58,7 +58,8 @@ public:
     // Puts the rates of a fetched page into the table. A page that lacks a currency the
     // table holds leaves the table as it is and names what it lacks.
     void applyPage(const QStringList& pageLines);
-    // The lines of the bank's page as it came: Windows-1250, whatever charset it declares.
+    // The lines of the bank's page as it came: Windows-1250 whatever charset it declares,
+    // unless the whole page is valid UTF-8.
     static QStringList pageLines(const QByteArray& body);
     // At the first paint: today's file, when there is one.
     void loadToday();

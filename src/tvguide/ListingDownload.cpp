@@ -140,13 +140,10 @@ void ListingDownload::request() {
 void ListingDownload::pageArrived(const WebPage& page) {
     // The fetch that reports ends itself; the next step may start another.
     fetch = nullptr;
-    const std::optional<QString> text = TextCodec::decodePage(page.contentType, page.body);
-    if (!text) {
-        // Read in a charset it is not written in, the titles would be stored wrong.
-        const QByteArray charset = TextCodec::declaredCharset(page.contentType, page.body);
-        requestFailed(TextCodec::unknownCharsetReason(charset));
-        return;
-    }
+    QString whyNot;
+    const std::optional<QString> text = TextCodec::decodePage(page.contentType, page.body, &whyNot);
+    // Read in a charset it is not written in, the titles would be stored wrong.
+    if (!text) return requestFailed(whyNot);
     loaded = {page.url, HtmlText::fromHtml(*text)};
     if (poll->isActive()) takeUpLoadedPage();
 }

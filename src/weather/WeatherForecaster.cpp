@@ -94,13 +94,13 @@ void WeatherForecaster::Button46Click() {
     request.maxBytes = services.maxBytes;
     pending = WebFetch::start(request, this);
     connect(pending, &WebFetch::finished, this, [this](const WebPage& page) {
-        const std::optional<QString> text = TextCodec::decodePage(page.contentType, page.body);
-        if (!text) {
-            const QByteArray charset = TextCodec::declaredCharset(page.contentType, page.body);
-            services.status.show(fetchFailedText(TextCodec::unknownCharsetReason(charset)));
-            return;
-        }
-        WheatherForecast(*text);
+        QString whyNot;
+        const std::optional<QString> text =
+            TextCodec::decodePage(page.contentType, page.body, &whyNot);
+        if (text)
+            WheatherForecast(*text);
+        else
+            services.status.show(fetchFailedText(whyNot));
     });
     connect(pending, &WebFetch::failed, this,
             [this](const QString& reason) { services.status.show(fetchFailedText(reason)); });

@@ -132,13 +132,13 @@ void TextCodecTest::decodePage() {
     QFETCH(bool, known);
     QFETCH(QString, text);
     QCOMPARE(TextCodec::declaredCharset(contentType, body), charset);
-    const std::optional<QString> decoded = TextCodec::decodePage(contentType, body);
+    QString whyNot;
+    const std::optional<QString> decoded = TextCodec::decodePage(contentType, body, &whyNot);
     QCOMPARE(decoded.has_value(), known);
     if (known) QCOMPARE(*decoded, text);
-    if (!known)
-        QCOMPARE(TextCodec::unknownCharsetReason(charset),
-                 QStringLiteral("the page is written in the charset \"x-martian\", which no "
-                                "converter here knows"));
+    QCOMPARE(whyNot, known ? QString()
+                           : QStringLiteral("the page is written in the charset \"x-martian\", "
+                                            "which no converter here knows"));
 }
 
 QTEST_GUILESS_MAIN(TextCodecTest)

@@ -4,9 +4,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QRegularExpression>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <QTimer>
 
 namespace {
@@ -14,29 +12,13 @@ namespace {
 // As many hops as a browser would follow before it gives up.
 constexpr int maxRedirects = 10;
 
-// The charset named by a Content-Type value or a meta tag ("text/html; charset=utf-8").
-QByteArray charsetIn(QByteArrayView text) {
-    static const QRegularExpression pattern(
-        QStringLiteral("charset\\s*=\\s*[\"']?([A-Za-z0-9_.:-]+)"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(text));
-    return match.hasMatch() ? match.captured(1).toLatin1().toLower() : QByteArray();
-}
-
-QString decodeAs(const QByteArray& charset, const QByteArray& bytes) {
-    if (charset == "windows-1250" || charset == "cp1250" || charset == "x-cp1250")
-        return TextCodec::fromWindows1250(bytes);
-    const std::optional<QString> text = TextCodec::decodeCharset(charset, bytes);
-    return text ? *text : TextCodec::decode8Bit(bytes);
-}
-
 } // namespace
 
 QString WebPage::text() const {
-    QByteArray charset = charsetIn(contentType);
-    // A page that does not say so in its header may say it in its head.
-    if (charset.isEmpty()) charset = charsetIn(QByteArrayView(body).first(qMin(body.size(), 4096)));
-    return charset.isEmpty() ? TextCodec::decode8Bit(body) : decodeAs(charset, body);
+    // A charset no converter knows is read as undeclared text; the fetches that must not
+    // guess ask TextCodec::decodePage for the reason instead.
+    const std::optional<QString> text = TextCodec::decodePage(contentType, body);
+    return text ? *text : TextCodec::decode8Bit(body);
 }
 
 QStringList WebPage::lines() const {

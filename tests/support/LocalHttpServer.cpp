@@ -110,7 +110,8 @@ bool LocalHttpServer::startTls(const QSslConfiguration& configuration) {
 }
 
 quint16 LocalHttpServer::port() const {
-    return server->serverPort();
+    // Before start() there is no port yet.
+    return server ? server->serverPort() : 0;
 }
 
 QUrl LocalHttpServer::baseUrl() const {

@@ -50,18 +50,21 @@ QString ConsoleOptions::answer(const QStringList& parameters) {
             "\n"
             "  -m, -M     send through MyX: the phone or modem named in Settings > Network\n"
             "  -z, -Z     send through the Zapp web portal\n"
-            "             With a message file, the file's text is sent and Corvex closes\n"
-            "             10 seconds after the last part went out. With -m and a text that\n"
-            "             names no file, the text is put into the message box.\n"
+            "             With -m and a text that names no file, the text is put into the\n"
+            "             message box. With a message file, the file's text is sent and\n"
+            "             Corvex closes 10 seconds after the last part went out, without\n"
+            "             the exit question.\n"
             "             A message file may hold up to 64 KB. When the message is not sent,\n"
-            "             Corvex says why on standard error and exits with status 1.\n"
+            "             Corvex says why on standard error and in a box, and exits with\n"
+            "             status 1 once the box is answered or after 60 seconds.\n"
             "  /?, ?      show the command-line hint in a message box\n"
             "  --help     show this help and exit\n"
             "  --version  show the version and exit\n"
             "\n"
             "Any parameter starts Corvex in the system tray (minimised where the desktop has\n"
             "no tray). A second start brings the running Corvex to the front. SIGTERM,\n"
-            "SIGINT and SIGHUP end Corvex as Exit does, without its question. Files live in\n"
-            "$CORVEX_HOME when it is set.\n");
+            "SIGINT and SIGHUP end Corvex as Exit does, without its question, also while a\n"
+            "box is open; what cannot be saved then is named on standard error, and the\n"
+            "exit status is 1. Files live in $CORVEX_HOME when it is set.\n");
     return {};
 }

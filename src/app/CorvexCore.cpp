@@ -16,8 +16,9 @@
 #include "tvguide/TvGuideFeature.h"
 #include "weather/WeatherFeature.h"
 
-CorvexCore::CorvexCore(UserPrompt& prompt, Clock& clock, const QStringList& parameters)
-    : prompt(prompt)
+CorvexCore::CorvexCore(UserPrompt& shownPrompt, Clock& clock, const QStringList& parameters)
+    : programPrompt(shownPrompt)
+    , prompt(programPrompt)
     , clock(clock)
     , device(clock)
     , zapp(std::make_unique<ZappSession>(ZappSession::Services{
@@ -27,8 +28,8 @@ CorvexCore::CorvexCore(UserPrompt& prompt, Clock& clock, const QStringList& para
         SendFunnel::Services{form, options, prompt, status, trace, clock, device, *zapp},
         funnelHooks());
     shell = std::make_unique<ProgramShell>(
-        ProgramShell::Services{options, form, *funnel, status, trace, prompt}, parameters,
-        shellHooks());
+        ProgramShell::Services{options, form, *funnel, status, trace, programPrompt, clock},
+        parameters, shellHooks());
     QObject::connect(&options, &Options::changed, &status,
                      [this](const QString& key, const QVariant&) {
                          if (key == QLatin1String("radiogroup1"))
@@ -68,6 +69,7 @@ SendFunnel::Hooks CorvexCore::funnelHooks() {
     hooks.zappUser = [this] { return accounts.zappUser(); };
     hooks.zappPassword = [this] { return accounts.zappPassword(); };
     hooks.closeMainWindow = [this] { return shell->requestWindowClose(); };
+    hooks.closeForCommandLine = [this] { return shell->closeForCommandLine(); };
     hooks.hideToTray = [this] { shell->hideToTray(); };
     hooks.showFromTray = [this] { shell->OnMyMessage(); };
     return hooks;

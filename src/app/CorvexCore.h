@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ProgramPrompt.h"
 #include "app/ProgramShell.h"
 #include "common/StatusLine.h"
 #include "common/TraceLog.h"
@@ -33,7 +34,7 @@ class WeatherFeature;
 // main window shows it; tests drive it directly with a fake prompt and a fake clock.
 class CorvexCore {
 public:
-    CorvexCore(UserPrompt& prompt, Clock& clock, const QStringList& parameters);
+    CorvexCore(UserPrompt& shownPrompt, Clock& clock, const QStringList& parameters);
     ~CorvexCore();
 
     // A feature that reads its sections at start and writes them at exit.
@@ -55,6 +56,8 @@ public:
     // Whether the recipient is exempt from the length check (section "ONU", read each send).
     bool isExemptRecipient(const QString& recipient) const;
 
+    // Every feature asks the user through this one, in front of the prompt the core was given.
+    ProgramPrompt programPrompt;
     UserPrompt& prompt;
     Clock& clock;
     Options options;

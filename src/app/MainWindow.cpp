@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -57,6 +58,29 @@ QWidget* emptyPage(const TabDef& tab) {
     auto* page = new QWidget;
     page->setObjectName(QString::fromLatin1(tab.objectName));
     return page;
+}
+
+// The nearest place to `wanted` where the window lies whole on the available area of a screen
+// (as much of it as fits, top left first): a stored or imported position may lie off every
+// screen there is now.
+QPoint onScreen(const QRect& wanted) {
+    const QScreen* nearest = nullptr;
+    qint64 nearestDistance = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        const QPoint centre = wanted.center();
+        const qint64 dx = qMax(0, qMax(area.left() - centre.x(), centre.x() - area.right()));
+        const qint64 dy = qMax(0, qMax(area.top() - centre.y(), centre.y() - area.bottom()));
+        const qint64 distance = dx * dx + dy * dy;
+        if (!nearest || distance < nearestDistance) {
+            nearest = screen;
+            nearestDistance = distance;
+        }
+    }
+    if (!nearest) return wanted.topLeft();
+    const QRect area = nearest->availableGeometry();
+    return {qMax(area.left(), qMin(wanted.left(), area.right() + 1 - wanted.width())),
+            qMax(area.top(), qMin(wanted.top(), area.bottom() + 1 - wanted.height()))};
 }
 
 QFrame* operatorBar(const char* objectName, QWidget* parent) {
@@ -223,8 +247,9 @@ void MainWindow::connectCore() {
 void MainWindow::applyWindowState() {
     // The width comes from the news panel's start-up, which runs before this.
     if (core.options.flag(QStringLiteral("checkbox10"))) {
-        move(core.options.number(QStringLiteral("left")),
-             core.options.number(QStringLiteral("top")));
+        const QPoint stored(core.options.number(QStringLiteral("left")),
+                            core.options.number(QStringLiteral("top")));
+        move(onScreen(QRect(stored, frameGeometry().size())));
     } else if (const QScreen* screen = this->screen()) {
         QRect centred(QPoint(), size());
         centred.moveCenter(screen->availableGeometry().center());

@@ -1,13 +1,13 @@
 #include "app/ProgramShell.h"
 
 #include "app/ProgramInfo.h"
+#include "app/ProgramPrompt.h"
 #include "app/ShellWindow.h"
 #include "common/ProgramFolder.h"
 #include "common/SaveCopies.h"
 #include "common/StatusLine.h"
 #include "common/TextCodec.h"
 #include "common/TraceLog.h"
-#include "common/UserPrompt.h"
 #include "delivery/MessageForm.h"
 #include "delivery/SendFunnel.h"
 #include "settings/IniDocument.h"
@@ -43,6 +43,9 @@ ProgramShell::ProgramShell(const Services& services, const QStringList& paramete
     , hooks(std::move(hooks)) {
     connect(&services.funnel, &SendFunnel::commandLineSendEnded, this,
             &ProgramShell::commandLineSendEnded);
+    // Checked once the code that showed the box has gone on.
+    connect(&services.prompt, &ProgramPrompt::answered, this, &ProgramShell::endOnceAnswered,
+            Qt::QueuedConnection);
 }
 
 void ProgramShell::FormCreate() {
@@ -65,7 +68,9 @@ void ProgramShell::FormCreate() {
 }
 
 void ProgramShell::FormShow() {
-    if (firstPaintPending) hooks.firstShow();
+    if (!firstPaintPending) return;
+    hooks.firstShow();
+    firstShowDone = true;
 }
 
 void ProgramShell::FormPaint() {
@@ -130,10 +135,21 @@ void ProgramShell::commandLineSendEnded(bool sent, const QString& reason) {
     Q_EMIT consoleReport(reason.isEmpty()
                              ? QStringLiteral("corvex: the message was not sent.")
                              : QStringLiteral("corvex: the message was not sent: %1").arg(reason));
+    if (ended) return;
+    // Whoever started the send (a script, cron) may not be there to answer the box that says
+    // why: the program ends once it is answered, or when it has waited long enough.
+    endWhenAnswered = true;
+    const int seconds = services.options.number(QStringLiteral("failedsendclose"));
+    unansweredEnd = services.clock.after(qMax(1, seconds) * 1000, [this] { endUnattended(); });
+    QMetaObject::invokeMethod(this, &ProgramShell::endOnceAnswered, Qt::QueuedConnection);
+}
+
+void ProgramShell::endOnceAnswered() {
+    if (endWhenAnswered && !ended && !services.prompt.boxOpen()) endUnattended();
 }
 
 int ProgramShell::exitCode() const {
-    return commandLineState == CommandLineSend::NotSent ||
+    return notAllWritten || commandLineState == CommandLineSend::NotSent ||
                    commandLineState == CommandLineSend::Running
                ? 1
                : 0;
@@ -200,16 +216,35 @@ void ProgramShell::Button2Click() {
 }
 
 bool ProgramShell::FormClose() {
+    if (ended) return true;
     if (!exitRequested && services.options.flag(QStringLiteral("trayclose"))) {
         exitRequested = false;
         hideToTray();
         return false;
     }
     if (!exitConfirmed && !confirmExit()) return false;
-    if (!hooks.rememberUser()) return false;
+    if (!runExitSequence(ExitKind::Asked)) return false;
+    ended = true;
+    shutDown();
+    return true;
+}
+
+bool ProgramShell::runExitSequence(ExitKind kind) {
+    const bool asked = kind == ExitKind::Asked;
+    // Before the first show the channel lists are not read yet: an end that comes that early
+    // writes none of the files, or it would put empty lists over the user's.
+    const bool loaded = asked || firstShowDone;
+    bool complete = true;
+    if (loaded && !hooks.rememberUser()) {
+        if (asked) return false;
+        complete = false;
+    }
     services.trace.add(QStringLiteral("Corvex is shutting down..."));
     if (!hooks.temporaryImportInForce()) {
-        if (!hooks.saveAll()) return false;
+        if (loaded && !hooks.saveAll()) {
+            if (asked) return false;
+            complete = false;
+        }
         QDir(ProgramFolder::path()).mkpath(QStringLiteral("channels"));
         services.trace.add(QStringLiteral("releasing used memory by Corvex"));
         services.trace.add(QStringLiteral("thank you for debugging help"));
@@ -217,11 +252,33 @@ bool ProgramShell::FormClose() {
         services.trace.add(QStringLiteral("session terminated, over and out!"));
         services.trace.add(QString(52, u'-'));
         services.trace.add(QStringLiteral(" "));
-        if (services.options.flag(QStringLiteral("bug")) && !writeDeveloperTrace()) return false;
-        if (hooks.updateWaiting()) hooks.launchUpdate();
+        // Unattended, what could not be written is kept with the trace too.
+        for (const QString& failure : services.prompt.heldBackSoFar())
+            services.trace.add(QStringLiteral("not saved at exit: ") + failure);
+        if (services.options.flag(QStringLiteral("bug")) && !writeDeveloperTrace()) {
+            if (asked) return false;
+            complete = false;
+        }
     }
+    // A temporary import leaves corvex.ini as it was; a downloaded update still takes the
+    // program's place.
+    if (hooks.updateWaiting()) hooks.launchUpdate();
+    return complete;
+}
+
+void ProgramShell::endUnattended() {
+    if (ended) return;
+    ended = true;
+    unansweredEnd.reset();
+    exitRequested = true;
+    exitConfirmed = true;
+    // No box from here on: nobody may be there to answer it, and one may be open already.
+    services.prompt.holdBack();
+    if (!runExitSequence(ExitKind::Unattended)) notAllWritten = true;
+    for (const QString& text : services.prompt.takeHeldBack())
+        Q_EMIT consoleReport(QStringLiteral("corvex: ") + text);
+    if (window) window->requestClose();
     shutDown();
-    return true;
 }
 
 void ProgramShell::shutDown() {
@@ -232,11 +289,12 @@ void ProgramShell::shutDown() {
 }
 
 void ProgramShell::endSession() {
-    exitRequested = true;
-    exitConfirmed = true;
-    if (requestWindowClose()) return;
-    // A write failed and was reported; the session goes away all the same.
-    shutDown();
+    endUnattended();
+}
+
+bool ProgramShell::closeForCommandLine() {
+    endUnattended();
+    return true;
 }
 
 // Appends this run's trace buffer to dev.txt.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "common/Clock.h"
 #include "common/TextPair.h"
 
 #include <QDateTime>
@@ -10,11 +11,11 @@
 
 class MessageForm;
 class Options;
+class ProgramPrompt;
 class SendFunnel;
 class ShellWindow;
 class StatusLine;
 class TraceLog;
-class UserPrompt;
 
 // The program's life from the main window's creation to the exit: the start-up steps spread
 // over creation, first show, first paint and the deferred start-up event; the command line;
@@ -49,8 +50,13 @@ public:
         SendFunnel& funnel;
         StatusLine& status;
         TraceLog& trace;
-        UserPrompt& prompt;
+        ProgramPrompt& prompt;
+        Clock& clock;
     };
+
+    // How long the error box of a failed command-line send waits for an answer before the
+    // program ends all the same (setting "failedsendclose", in seconds).
+    static constexpr int failedSendBoxSeconds = 60;
 
     ProgramShell(const Services& services, const QStringList& parameters, Hooks hooks,
                  QObject* parent = nullptr);
@@ -79,9 +85,14 @@ public:
     void hideToTray();
     // Asks the main window to close, as its close box does; true when it closed.
     bool requestWindowClose();
-    // The session ends (logout, kill): the exit sequence without its question, and the
-    // program ends even when a write failed.
+    // The close the command line asked for once its message went out: the program ends
+    // without the exit question.
+    bool closeForCommandLine();
+    // The session ends (logout, kill, Ctrl+C), also while a box is open: the program ends
+    // without its question (see endUnattended).
     void endSession();
+    // The program has ended: its exit sequence ran and nothing more of it may run.
+    bool hasEnded() const { return ended; }
 
     // Selects an operator as its choice control does, colouring the operator bars.
     void selectOperator(int operatorIndex);
@@ -98,7 +109,7 @@ public:
     enum class CommandLineSend { NotAsked, Running, Sent, NotSent };
     CommandLineSend commandLineSend() const { return commandLineState; }
     // The program's exit status: not 0 when it ends without having sent what the command
-    // line asked it to send.
+    // line asked it to send, or when it ended unattended and could not write everything.
     int exitCode() const;
 
     // The largest message file read; a larger one is refused before it is read.
@@ -121,6 +132,17 @@ private:
     void runDeferredSteps();
     void handleCommandLine();
     bool confirmExit();
+    // Who is there when the program ends: the user who asked for the exit (a write that fails
+    // stops the exit at its box), or no one (a session's end, the command line's close).
+    enum class ExitKind { Asked, Unattended };
+    // The exit sequence from "Remember this User" on; false when a write was refused.
+    bool runExitSequence(ExitKind kind);
+    // Ends the program without asking anything: every write is tried, a box that is open is
+    // left unanswered, what could not be written is said on the console (and in dev.txt in
+    // debugging mode), and the exit status says so.
+    void endUnattended();
+    // After a failed command-line send: ends the program once no box is open any more.
+    void endOnceAnswered();
     bool writeDeveloperTrace();
     void deleteLeftOverUpdateScript();
     void commandLineSendEnded(bool sent, const QString& reason);
@@ -140,6 +162,11 @@ private:
     bool deferredDone = false;
     bool exitRequested = false;
     bool exitConfirmed = false;
+    bool firstShowDone = false;
+    bool ended = false;
+    bool notAllWritten = false;
+    bool endWhenAnswered = false;
+    TimerHandle unansweredEnd;
     CommandLineSend commandLineState = CommandLineSend::NotAsked;
     // When this program started: the sweep of stale save copies goes by it.
     const QDateTime startedAt = QDateTime::currentDateTime();

@@ -9,6 +9,7 @@
 #include "delivery/PortalBrowser.h"
 
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 #include <utility>
 
@@ -40,6 +41,18 @@ int endSecondStart(const CommandLine& line, SingleInstance::Answer answer) {
     return 0;
 }
 
+void onFileSizeLimit(int) {}
+
+// A write past the file-size limit (`ulimit -f`) would kill the program, and the session's
+// changes with it. Caught instead, the write fails with EFBIG and its writer reports it; a
+// handler (unlike an ignored signal) does not pass on to the programs Corvex starts.
+void catchFileSizeLimit() {
+    struct sigaction action {};
+    action.sa_handler = onFileSizeLimit;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGXFSZ, &action, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -52,6 +65,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+    catchFileSizeLimit();
     PortalBrowser::prepareBeforeApplication();
     QApplication application(argc, argv);
     QApplication::setApplicationName(ProgramInfo::applicationTitle);
@@ -59,6 +73,9 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("ro.corvex.Corvex"));
     QApplication::setQuitOnLastWindowClosed(false); // the tray keeps the program alive
 
+    // From the claim on, a session's end waits for the first event loop (which may be a
+    // start-up box's) instead of killing the program.
+    SessionEnd sessionEnd;
     // The instance is claimed before anything can ask a question, so that a second start
     // meanwhile finds this one instead of becoming a second program.
     SingleInstance instance;
@@ -73,14 +90,11 @@ int main(int argc, char* argv[]) {
     }
     if (running != SingleInstance::Answer::NoneRunning)
         return endSecondStart(CommandLine::parse(parameters), running);
-    SessionEnd sessionEnd;
 
-    // An activation request waits until the start-up has put the window where it belongs; a
-    // session end waits until there is a window whose exit sequence can run.
+    // An activation request waits until the start-up has put the window where it belongs.
     MainWindow* window = nullptr;
     bool startedUp = false;
     bool activationWaiting = false;
-    bool sessionEndWaiting = false;
     const auto comeForward = [&window, &instance] {
         window->restoreFromTray();
         instance.answerActivations(window->isVisible() && !window->isMinimized());
@@ -90,11 +104,14 @@ int main(int argc, char* argv[]) {
 
     UserPromptDialog prompt;
     CorvexCore core(prompt, Clock::system(), parameters);
-    QObject::connect(&sessionEnd, &SessionEnd::ending, &sessionEnd,
-                     [&] { window ? core.shell->endSession() : void(sessionEndWaiting = true); });
+    QObject::connect(&sessionEnd, &SessionEnd::ending, core.shell.get(),
+                     [&core] { core.shell->endSession(); });
     QObject::connect(core.shell.get(), &ProgramShell::consoleReport, &tellConsole);
-    QObject::connect(core.shell.get(), &ProgramShell::exiting, &application, &QApplication::quit,
-                     Qt::QueuedConnection);
+    // Every event loop ends, a box's too: the program may end while one is open. (quit()
+    // would first ask the windows to close again.)
+    QObject::connect(
+        core.shell.get(), &ProgramShell::exiting, &application, [] { QApplication::exit(0); },
+        Qt::QueuedConnection);
     QObject::connect(core.shell.get(), &ProgramShell::startedUp, &instance, [&] {
         startedUp = true;
         if (std::exchange(activationWaiting, false)) comeForward();
@@ -105,8 +122,9 @@ int main(int argc, char* argv[]) {
     QObject::connect(&mainWindow, &QWidget::windowTitleChanged, &instance,
                      [&instance](const QString& caption) { instance.listen(caption); });
     window = &mainWindow;
+    // The session ended while a start-up box was open.
+    if (core.shell->hasEnded()) return core.shell->exitCode();
     mainWindow.show();
-    if (sessionEndWaiting) core.shell->endSession();
     const int status = QApplication::exec();
     return status != 0 ? status : core.shell->exitCode();
 }

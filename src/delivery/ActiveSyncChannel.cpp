@@ -8,7 +8,15 @@
 
 namespace {
 
-const TextPair notConnected = TextPair::same(QStringLiteral("Not connected to ActiveSync..."));
+// An empty device target chooses ActiveSync, so a fresh install lands here: the second line
+// points a phone or modem user to the port setting.
+const TextPair notConnected{
+    QStringLiteral("Not connected to ActiveSync...\nTo send through a phone or modem on a serial "
+                   "port, set its port in Settings > Network, \"WM corvex.exe path or COM "
+                   "port\": the drop-down beside that box lists the ports present."),
+    QStringLiteral("Not connected to ActiveSync...\nPentru a trimite printr-un telefon sau modem "
+                   "pe un port serial, alegeti portul in Setari > Retea, \"WM corvex.exe path "
+                   "or COM port\": lista de langa acea caseta arata porturile prezente.")};
 
 } // namespace
 

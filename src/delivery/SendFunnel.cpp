@@ -279,12 +279,12 @@ void SendFunnel::takeRemainder() {
     services.form.setMessage(splitRemainder);
 }
 
-// A command-line send closes the program a while after its last part; when the window stays
-// (tray, or No to the exit question) the send ends as any other.
+// A command-line send closes the program a while after its last part, without the exit
+// question; should the window stay all the same, the send ends as any other.
 void SendFunnel::closeAfterTheCommandLineDelay(std::function<void()> whenItStays) {
     endCommandLineSend(true);
     wait = services.clock.after(commandLineCloseDelayMs, [this, whenItStays] {
-        if (!hooks.closeMainWindow()) whenItStays();
+        if (!hooks.closeForCommandLine()) whenItStays();
     });
 }
 

@@ -42,6 +42,8 @@ public:
         // Asks the main window to close; false when it stayed open (tray, or No to the
         // exit question).
         std::function<bool()> closeMainWindow = [] { return false; };
+        // The close the command line asked for once its send is done: no exit question.
+        std::function<bool()> closeForCommandLine = [] { return false; };
         std::function<void()> hideToTray = [] {};
         std::function<void()> showFromTray = [] {};
         // The delivery log's entry for a part sent through the portal; false when it could

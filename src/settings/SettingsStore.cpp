@@ -6,11 +6,28 @@
 #include "settings/ListCount.h"
 #include "settings/Options.h"
 #include "settings/SettingsTable.h"
+#include "weather/TownList.h"
+#include "weather/WeatherForecaster.h"
 
 namespace {
 
 bool isWrittenBySaveSection(const SettingDef& setting) {
     return QLatin1String(setting.section) != QLatin1String("ONU");
+}
+
+// Choices stored as an index come back within their list, as the program shows them, so
+// that the exit writes back what is shown: a language of 1 or more is Romanian, anything
+// lower English; a town or day outside the list is the first.
+int withinChoices(const QString& key, int index) {
+    if (key == QLatin1String("radiogroup1")) return qBound(0, index, 1);
+    int count = 0;
+    if (key == QLatin1String("town"))
+        count = TownList::count();
+    else if (key == QLatin1String("daysw"))
+        count = WeatherForecaster::dayCount;
+    else
+        return index;
+    return index >= 0 && index < count ? index : 0;
 }
 
 } // namespace
@@ -28,7 +45,7 @@ QVariant SettingsStore::readValue(const IniDocument& settings, const PasswordCod
     case SettingType::Bool:
         return settings.readBool(section, key, fallback.toBool());
     case SettingType::Int:
-        return settings.readInt(section, key, fallback.toInt());
+        return withinChoices(key, settings.readInt(section, key, fallback.toInt()));
     case SettingType::String:
         return settings.readString(section, key, fallback.toString());
     case SettingType::DateTime:

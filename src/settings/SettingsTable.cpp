@@ -77,6 +77,9 @@ constexpr SettingDef table[] = {
     {"Options", "daysw", Int, "0", "ComboBox4", Elsewhere, ""},
     {"Options", "hidewheather", Bool, "0", "CheckBox45", Visual2, "Hide Wheather"},
     {"Options", "activesyncloc", String, "", "Edit17", Network, "WM corvex.exe path or COM port"},
+    // Seconds the error box of a failed command-line send waits for an answer before the
+    // program ends all the same: whoever started the send may not be there.
+    {"Options", "failedsendclose", Int, "60", "", Hidden, ""},
     {"TV", "combobox1", Int, "0", "ComboBox1", Elsewhere, ""},
     {"Network", "swiftlane", Bool, "1", "CheckBox32", Hidden, "Use Halvane Swiftlane", false},
     // The web-SMS portal's base address: scheme, host and optional port.

@@ -40,6 +40,8 @@ private Q_SLOTS:
     void exitButtonClosesTheWindow();
     void windowStateFromTheSettings_data();
     void windowStateFromTheSettings();
+    void storedPositionComesOntoTheScreen_data();
+    void storedPositionComesOntoTheScreen();
     void withoutATrayTheWindowOnlyMinimises_data();
     void withoutATrayTheWindowOnlyMinimises();
     void sendAndCloseBoxClosesAfterTheSend();
@@ -255,6 +257,42 @@ void MainWindowTest::windowStateFromTheSettings() {
     QCOMPARE(settings.readInt("Options", "left", -1), shown.x());
     QCOMPARE(settings.readInt("Options", "top", -1), shown.y());
     QCOMPARE(settings.readBool("Options", "shownews", !showNews), showNews);
+}
+
+void MainWindowTest::storedPositionComesOntoTheScreen_data() {
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("left");
+    QTest::newRow("far off every side") << -100000 << 99999;
+    QTest::newRow("far below and left") << 99999 << -100000;
+    QTest::newRow("hanging over the bottom right") << 590 << 790;
+    QTest::newRow("on the screen") << 44 << 33;
+}
+
+// An imported or hand-edited position that lies off the screens puts the window whole on the
+// nearest screen's available area; the exit writes back where it is.
+void MainWindowTest::storedPositionComesOntoTheScreen() {
+    QFETCH(int, top);
+    QFETCH(int, left);
+    cleanup();
+    CoreFixture stored;
+    stored.presetOptions({{"checkbox12", false},
+                          {"checkbox10", true},
+                          {"top", QString::number(top)},
+                          {"left", QString::number(left)}});
+    MainWindow shown(*stored.core);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(area.contains(shown.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                  .arg(shown.x())
+                                                                  .arg(shown.y())
+                                                                  .arg(shown.width())
+                                                                  .arg(shown.height())));
+    // The nearest place: a position that fits stays as it was.
+    if (area.contains(QRect(QPoint(left, top), shown.frameGeometry().size())))
+        QCOMPARE(shown.pos(), QPoint(left, top));
+    QVERIFY(stored.core->saveSettings());
+    const IniDocument settings = IniDocument::load(SettingsStore::path());
+    QCOMPARE(settings.readInt("Options", "left", -1), shown.x());
+    QCOMPARE(settings.readInt("Options", "top", -1), shown.y());
 }
 
 void MainWindowTest::withoutATrayTheWindowOnlyMinimises_data() {

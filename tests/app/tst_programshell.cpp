@@ -71,7 +71,7 @@ private Q_SLOTS:
     void commandLine();
     void messageFileBesideTheProgram();
     void commandLineSendClosesTenSecondsAfterCompletion();
-    void commandLineCloseAnsweredNoLeavesTheProgramReady();
+    void commandLineCloseAsksNothing();
     void unreadableMessageFileIsReported();
     void failedCommandLineSendEndsItsClaim_data();
     void failedCommandLineSendEndsItsClaim();
@@ -83,6 +83,8 @@ private Q_SLOTS:
     void sendAndClose();
     void exitDuringADeviceWait();
     void sessionEndSkipsTheQuestionAndWrites();
+    void sessionEndGoesOnPastAWriteThatFails();
+    void sessionEndBeforeTheFirstShowWritesNoFiles();
     void exitAnsweredNoStays();
     void closeBoxHidesToTrayWhenAsked();
     void exitWritesTheTraceInDebuggingMode();
@@ -187,26 +189,23 @@ void ProgramShellTest::commandLineSendClosesTenSecondsAfterCompletion() {
     QCOMPARE(program.shell().exitCode(), 0);
 }
 
-void ProgramShellTest::commandLineCloseAnsweredNoLeavesTheProgramReady() {
+// "Confirmation on exit" is on by default: the close the command line asked for asks nothing
+// all the same, since no one may be there to answer (a script, cron).
+void ProgramShellTest::commandLineCloseAsksNothing() {
     StartedProgram program({"-m", "0722123456", "note.txt"}, true);
     writeFile(ProgramFolder::file(QStringLiteral("note.txt")), "hi");
     program.fixture.prompt.answers = {false};
+    QSignalSpy exiting(&program.shell(), &ProgramShell::exiting);
     program.start();
+    program.fixture.options().setValue(QStringLiteral("checkbox17"), true); // changed in the run
     program.fixture.clock.advance(ActiveSyncChannel::completionDelayMs +
                                   SendFunnel::commandLineCloseDelayMs);
-    QCOMPARE(program.fixture.prompt.questions,
-             QStringList{"Are you sure you want to exit Corvex?"});
-    QVERIFY(!program.window.closed);
-    QVERIFY(program.fixture.form().sendControlsEnabled());
-    QCOMPARE(program.fixture.form().recipient(), QStringLiteral("0722123456"));
-    // The command line had its close: a later send leaves the program open.
-    program.fixture.form().setMessage(QStringLiteral("later"));
-    program.fixture.funnel().Button1Click();
-    program.fixture.clock.advance(ActiveSyncChannel::completionDelayMs +
-                                  SendFunnel::commandLineCloseDelayMs);
-    QCOMPARE(program.fixture.sentCommandLines().size(), 2);
-    QCOMPARE(program.fixture.prompt.questions.size(), 1);
-    QVERIFY(program.fixture.form().sendControlsEnabled());
+    QVERIFY(program.fixture.prompt.questions.isEmpty());
+    QVERIFY(program.window.closed);
+    QCOMPARE(exiting.size(), 1);
+    QVERIFY(program.shell().hasEnded());
+    QCOMPARE(program.shell().exitCode(), 0);
+    QVERIFY(IniDocument::load(SettingsStore::path()).readBool("Options", "checkbox17", false));
 }
 
 void ProgramShellTest::unreadableMessageFileIsReported() {
@@ -237,7 +236,11 @@ void ProgramShellTest::failedCommandLineSendEndsItsClaim_data() {
                                 << notSent + ": Please write the message";
     QTest::newRow("device failure") << "0722123456"
                                     << "note.txt" << hi << "refuse-init" << false
-                                    << notSent + ": Not connected to ActiveSync...";
+                                    << notSent + ": Not connected to ActiveSync...\nTo send "
+                                                 "through a phone or modem on a serial port, set "
+                                                 "its port in Settings > Network, \"WM corvex.exe "
+                                                 "path or COM port\": the drop-down beside that "
+                                                 "box lists the ports present.";
     QTest::newRow("split refused")
         << "0722123456"
         << "note.txt" << QByteArray(170, 'a') << "connected" << false << notSent + ".";
@@ -253,7 +256,8 @@ void ProgramShellTest::failedCommandLineSendEndsItsClaim_data() {
         << false << notSent + ": The message file \"%1\" is larger than 64 KB, so it was not read.";
 }
 
-// Whatever ends a send the command line asked for, a later send leaves the program open.
+// Whatever ends a send the command line asked for, the console hears why, and once its box
+// (if any) is answered the program ends without the exit question, with status 1.
 void ProgramShellTest::failedCommandLineSendEndsItsClaim() {
     QFETCH(QString, recipient);
     QFETCH(QString, file);
@@ -266,34 +270,31 @@ void ProgramShellTest::failedCommandLineSendEndsItsClaim() {
     if (!file.startsWith(u'/')) writeFile(ProgramFolder::file(file), content);
     program.preset(QStringLiteral("warnsplit"), true);
     program.preset(QStringLiteral("swiftlane"), true);
-    program.fixture.prompt.answers = {false}; // to the split question
+    program.preset(QStringLiteral("checkbox12"), true); // the exit question is not asked
+    program.fixture.prompt.answers = {false};           // to the split question
     program.fixture.setDeviceMode(deviceMode);
     QSignalSpy report(&program.shell(), &ProgramShell::consoleReport);
+    QSignalSpy exiting(&program.shell(), &ProgramShell::exiting);
     program.start();
-    if (stop) program.fixture.funnel().Button12Click();
-    program.fixture.clock.advance(ActiveSyncChannel::completionDelayMs +
-                                  SendFunnel::commandLineCloseDelayMs);
-    QCOMPARE(program.window.closeRequests, 0);
+    if (stop) {
+        QVERIFY(!program.shell().hasEnded());
+        program.fixture.funnel().Button12Click();
+    }
+    QTRY_VERIFY(program.shell().hasEnded());
+    QVERIFY(program.window.closed);
+    QCOMPARE(exiting.size(), 1);
     QVERIFY(!program.fixture.funnel().LaunchedWithParameters());
     QCOMPARE(program.shell().commandLineSend(), ProgramShell::CommandLineSend::NotSent);
     QCOMPARE(report.size(), 1);
     if (console.contains(QLatin1String("%1"))) console = console.arg(ProgramFolder::file(file));
     QCOMPARE(report.first().first().toString(), console);
-
-    // A send by hand afterwards completes and leaves the program open.
-    program.fixture.setDeviceMode(QStringLiteral("connected"));
-    program.fixture.form().setRecipient(QStringLiteral("0722123456"));
-    program.fixture.form().setMessage(QStringLiteral("later"));
-    program.fixture.funnel().Button1Click();
-    program.fixture.clock.advance(ActiveSyncChannel::completionDelayMs +
-                                  SendFunnel::commandLineCloseDelayMs);
-    QCOMPARE(program.fixture.sentCommandLines().last(), QStringLiteral("0722123456 \"later\""));
-    QCOMPARE(program.window.closeRequests, 0);
-    QVERIFY(program.fixture.form().sendControlsEnabled());
-    // The program ends without having sent what it was asked to.
-    program.shell().Button2Click();
-    QVERIFY(program.window.closed);
+    QVERIFY(!program.fixture.prompt.questions.contains("Are you sure you want to exit Corvex?"));
+    QVERIFY(QFile::exists(SettingsStore::path()));
     QCOMPARE(program.shell().exitCode(), 1);
+    // Nothing more of the send runs afterwards.
+    program.fixture.clock.advance(ActiveSyncChannel::completionDelayMs +
+                                  SendFunnel::commandLineCloseDelayMs + 120000);
+    QCOMPARE(exiting.size(), 1);
 }
 
 void ProgramShellTest::messageFileSizeLimit_data() {
@@ -429,6 +430,46 @@ void ProgramShellTest::sessionEndSkipsTheQuestionAndWrites() {
     QVERIFY(program.fixture.prompt.questions.isEmpty());
     QVERIFY(IniDocument::load(SettingsStore::path()).readBool("Options", "checkbox17", false));
     QVERIFY(QFile::exists(ProgramFolder::file(QStringLiteral("dev.txt"))));
+    QCOMPARE(program.shell().exitCode(), 0);
+}
+
+// dev.txt cannot be written: no box, the console hears of it, and the program ends all the
+// same with a status that says so.
+void ProgramShellTest::sessionEndGoesOnPastAWriteThatFails() {
+    StartedProgram program({}, true);
+    program.preset(QStringLiteral("bug"), true);
+    QDir().mkpath(ProgramFolder::file(QStringLiteral("dev.txt"))); // a folder is no file
+    QSignalSpy exiting(&program.shell(), &ProgramShell::exiting);
+    QSignalSpy report(&program.shell(), &ProgramShell::consoleReport);
+    program.start();
+    program.fixture.options().setValue(QStringLiteral("checkbox17"), true);
+    program.shell().endSession();
+    QVERIFY(program.window.closed);
+    QCOMPARE(exiting.size(), 1);
+    QVERIFY(program.fixture.prompt.everything().isEmpty());
+    QCOMPARE(report.size(), 1);
+    QCOMPARE(report.first().first().toString(),
+             "corvex: Unable to write to " + ProgramFolder::file("dev.txt"));
+    QVERIFY(IniDocument::load(SettingsStore::path()).readBool("Options", "checkbox17", false));
+    QCOMPARE(program.shell().exitCode(), 1);
+}
+
+// A session that ends during a start-up box, before the channel lists were read, leaves the
+// files as they were instead of writing empty lists over them.
+void ProgramShellTest::sessionEndBeforeTheFirstShowWritesNoFiles() {
+    StartedProgram program({}, true);
+    program.fixture.presetOptions(program.presets);
+    const QByteArray before = [] {
+        QFile file(SettingsStore::path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    program.shell().FormCreate();
+    program.shell().endSession();
+    QVERIFY(program.shell().hasEnded());
+    QFile after(SettingsStore::path());
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
+    QVERIFY(!QFile::exists(ProgramFolder::file(QStringLiteral("channels/channels1.rtg"))));
     QCOMPARE(program.shell().exitCode(), 0);
 }
 

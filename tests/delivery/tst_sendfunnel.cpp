@@ -12,6 +12,11 @@ namespace {
 
 const QString device = QStringLiteral("\\Windows\\sms.exe");
 
+const QString notConnected = QStringLiteral(
+    "Not connected to ActiveSync...\nTo send through a phone or modem on a serial port, set its "
+    "port in Settings > Network, \"WM corvex.exe path or COM port\": the drop-down beside that "
+    "box lists the ports present.");
+
 QString commandLine(const QString& number, const QString& text) {
     return number + QStringLiteral(" \"") + text + u'"';
 }
@@ -36,6 +41,8 @@ private Q_SLOTS:
     void zappChecks();
     void deviceFailureEndsThePressLikeStop_data();
     void deviceFailureEndsThePressLikeStop();
+    void notConnectedPointsToThePortSetting_data();
+    void notConnectedPointsToThePortSetting();
     void stopDuringTheWaitSendsNothingMore();
     void messageWithQuotesAndLineBreakTravelsWhole();
     void lineBreakCountsTwoForTheCut();
@@ -297,10 +304,8 @@ void SendFunnelTest::zappChecks() {
 void SendFunnelTest::deviceFailureEndsThePressLikeStop_data() {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("error");
-    QTest::newRow("not connected") << "refuse-init"
-                                   << "Not connected to ActiveSync...";
-    QTest::newRow("connection reports failure") << "fail-init-result"
-                                                << "Not connected to ActiveSync...";
+    QTest::newRow("not connected") << "refuse-init" << notConnected;
+    QTest::newRow("connection reports failure") << "fail-init-result" << notConnected;
     QTest::newRow("program not started")
         << "refuse-process"
         << "The program \\Windows\\sms.exe could not be started on the device.";
@@ -330,6 +335,33 @@ void SendFunnelTest::deviceFailureEndsThePressLikeStop() {
     fixture.clock.advance(60000);
     QCOMPARE(fixture.sentCommandLines().last(), commandLine("0744000000", "other"));
     QCOMPARE(fixture.sentCommandLines().size(), mode == "refuse-process" ? 2 : 1);
+}
+
+void SendFunnelTest::notConnectedPointsToThePortSetting_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("English") << 0 << notConnected;
+    QTest::newRow("Romanian")
+        << 1
+        << "Not connected to ActiveSync...\nPentru a trimite printr-un telefon sau modem pe un "
+           "port serial, alegeti portul in Setari > Retea, \"WM corvex.exe path or COM port\": "
+           "lista de langa acea caseta arata porturile prezente.";
+}
+
+// A fresh install has no device target, which means ActiveSync: the message says where a
+// phone or modem's port is chosen.
+void SendFunnelTest::notConnectedPointsToThePortSetting() {
+    QFETCH(int, language);
+    QFETCH(QString, error);
+    CoreFixture fixture;
+    fixture.options().setValue(QStringLiteral("activesyncloc"), QString());
+    fixture.options().setValue(QStringLiteral("radiogroup1"), language);
+    fixture.core->device.activeSync().setLibraryName(QStringLiteral("no-such-librapi.so"));
+    fixture.form().setRecipient(QStringLiteral("0722123456"));
+    fixture.form().setMessage(QStringLiteral("hello"));
+    fixture.funnel().Button1Click();
+    QCOMPARE(fixture.prompt.errors, QStringList{error});
+    QVERIFY(fixture.form().sendControlsEnabled());
 }
 
 void SendFunnelTest::stopDuringTheWaitSendsNothingMore() {

@@ -36,6 +36,8 @@ private Q_SLOTS:
     void firstStartWritesACompleteFile();
     void storedValuesAreRead_data();
     void storedValuesAreRead();
+    void choicesComeBackWithinTheirLists_data();
+    void choicesComeBackWithinTheirLists();
     void engineSwitchesAreNotReadAtStart();
     void lastRecipientOnlyWhenAsked_data();
     void lastRecipientOnlyWhenAsked();
@@ -94,6 +96,42 @@ void SettingsStoreTest::storedValuesAreRead() {
              stored.toUtf8() + "\n");
     fixture.core->shell->FormCreate();
     QCOMPARE(fixture.options().value(key), value);
+}
+
+void SettingsStoreTest::choicesComeBackWithinTheirLists_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("value"); // as shown, read and written back
+    QTest::newRow("language above Romanian") << "radiogroup1"
+                                             << "7" << 1;
+    QTest::newRow("language below English") << "radiogroup1"
+                                            << "-3" << 0;
+    QTest::newRow("Romanian stays") << "radiogroup1"
+                                    << "1" << 1;
+    QTest::newRow("town past the list") << "town"
+                                        << "100000" << 0;
+    QTest::newRow("negative town") << "town"
+                                   << "-1" << 0;
+    QTest::newRow("a town of the list stays") << "town"
+                                              << "3" << 3;
+    QTest::newRow("day past the forecast") << "daysw"
+                                           << "6" << 0;
+    QTest::newRow("last day stays") << "daysw"
+                                    << "5" << 5;
+}
+
+// A hand-edited or imported index outside its list is read, and written back at exit, as
+// the choice the program shows for it.
+void SettingsStoreTest::choicesComeBackWithinTheirLists() {
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(int, value);
+    CoreFixture fixture;
+    writeRaw("[Options]\ncheckbox12=0\n" + key.toUtf8() + "=" + stored.toUtf8() + "\n");
+    fixture.core->shell->FormCreate();
+    QCOMPARE(fixture.options().number(key), value);
+    exitProgram(fixture);
+    QCOMPARE(storedSettings().readInt("Options", key, -100), value);
 }
 
 void SettingsStoreTest::engineSwitchesAreNotReadAtStart() {

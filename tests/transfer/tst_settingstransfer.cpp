@@ -5,10 +5,13 @@
 #include "EventWait.h"
 #include "LocalHttpServer.h"
 #include "RecordingHttpProxy.h"
+#include "UpdateSite.h"
 #include "common/ProgramFolder.h"
 #include "contacts/AccountManager.h"
 #include "contacts/ContactsFeature.h"
 #include "contacts/PhoneBook.h"
+#include "online/OnlineFeature.h"
+#include "online/SelfUpdate.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsStore.h"
 #include "transfer/ImportedFile.h"
@@ -18,6 +21,7 @@
 #include "transfer/TransferFeature.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -177,6 +181,7 @@ private Q_SLOTS:
     void plainHttpIsWarnedAbout();
 
     void temporaryImportWritesNothingAtExit();
+    void temporaryImportStillStartsAWaitingUpdate();
     void lastingImportWritesTheSettingsButNotTheLists();
 };
 
@@ -787,6 +792,57 @@ void SettingsTransferTest::temporaryImportWritesNothingAtExit() {
     QCOMPARE(fixture.prompt.messages, QStringList{SettingsExport::temporaryImportText().romanian});
     QVERIFY(!QFile::exists(target));
     QVERIFY(fixture.core->shell->FormClose());
+    QCOMPARE(fileBytes(SettingsStore::path()), before);
+}
+
+// "Restart now? Yes" after a verified download: the exit writes nothing to corvex.ini, and
+// the update script puts the new program in place all the same.
+void SettingsTransferTest::temporaryImportStillStartsAWaitingUpdate() {
+    const QByteArray exported = exportedSettings();
+    CoreFixture fixture;
+    startWith(fixture, {{QStringLiteral("local"), QStringLiteral("localpass")}},
+              {QStringLiteral("Vecin | 0233")}, 0);
+    const QByteArray before = fileBytes(SettingsStore::path());
+    writeFile(SettingsImport::filePath(), exported);
+    importer(fixture).setPasswordBox(exportPassword);
+    importer(fixture).setTemporaryBox(true);
+    pressOk(fixture);
+    QVERIFY(importer(fixture).temporaryImportInForce());
+
+    // The program the script replaces, and its process, which has already ended.
+    const QString program = fixture.home.filePath(QStringLiteral("corvex"));
+    const QString starts = fixture.home.filePath(QStringLiteral("starts.txt"));
+    writeFile(program, "#!/bin/sh\necho old >> '" + starts.toUtf8() + "'\n");
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    QVERIFY(ended.waitForFinished());
+    const qint64 endedProcess = ended.processId();
+    SelfUpdate& update = fixture.core->online->update();
+    update.setRunningProgram([program] { return program; },
+                             [endedProcess] { return endedProcess; });
+
+    UpdateSite site;
+    QVERIFY(site.ready());
+    site.pointAt(fixture.options());
+    fixture.options().setValue(QStringLiteral("checkbox15"), true);
+    fixture.options().setValue(QStringLiteral("checkbox12"), false);
+    const QByteArray newProgram = "#!/bin/sh\necho new >> '" + starts.toUtf8() + "'\n";
+    site.publish(UpdateSite::updatePagePath, "4.48\r\nnew# ");
+    const QUrl file =
+        site.publishProgram(QStringLiteral("corvex"), newProgram, UpdateSite::Signature::Good);
+    site.publish(UpdateSite::mirrorListPath, file.toEncoded() + "\r\n");
+    QSignalSpy exiting(fixture.core->shell.get(), &ProgramShell::exiting);
+    fixture.prompt.answers = {true}; // restart now
+    update.Button24Click();
+    QVERIFY(runEventsUntil([&] { return exiting.size() > 0; }, 15000));
+    QCOMPARE(fixture.prompt.questions,
+             QStringList{"The new Corvex version is ready to use. Restart the program now?"});
+
+    QVERIFY(runEventsUntil([&] { return !fileBytes(starts).isEmpty(); }, 20000));
+    runEventsFor(100);
+    QCOMPARE(fileBytes(starts), QByteArray("new\n"));
+    QCOMPARE(fileBytes(program), newProgram);
     QCOMPARE(fileBytes(SettingsStore::path()), before);
 }
 

@@ -314,7 +314,7 @@ private Q_SLOTS:
     void failedCommandLineSendSaysSoAndExitsNonZero();
     void sessionEndSignalsRunTheExitSequence_data();
     void sessionEndSignalsRunTheExitSequence();
-    void secondSignalEndsAtOnce();
+    void signalEndsTheProgramWhenAWriteFails();
 };
 
 void ProgramRunTest::consoleOptionsNeedNoDisplay_data() {
@@ -681,21 +681,21 @@ void ProgramRunTest::sessionEndSignalsRunTheExitSequence() {
     QVERIFY(trace.readAll().contains("session terminated, over and out!"));
 }
 
-// The exit sequence stops at an error box (dev.txt cannot be written); a second signal
-// ends the program there and then.
-void ProgramRunTest::secondSignalEndsAtOnce() {
+// dev.txt cannot be written: no error box holds the program, the first signal ends it, and
+// standard error and the exit status say what was not written.
+void ProgramRunTest::signalEndsTheProgramWhenAWriteFails() {
     ProgramPlace place;
     writeSettings(place.file(QStringLiteral("corvex.ini")), {{"checkbox12", false}, {"bug", true}});
     QVERIFY(QDir().mkpath(place.file(QStringLiteral("dev.txt"))));
     QProcess run;
     place.start(run, {});
     QVERIFY(waitUntilStarted());
-    const auto pid = static_cast<pid_t>(run.processId());
-    ::kill(pid, SIGTERM);
-    QVERIFY(!run.waitForFinished(2000));
-    ::kill(pid, SIGTERM);
+    ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
     QVERIFY(run.waitForFinished(20000));
-    QCOMPARE(run.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 1);
+    QCOMPARE(programLines(run.readAllStandardError()),
+             QStringList{"corvex: Unable to write to " + place.file(QStringLiteral("dev.txt"))});
 }
 
 QTEST_GUILESS_MAIN(ProgramRunTest)

@@ -3,6 +3,7 @@
 // import state does to the lists and to the exit.
 #include "CoreFixture.h"
 #include "EventWait.h"
+#include "FakeShellWindow.h"
 #include "LocalHttpServer.h"
 #include "RecordingHttpProxy.h"
 #include "UpdateSite.h"
@@ -816,8 +817,9 @@ void SettingsTransferTest::temporaryImportStillStartsAWaitingUpdate() {
     QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QProcess ended;
     ended.start(QStringLiteral("true"));
-    QVERIFY(ended.waitForFinished());
+    QVERIFY(ended.waitForStarted());
     const qint64 endedProcess = ended.processId();
+    QVERIFY(ended.waitForFinished());
     SelfUpdate& update = fixture.core->online->update();
     update.setRunningProgram([program] { return program; },
                              [endedProcess] { return endedProcess; });
@@ -832,12 +834,14 @@ void SettingsTransferTest::temporaryImportStillStartsAWaitingUpdate() {
     const QUrl file =
         site.publishProgram(QStringLiteral("corvex"), newProgram, UpdateSite::Signature::Good);
     site.publish(UpdateSite::mirrorListPath, file.toEncoded() + "\r\n");
+    FakeShellWindow window(*fixture.core->shell);
     QSignalSpy exiting(fixture.core->shell.get(), &ProgramShell::exiting);
     fixture.prompt.answers = {true}; // restart now
     update.Button24Click();
     QVERIFY(runEventsUntil([&] { return exiting.size() > 0; }, 15000));
     QCOMPARE(fixture.prompt.questions,
              QStringList{"The new Corvex version is ready to use. Restart the program now?"});
+    QVERIFY(window.closed);
 
     QVERIFY(runEventsUntil([&] { return !fileBytes(starts).isEmpty(); }, 20000));
     runEventsFor(100);

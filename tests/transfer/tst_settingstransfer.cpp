@@ -839,8 +839,10 @@ void SettingsTransferTest::temporaryImportStillStartsAWaitingUpdate() {
     fixture.prompt.answers = {true}; // restart now
     update.Button24Click();
     QVERIFY(runEventsUntil([&] { return exiting.size() > 0; }, 15000));
+    // In the imported language.
     QCOMPARE(fixture.prompt.questions,
-             QStringList{"The new Corvex version is ready to use. Restart the program now?"});
+             QStringList{"Noua versiune de Corvex este gata pentru folosire. Restartez programul "
+                         "acum?"});
     QVERIFY(window.closed);
 
     QVERIFY(runEventsUntil([&] { return !fileBytes(starts).isEmpty(); }, 20000));

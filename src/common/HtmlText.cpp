@@ -3,6 +3,7 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -125,6 +126,10 @@ public:
     }
     void enterCell() { ++cellDepth; }
     void leaveCell() { --cellDepth; }
+    // A table inside a cell lays out rows of its own, each on its own line; its cells fold
+    // their blocks again. Returns the cell depth to restore when the table ends.
+    int enterTable() { return std::exchange(cellDepth, 0); }
+    void leaveTable(int outerCellDepth) { cellDepth = outerCellDepth; }
     void lineBreak() {
         flushBreaks();
         out += u'\n';
@@ -195,6 +200,8 @@ void walk(const GumboNode* node, TextWriter& writer, bool preformatted) {
                        element.tag == GUMBO_TAG_LISTING || element.tag == GUMBO_TAG_XMP;
     }
     const bool cell = node->type == GUMBO_NODE_ELEMENT && isCell(node->v.element.tag);
+    const bool table = node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_TABLE;
+    const int outerCellDepth = table ? writer.enterTable() : 0;
     if (breaks) writer.requireBreaks(breaks);
     if (cell) writer.enterCell();
     bool cellSeen = false;
@@ -208,6 +215,7 @@ void walk(const GumboNode* node, TextWriter& writer, bool preformatted) {
     }
     if (cell) writer.leaveCell();
     if (breaks) writer.requireBreaks(breaks);
+    if (table) writer.leaveTable(outerCellDepth);
 }
 
 } // namespace

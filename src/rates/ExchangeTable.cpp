@@ -1,5 +1,6 @@
 #include "rates/ExchangeTable.h"
 
+#include "common/FileDate.h"
 #include "common/StripTags.h"
 
 #include <QRegularExpression>
@@ -95,7 +96,7 @@ std::optional<QString> ExchangeTable::RonToRol(const QString& ron) {
 }
 
 QString ExchangeTable::DateToFile(const QDate& day, const QLocale& locale) {
-    QString stem = locale.toString(day, QLocale::ShortFormat);
+    QString stem = FileDate::shortDate(day, locale);
     stem.remove(QRegularExpression(QStringLiteral("[/\\\\\\-:.]")));
     return stem;
 }

@@ -37,7 +37,8 @@ PageReading CursDone(const QStringList& pageLines);
 
 // The RON text as old lei ("3,5153" -> "35153"); nothing when it reads as no number.
 std::optional<QString> RonToRol(const QString& ron);
-// The file-name stem of a day: its short date form without '/', '\', '-', ':' and '.'.
+// The file-name stem of a day: its short date form (day and month as two digits, see
+// FileDate) without '/', '\', '-', ':' and '.'.
 QString DateToFile(const QDate& day, const QLocale& locale);
 
 DataPacket toPacket(const QList<ExchangeRow>& rows);

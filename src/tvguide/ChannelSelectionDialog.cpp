@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
 
 namespace {
 
@@ -71,6 +72,9 @@ ChannelSelectionDialog::ChannelSelectionDialog(ChannelLists& lists, ChannelSelec
     active->setSelectionMode(QAbstractItemView::SingleSelection);
     active->viewport()->installEventFilter(this);
 
+    fitToTheNames(available);
+    fitToTheNames(active);
+
     auto* close = new QPushButton(this);
     close->setObjectName(QStringLiteral("Button1"));
     auto* layout = new QVBoxLayout(this);
@@ -79,7 +83,7 @@ ChannelSelectionDialog::ChannelSelectionDialog(ChannelLists& lists, ChannelSelec
     bottom->addStretch();
     bottom->addWidget(close);
     layout->addLayout(bottom);
-    resize(420, 360);
+    resize(sizeHint().expandedTo(QSize(420, 360)));
 
     const auto afterMove = [this](auto move) {
         return [this, move] {
@@ -93,7 +97,8 @@ ChannelSelectionDialog::ChannelSelectionDialog(ChannelLists& lists, ChannelSelec
             afterMove([this] { this->selection.Button3Click(); }));
     const auto moveIn =
         afterMove([this] { this->selection.Button30Click(ListWidgets::selectedRows(available)); });
-    const auto moveOut = afterMove([this] { this->selection.Button31Click(active->currentRow()); });
+    const auto moveOut = afterMove(
+        [this] { this->selection.Button31Click(ListWidgets::selectedRows(active).value(0, -1)); });
     connect(selectedIn, &QPushButton::clicked, this, moveIn);
     connect(selectedOut, &QPushButton::clicked, this, moveOut);
     connect(available, &QListWidget::itemDoubleClicked, this, moveIn);
@@ -118,13 +123,29 @@ void ChannelSelectionDialog::applyTexts(Language language) {
     ControlTextWidgets::apply(*this, controlTexts, language);
 }
 
+// After a move nothing is selected, so that a second press moves nothing the user did not
+// choose.
 void ChannelSelectionDialog::showLists() {
     available->clear();
     available->addItems(lists.available);
-    const int activeRow = active->currentRow();
     active->clear();
     active->addItems(lists.active);
-    if (activeRow >= 0 && activeRow < active->count()) active->setCurrentRow(activeRow);
+}
+
+// Wide enough for the longest channel name beside the vertical scroll bar, so that no name is
+// cut and no horizontal scroll bar is needed.
+void ChannelSelectionDialog::fitToTheNames(QListWidget* list) {
+    int widest = 0;
+    for (const QString& name : ChannelLists::builtInNames())
+        widest = std::max(widest, list->fontMetrics().horizontalAdvance(name));
+    const int itemMargins =
+        2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) +
+        2 * list->spacing();
+    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    // A few pixels over the exact sum, for styles that pad their items a little more.
+    constexpr int slack = 8;
+    list->setMinimumWidth(widest + itemMargins + scrollBar + 2 * list->frameWidth() + slack);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 // Close and Escape: the tab's channel list takes the active list as it is now.

@@ -31,6 +31,7 @@ protected:
 
 private:
     void showLists();
+    static void fitToTheNames(QListWidget* list);
     void applyTexts(Language language);
 
     ChannelLists& lists;

@@ -1,5 +1,6 @@
 #include "tvguide/DayFile.h"
 
+#include "common/FileDate.h"
 #include "tvguide/ChannelLists.h"
 #include "tvguide/ListingTable.h"
 
@@ -12,21 +13,20 @@ namespace {
 constexpr const char* dayNames[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                     "Friday", "Saturday", "Sunday"};
 
+QString dayName(const QDate& day) {
+    return QString::fromLatin1(dayNames[day.dayOfWeek() - 1]);
+}
+
 } // namespace
 
 QString DayFile::dayEntry(const QDate& day, const QLocale& locale) {
-    return QString::fromLatin1(dayNames[day.dayOfWeek() - 1]) + QLatin1Char(' ') +
-           locale.toString(day, QLocale::ShortFormat);
-}
-
-QString DayFile::nameOfEntry(const QString& entry) {
-    QString name = entry;
-    name.remove(QLatin1Char('/')).remove(QLatin1Char('.'));
-    return name;
+    return dayName(day) + QLatin1Char(' ') + locale.toString(day, QLocale::ShortFormat);
 }
 
 QString DayFile::name(const QDate& day, const QLocale& locale) {
-    return nameOfEntry(dayEntry(day, locale));
+    QString name = dayName(day) + QLatin1Char(' ') + FileDate::shortDate(day, locale);
+    name.remove(QLatin1Char('/')).remove(QLatin1Char('.'));
+    return name;
 }
 
 QString DayFile::path(const QString& channelsFolder, const QString& channel,

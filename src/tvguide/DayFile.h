@@ -11,8 +11,8 @@ namespace DayFile {
 
 // The day list's text of a day: the English day name, a space, the short date.
 QString dayEntry(const QDate& day, const QLocale& locale);
-// The day file name of a day list entry: its text without "/" and ".".
-QString nameOfEntry(const QString& entry);
+// The day file name of a day: the English day name, a space, the short date with the day and
+// the month as two digits (FileDate), without "/" and ".".
 QString name(const QDate& day, const QLocale& locale);
 // The file of a channel and day; empty for a channel that is not a built-in one or a name
 // that would lead outside its folder.

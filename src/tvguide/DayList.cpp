@@ -2,7 +2,8 @@
 
 #include "tvguide/DayFile.h"
 
-void DayList::RefreshZile(const QDate& today, const QLocale& locale) {
+void DayList::RefreshZile(const QDate& today, const QLocale& dateLocale) {
+    locale = dateLocale;
     days.clear();
     texts.clear();
     for (int position = 0; position < dayCount; ++position) {
@@ -18,11 +19,11 @@ void DayList::select(int position) {
 }
 
 QString DayList::GetFileDate() const {
-    return selectedPosition < 0 ? QString() : DayFile::nameOfEntry(texts[selectedPosition]);
+    return selectedPosition < 0 ? QString() : DayFile::name(days[selectedPosition], locale);
 }
 
 QString DayList::GetFileDate2() const {
-    return texts.size() > todayPosition ? DayFile::nameOfEntry(texts[todayPosition]) : QString();
+    return days.size() > todayPosition ? DayFile::name(days[todayPosition], locale) : QString();
 }
 
 QString DayList::dayParameter() const {

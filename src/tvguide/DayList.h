@@ -33,5 +33,6 @@ public:
 private:
     QList<QDate> days;
     QStringList texts;
+    QLocale locale;
     int selectedPosition = -1;
 };

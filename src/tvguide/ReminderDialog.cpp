@@ -120,6 +120,7 @@ ReminderDialog::ReminderDialog(ReminderForm& form, std::function<Language()> lan
         raise();
     });
     connect(&form, &ReminderForm::closed, this, &QDialog::hide);
+    connect(&form, &ReminderForm::smsCleared, this, [this] { sms->setChecked(false); });
 }
 
 void ReminderDialog::showEvent(QShowEvent* event) {

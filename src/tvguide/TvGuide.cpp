@@ -28,6 +28,30 @@ TvGuide::TvGuide(Services services, QObject* parent)
     : QObject(parent)
     , services(services) {}
 
+TextPair TvGuide::nothingStoredNotice(const QString& day) {
+    return {QStringLiteral("No TV listing is stored for %1. Download one with \"Update Channel\" "
+                           "(the selected channel) or \"Update All Channels\".")
+                .arg(day),
+            QStringLiteral("Nu este salvat niciun program TV pentru %1. Descarcati-l cu "
+                           "\"Actualizeaza canalul\" (canalul ales) sau \"Update All Channels\".")
+                .arg(day)};
+}
+
+TextPair TvGuide::noActiveChannelNotice() {
+    return {QStringLiteral("No TV channel is active. Choose your channels with \"Settings\", then "
+                           "download their listings with \"Update All Channels\"."),
+            QStringLiteral("Nu este activ niciun canal TV. Alegeti canalele cu \"Setari\", apoi "
+                           "descarcati programul lor cu \"Update All Channels\".")};
+}
+
+void TvGuide::tellWhenNothingStored(int dayPosition, bool anyStored) {
+    const TvStore& store = services.store;
+    if (store.channels().active.isEmpty())
+        tabHooks.showStatus(noActiveChannelNotice());
+    else if (!anyStored)
+        tabHooks.showStatus(nothingStoredNotice(store.days().entries().value(dayPosition)));
+}
+
 TextPair TvGuide::nowButtonText() const {
     return nowShowsBack ? backText : nowText;
 }
@@ -119,11 +143,15 @@ void TvGuide::Button4Click() {
     const QString today = store.GetFileDate2();
     const int hour = services.clock.now().time().hour();
     QStringList shown;
+    bool anyStored = false;
     for (const QString& channel : std::as_const(store.channels().active))
-        if (const auto listing = store.listing(channel, today))
+        if (const auto listing = store.listing(channel, today)) {
+            anyStored = true;
             shown.append(ListingViews::nowOnTv(channel, listing->lines, hour));
+        }
     setView(Mode::NowOnTv, shown);
     Q_EMIT selectionChanged();
+    tellWhenNothingStored(DayList::todayPosition, anyStored);
 }
 
 void TvGuide::Button28Click() {
@@ -147,10 +175,14 @@ void TvGuide::TVSearch(const QString& text) {
     TvStore& store = services.store;
     const QString day = store.GetFileDate();
     QStringList shown;
+    bool anyStored = false;
     for (const QString& channel : std::as_const(store.channels().active))
-        if (const auto listing = store.listing(channel, day))
+        if (const auto listing = store.listing(channel, day)) {
+            anyStored = true;
             ListingViews::appendSearchResults(shown, channel, listing->lines, text);
+        }
     setView(Mode::SearchResults, shown);
+    tellWhenNothingStored(store.days().selected(), anyStored);
 }
 
 QStringList TvGuide::Button27Click() {

@@ -36,6 +36,8 @@ public:
         std::function<bool(const QUrl&)> openUrl = [](const QUrl&) { return false; };
         // A double click on a show line of the day listing: the line without its mark.
         std::function<void(const QString& showLine)> openReminder = [](const QString&) {};
+        // A text for the status line.
+        std::function<void(const TextPair& text)> showStatus = [](const TextPair&) {};
     };
 
     explicit TvGuide(Services services, QObject* parent = nullptr);
@@ -46,6 +48,10 @@ public:
     const QStringList& lines() const { return view; }
     TextPair nowButtonText() const;
     TextPair searchButtonText() const;
+    // What Now on TV and Search say when no active channel has a listing stored for their day
+    // (its day list text), and when no channel is active.
+    static TextPair nothingStoredNotice(const QString& day);
+    static TextPair noActiveChannelNotice();
 
     // `RefreshZile`: the nine days around today, today selected.
     void RefreshZile();
@@ -98,6 +104,8 @@ Q_SIGNALS:
 
 private:
     void setView(Mode mode, const QStringList& lines);
+    // Tells the user when the walk over the active channels for a day found no stored listing.
+    void tellWhenNothingStored(int dayPosition, bool anyStored);
     void loadOnChange();
 
     Services services;

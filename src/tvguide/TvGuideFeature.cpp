@@ -20,6 +20,7 @@ TvGuideFeature::TvGuideFeature(CorvexCore& core)
     tvDownloads = std::make_unique<TvDownloadFeature>(core, *tvStore, *tvGuide);
     tvReminders = std::make_unique<TvReminderFeature>(core, *tvStore, *tvGuide);
     dayListBuilt = [this] { tvReminders->start(); };
+    tvGuide->hooks().showStatus = [&core](const TextPair& text) { core.status.show(text); };
 
     ProgramShell::Hooks& hooks = core.shell->featureHooks();
     hooks.firstShow = [this, before = hooks.firstShow] {

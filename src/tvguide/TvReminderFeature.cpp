@@ -37,27 +37,35 @@ TvReminderFeature::TvReminderFeature(CorvexCore& core, TvStore& store, TvGuide& 
         [this](const QString& text) { desktopHooks.showMessageWindow(text); }};
     showReminders = std::make_unique<ShowReminders>(std::move(services));
 
-    ReminderForm::Listing listing{[&store](const QString& entry) -> std::optional<ShowReminder> {
-                                      const auto row = ReminderRows::rowOf(store.table(), entry);
-                                      if (!row) return std::nullopt;
-                                      return ReminderRows::fromRow(store.table().rows.at(*row));
-                                  },
-                                  [&store](const QString& entry, const ShowReminder& settings) {
-                                      const auto row = ReminderRows::rowOf(store.table(), entry);
-                                      if (!row) return false;
-                                      ReminderRows::write(store.table(), *row, settings);
-                                      return store.SaveXML();
-                                  },
-                                  // The day listing shown again, the show with or without its mark.
-                                  [&guide](const QString&, bool) {
-                                      if (guide.mode() == TvGuide::Mode::DayListing)
-                                          guide.LoadXML();
-                                  },
-                                  [this] { showReminders->GetScheduled(); },
-                                  [&store] { return store.days().selected() - 1; },
-                                  [&core](QTime time, int dayParameter, const QString& message) {
-                                      core.scheduler->TVSchedule(time, dayParameter, message);
-                                  }};
+    ReminderForm::Listing listing{
+        [&store] { return store.tablePath(); },
+        [&store](const QString& entry) -> std::optional<ShowReminder> {
+            const auto row = ReminderRows::rowOf(store.table(), entry);
+            if (!row) return std::nullopt;
+            return ReminderRows::fromRow(store.table().rows.at(*row));
+        },
+        [&store](const QString& dayFile, const QString& entry, const ShowReminder& settings) {
+            using Result = ReminderForm::StoreResult;
+            DataPacket table;
+            if (!store.dayTable(dayFile, table)) return Result::RowGone;
+            const auto row = ReminderRows::rowOf(table, entry);
+            if (!row) return Result::RowGone;
+            ReminderRows::write(table, *row, settings);
+            return store.saveDayTable(dayFile, table) ? Result::Stored : Result::NotSaved;
+        },
+        // The day listing shown again, the show with or without its mark, when it is the
+        // listing of that file.
+        [&store, &guide](const QString& dayFile, const QString&, bool) {
+            if (guide.mode() == TvGuide::Mode::DayListing && store.selectedDayFilePath() == dayFile)
+                guide.LoadXML();
+        },
+        [this] { showReminders->GetScheduled(); }, [&store] { return store.days().selected() - 1; },
+        [&core](QTime time, int dayParameter, const QString& message) {
+            core.scheduler->TVSchedule(time, dayParameter, message);
+        },
+        [&core](const TextPair& text) {
+            core.prompt.showMessage(text.in(core.status.currentLanguage()));
+        }};
     reminderForm = std::make_unique<ReminderForm>(std::move(listing));
 
     guide.hooks().openReminder = [this](const QString& showLine) { openFor(showLine); };

@@ -66,6 +66,23 @@ bool TvStore::SaveXML() {
     return writeTable(openPath, openTable);
 }
 
+bool TvStore::dayTable(const QString& path, DataPacket& table) {
+    if (path.isEmpty()) return false;
+    if (path == openPath) {
+        table = openTable;
+        return true;
+    }
+    const std::shared_ptr<const DayListing> stored = listingAt(path);
+    if (!stored) return false;
+    table = stored->table;
+    return true;
+}
+
+bool TvStore::saveDayTable(const QString& path, const DataPacket& table) {
+    if (path == openPath) openTable = table;
+    return writeTable(path, table);
+}
+
 bool TvStore::writeTable(const QString& path, const DataPacket& table) {
     QString error;
     cache.remove(path);

@@ -72,6 +72,13 @@ public:
     QStringList LoadXML();
     QStringList LoadXML(const QString& channel, const QString& dayFileName);
 
+    // The table of a day file as it is now: the open table when it is that file's, else the
+    // stored file. False when there is no such file or it does not read.
+    bool dayTable(const QString& path, DataPacket& table);
+    // Writes a changed table to its day file; the open table takes it when it is that file's.
+    // False, after telling the user, when it could not be saved.
+    bool saveDayTable(const QString& path, const DataPacket& table);
+
     // The open day table and the file it belongs to (empty when none is open).
     DataPacket& table() { return openTable; }
     const DataPacket& table() const { return openTable; }

@@ -30,9 +30,23 @@ void HtmlTextTest::visibleText_data() {
         << "<table><tr><td>20:30</td> <td> Film </td></tr><tr><th>21:00</th><td>News</td></tr>"
            "</table>"
         << "20:30\tFilm\n21:00\tNews";
-    QTest::newRow("blocks inside cells keep the row on one line")
+    QTest::newRow("blocks other than tables inside cells keep the row on one line")
         << "<table><tr><td><div>20:30</div></td><td><p>Film</p><div>at nine</div></td></tr></table>"
         << "20:30\tFilm at nine";
+    // A listing laid out in a cell of the page's frame table: its rows are lines.
+    QTest::newRow("rows of a table nested in a cell start their own lines")
+        << "<table><tr><td>Menu</td><td><h2>PRO TV</h2><table>"
+           "<tr><td>20:00</td><td><div>Stiri</div></td></tr>"
+           "<tr><td>21:00</td><td>Film</td></tr></table>Sfarsit</td></tr></table>"
+        << "Menu\tPRO TV\n20:00\tStiri\n21:00\tFilm\nSfarsit";
+    QTest::newRow("tables nested two deep")
+        << "<table><tr><td><table><tr><td><table><tr><td>06:00</td><td>Stiri</td></tr>"
+           "<tr><td>07:00</td><td>Sport</td></tr></table></td></tr></table></td></tr></table>"
+        << "06:00\tStiri\n07:00\tSport";
+    QTest::newRow("the cell after a nested table")
+        << "<table><tr><td><table><tr><td>a</td></tr><tr><td>b</td></tr></table></td>"
+           "<td>c</td></tr><tr><td>d</td></tr></table>"
+        << "a\nb\n\tc\nd";
     QTest::newRow("spaces before a block on the next line are dropped")
         << "<div>one </div>\n  <div>  two</div>"
         << "one\ntwo";

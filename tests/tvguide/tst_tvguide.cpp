@@ -205,7 +205,7 @@ void TvGuideTest::dayListAroundToday() {
     guide->RefreshZile();
     QCOMPARE(tvStore->days().entries(), entries);
     QCOMPARE(tvStore->days().selected(), 2);
-    QCOMPARE(tvStore->GetFileDate2(), DayFile::nameOfEntry(entries[2]));
+    QCOMPARE(tvStore->GetFileDate2(), QString(entries[2]).remove(u'/'));
 }
 
 void TvGuideTest::arrowsWrapAround() {

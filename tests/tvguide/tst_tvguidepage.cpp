@@ -68,6 +68,10 @@ private Q_SLOTS:
     void doubleClickOpensTheReminder();
     void channelDialogMovesAndRefills();
     void channelDialogDragReorders();
+    void channelDialogSelectsNothingAfterAMove();
+    void channelDialogShowsTheNamesWhole();
+    void nothingStoredIsSaid_data();
+    void nothingStoredIsSaid();
     void hideTvGuideHidesTheTab();
     void textsFollowTheLanguage();
     void exitWritesTheChannelListsAndTheSelection();
@@ -416,6 +420,121 @@ void TvGuidePageTest::channelDialogDragReorders() {
     QVERIFY(!dialog->isVisible());
     QCOMPARE(channels->itemText(0), QStringLiteral("HBO"));
     QCOMPARE(channels->currentText(), QStringLiteral("TVR 1"));
+}
+
+void TvGuidePageTest::channelDialogSelectsNothingAfterAMove() {
+    showWindow();
+    QTest::mouseClick(page()->button("Button21"), Qt::LeftButton);
+    auto* dialog = window->findChild<ChannelSelectionDialog*>();
+    QListWidget* available = dialog->availableList();
+    QListWidget* active = dialog->activeList();
+    auto* moveOut = dialog->findChild<QPushButton*>(QStringLiteral("Button31"));
+    auto* moveIn = dialog->findChild<QPushButton*>(QStringLiteral("Button30"));
+
+    // "TVR 1", chosen with a click, goes back; a second press has nothing chosen to move.
+    QTest::mouseClick(active->viewport(), Qt::LeftButton, {},
+                      active->visualItemRect(active->item(0)).center());
+    QCOMPARE(active->selectedItems().size(), 1);
+    QTest::mouseClick(moveOut, Qt::LeftButton);
+    QCOMPARE(feature().store().channels().active, (QStringList{"HBO", "PRO TV"}));
+    QVERIFY(active->selectedItems().isEmpty());
+    QVERIFY(available->selectedItems().isEmpty());
+    QTest::mouseClick(moveOut, Qt::LeftButton);
+    QCOMPARE(feature().store().channels().active, (QStringList{"HBO", "PRO TV"}));
+
+    // The same the other way.
+    QTest::mouseClick(available->viewport(), Qt::LeftButton, {},
+                      available->visualItemRect(available->item(0)).center());
+    QTest::mouseClick(moveIn, Qt::LeftButton);
+    QCOMPARE(feature().store().channels().active, (QStringList{"Acasa", "HBO", "PRO TV"}));
+    QVERIFY(active->selectedItems().isEmpty());
+    QVERIFY(available->selectedItems().isEmpty());
+    QTest::mouseClick(moveIn, Qt::LeftButton);
+    QCOMPARE(feature().store().channels().active.size(), 3);
+
+    // A double click moves the name clicked, and then nothing is chosen either.
+    doubleClickRow(active, 1);
+    QCOMPARE(feature().store().channels().active, (QStringList{"Acasa", "PRO TV"}));
+    QVERIFY(active->selectedItems().isEmpty());
+    QTest::mouseClick(moveOut, Qt::LeftButton);
+    QCOMPARE(feature().store().channels().active, (QStringList{"Acasa", "PRO TV"}));
+}
+
+void TvGuidePageTest::channelDialogShowsTheNamesWhole() {
+    showWindow();
+    QTest::mouseClick(page()->button("Button21"), Qt::LeftButton);
+    auto* dialog = window->findChild<ChannelSelectionDialog*>();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const auto showsEveryNameWhole = [](QListWidget* list) {
+        QApplication::processEvents();
+        const int room = list->viewport()->width();
+        for (int row = 0; row < list->count(); ++row) {
+            const QString name = list->item(row)->text();
+            if (list->fontMetrics().horizontalAdvance(name) > room) {
+                qWarning("%s is wider than its list", qPrintable(name));
+                return false;
+            }
+        }
+        return !list->horizontalScrollBar()->isVisible();
+    };
+    QVERIFY(showsEveryNameWhole(dialog->availableList()));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton);
+    QCOMPARE(dialog->activeList()->count(), 64);
+    QVERIFY(showsEveryNameWhole(dialog->activeList()));
+    // The dialog still fits on the screen.
+    QVERIFY(dialog->screen()->availableGeometry().width() >= dialog->frameGeometry().width());
+}
+
+void TvGuidePageTest::nothingStoredIsSaid_data() {
+    QTest::addColumn<bool>("search");
+    QTest::addColumn<bool>("channels");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("Now on TV") << false << true << 0
+                               << "No TV listing is stored for %1. Download one with \"Update "
+                                  "Channel\" (the selected channel) or \"Update All Channels\".";
+    QTest::newRow("Now on TV in Romanian")
+        << false << true << 1
+        << "Nu este salvat niciun program TV pentru %1. Descarcati-l cu \"Actualizeaza canalul\" "
+           "(canalul ales) sau \"Update All Channels\".";
+    QTest::newRow("Search") << true << true << 0
+                            << "No TV listing is stored for %1. Download one with \"Update "
+                               "Channel\" (the selected channel) or \"Update All Channels\".";
+    QTest::newRow("no channel active")
+        << false << false << 0
+        << "No TV channel is active. Choose your channels with \"Settings\", then download "
+           "their listings with \"Update All Channels\".";
+    QTest::newRow("no channel active, in Romanian")
+        << true << false << 1
+        << "Nu este activ niciun canal TV. Alegeti canalele cu \"Setari\", apoi descarcati "
+           "programul lor cu \"Update All Channels\".";
+}
+
+void TvGuidePageTest::nothingStoredIsSaid() {
+    QFETCH(bool, search);
+    QFETCH(bool, channels);
+    QFETCH(int, language);
+    QFETCH(QString, said);
+    QVERIFY(QDir(channelsFolder()).removeRecursively());
+    if (channels) writeChannelLists(activeChannels);
+    fixture->presetOptions({{QStringLiteral("radiogroup1"), language}});
+    showWindow();
+    QVERIFY(viewLines().isEmpty());
+    if (search) {
+        QTimer::singleShot(0, this, [] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+            QTest::keyClicks(edit, QStringLiteral("Film"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        QTest::mouseClick(page()->button("Button28"), Qt::LeftButton);
+    } else {
+        QTest::mouseClick(page()->button("Button4"), Qt::LeftButton);
+    }
+    QVERIFY(viewLines().isEmpty());
+    const QString today = control<QComboBox>("ComboBox2")->itemText(2);
+    QCOMPARE(window->statusBar()->currentMessage(), said.arg(today));
 }
 
 void TvGuidePageTest::hideTvGuideHidesTheTab() {

@@ -12,6 +12,7 @@
 #include "tvguide/ListingDownload.h"
 #include "tvguide/ReminderDialog.h"
 #include "tvguide/ReminderForm.h"
+#include "tvguide/ReminderRows.h"
 #include "tvguide/ShowReminders.h"
 #include "tvguide/TvDownloadFeature.h"
 #include "tvguide/TvGuide.h"
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void cleanup();
 
     void updateChannelWritesTheDayFile();
+    void listingInALayoutTableWritesTheDayFile();
     void dialogProposesTitleAndStartTime();
     void remindersSurviveAnAllChannelRun();
     void reminderFiresFromTheDayFileOnce();
@@ -51,6 +53,10 @@ private Q_SLOTS:
     void lineMissingFromTheTableStoresNothing();
     void smsBoxPreparesAScheduledTask();
     void dialogWidgetEditsTheReminder();
+    void reminderGoesToTheListingItWasOpenedFor_data();
+    void reminderGoesToTheListingItWasOpenedFor();
+    void smsTimeOfTheReminder_data();
+    void smsTimeOfTheReminder();
     void unreachablePortalIsReported_data();
     void unreachablePortalIsReported();
 
@@ -113,6 +119,35 @@ void TvGuideUpdatesTest::updateChannelWritesTheDayFile() {
     QCOMPARE(guide->lines(), TvListingPortal::expectedLines("1", "3"));
     QVERIFY(QFile::exists(fixture->home.filePath("channels/HBO/" + store->GetFileDate() + ".xml")));
     QCOMPARE(store->LoadXML(), TvListingPortal::expectedLines("1", "3"));
+}
+
+// Many listing pages lay their listing table out in a cell of a frame table.
+void TvGuideUpdatesTest::listingInALayoutTableWritesTheDayFile() {
+    QFile page(QStringLiteral(CORVEX_TEST_DATA "/tvguide/nested-listing.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QByteArray html = page.readAll();
+    LocalHttpServer site;
+    QVERIFY(site.start());
+    site.route(QStringLiteral("/pls/tv/tv.prog"),
+               [&html](const HttpRequest&) { return HttpResponse::html(html); });
+    fixture->options().setValue(QStringLiteral("tvsite"), site.baseUrl().toString());
+
+    download();
+    const QStringList expected{QStringLiteral("Programul TV de azi"),
+                               QStringLiteral(" "),
+                               QStringLiteral("06:00   \tStirile dimine\u021Bii"),
+                               QStringLiteral("09:30   \tFilm: Drumul spre cas\u0103"),
+                               QStringLiteral("13:05   \tSerial"),
+                               QStringLiteral("20:00   \t\u0218tirile PRO TV"),
+                               QStringLiteral("23:45   \tFilm de noapte")};
+    QCOMPARE(guide->lines(), expected);
+    QCOMPARE(site.requestsFor(QStringLiteral("/pls/tv/tv.prog")).size(), 1);
+    QCOMPARE(fixture->core->status.currentText(), QStringLiteral("Data received..."));
+    QVERIFY(QFile::exists(store->selectedDayFilePath()));
+    QCOMPARE(store->selectedDayFilePath(),
+             fixture->home.filePath("channels/PRO TV/" + store->GetFileDate() + ".xml"));
+    QCOMPARE(store->LoadXML(), expected);
+    QVERIFY(fixture->prompt.messages.isEmpty());
 }
 
 void TvGuideUpdatesTest::dialogProposesTitleAndStartTime() {
@@ -272,6 +307,135 @@ void TvGuideUpdatesTest::dialogWidgetEditsTheReminder() {
     QTest::mouseClick(dialog.findChild<QPushButton*>("Button2"), Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(readAll(store->selectedDayFilePath()), before);
+}
+
+void TvGuideUpdatesTest::reminderGoesToTheListingItWasOpenedFor_data() {
+    QTest::addColumn<bool>("hboHasTheShow");
+    QTest::addColumn<bool>("downloadsMeanwhile");
+    QTest::addColumn<bool>("showDroppedMeanwhile");
+    QTest::newRow("the same show on the channel shown at OK") << true << false << false;
+    QTest::newRow("a show only the first channel has") << false << false << false;
+    QTest::newRow("both channels downloaded again meanwhile") << false << true << false;
+    QTest::newRow("the same show, the first channel downloaded again") << true << true << false;
+    QTest::newRow("the show gone from the listing downloaded again") << false << true << true;
+}
+
+// The dialog is not modal: the user may show another channel, or download, before OK.
+void TvGuideUpdatesTest::reminderGoesToTheListingItWasOpenedFor() {
+    QFETCH(bool, hboHasTheShow);
+    QFETCH(bool, downloadsMeanwhile);
+    QFETCH(bool, showDroppedMeanwhile);
+    download(); // PRO TV, today
+    const QString today = store->GetFileDate();
+    const QString proTvFile = store->selectedDayFilePath();
+    // HBO's listing holds the very same line as PRO TV's.
+    if (hboHasTheShow) QVERIFY(store->ProgramIncarcat(QStringLiteral("HBO"), today, proTvToday));
+    guide->ComboBox1Change(0);
+    QWidget window;
+    ReminderDialog dialog(
+        reminders->form(), [this] { return interfaceLanguage(fixture->options()); }, &window);
+    reminders->openFor(filmLine);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.findChild<QLineEdit*>("Edit1")->text(), QStringLiteral("20:30"));
+
+    guide->ComboBox1Change(1); // HBO
+    if (downloadsMeanwhile) {
+        // Its titles change: the film's line is no longer in PRO TV's listing.
+        if (showDroppedMeanwhile) portal->setPage("1", "7", TvListingPortal::PageKind::Latin10);
+        guide->ComboBox1Change(0);
+        download(); // PRO TV's file and the open table replaced
+        guide->ComboBox1Change(1);
+        if (!hboHasTheShow) download(); // HBO's page made the open table
+    }
+    QCOMPARE(store->selectedChannelName(), QStringLiteral("HBO"));
+    const QByteArray proTvBefore = readAll(proTvFile);
+    dialog.findChild<QCheckBox*>("CheckBox1")->setChecked(true);
+    dialog.findChild<QLineEdit*>("Edit4")->setText(QStringLiteral("Film on PRO TV"));
+    QTest::mouseClick(dialog.findChild<QPushButton*>("Button3"), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+
+    const auto hbo = store->listing("HBO", today);
+    if (hbo)
+        for (int line = 0; line < hbo->lines.size(); ++line)
+            QVERIFY(!hbo->hasReminder(line));
+    // The view still shows HBO, without a mark.
+    QVERIFY(!guide->lines().join(u'|').contains(u'@'));
+    reminders->reminders().start();
+    if (showDroppedMeanwhile) {
+        QCOMPARE(readAll(proTvFile), proTvBefore);
+        QVERIFY(reminders->reminders().reminders().isEmpty());
+        QCOMPARE(fixture->prompt.messages,
+                 QStringList{ReminderForm::rowGoneNotice(filmLine, proTvFile).english});
+        return;
+    }
+    const auto proTv = store->listing("PRO TV", today);
+    QVERIFY(proTv);
+    QVERIFY(proTv->hasReminder(int(proTv->lines.indexOf(filmLine))));
+    QCOMPARE(reminders->reminders().reminders().size(), 1);
+    QCOMPARE(reminders->reminders().reminders().first().message, QStringLiteral("Film on PRO TV"));
+    QVERIFY(fixture->prompt.messages.isEmpty());
+    // Back on PRO TV the show carries its mark.
+    guide->ComboBox1Change(0);
+    QVERIFY(guide->lines().contains("@" + filmLine));
+}
+
+void TvGuideUpdatesTest::smsTimeOfTheReminder_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QTime>("taskTime");
+    QTest::addColumn<int>("language");
+    const QTime none;
+    QTest::newRow("hours and minutes") << "20:30" << QTime(20, 30) << 0;
+    QTest::newRow("a one-digit hour") << "9:05" << QTime(9, 5) << 0;
+    QTest::newRow("spaces around") << " 7:45 " << QTime(7, 45) << 0;
+    QTest::newRow("midnight") << "00:00" << QTime(0, 0) << 0;
+    QTest::newRow("a dot between") << "21.15" << none << 0;
+    QTest::newRow("a dot between, in Romanian") << "21.15" << none << 1;
+    QTest::newRow("empty") << "" << none << 0;
+    QTest::newRow("no such hour") << "25:00" << none << 0;
+    QTest::newRow("no such minute") << "12:60" << none << 1;
+    QTest::newRow("a one-digit minute") << "9:5" << none << 0;
+    QTest::newRow("with seconds") << "09:05:00" << none << 0;
+    QTest::newRow("words") << "tonight" << none << 0;
+}
+
+// A time that does not read prepares no task (a task at 00:00 today would be passed at once,
+// and sent at the next check when passed tasks run without asking).
+void TvGuideUpdatesTest::smsTimeOfTheReminder() {
+    QFETCH(QString, typed);
+    QFETCH(QTime, taskTime);
+    QFETCH(int, language);
+    fixture->options().setValue(QStringLiteral("radiogroup1"), language);
+    download();
+    store->LoadXML();
+    QWidget window;
+    ReminderDialog dialog(
+        reminders->form(), [this] { return interfaceLanguage(fixture->options()); }, &window);
+    reminders->openFor(filmLine);
+    TaskEditor& editor = fixture->core->scheduler->editor();
+    dialog.findChild<QCheckBox*>("CheckBox1")->setChecked(true);
+    dialog.findChild<QLineEdit*>("Edit1")->setText(typed);
+    auto* sms = dialog.findChild<QCheckBox*>("CheckBox2");
+    sms->click();
+    if (taskTime.isValid()) {
+        QVERIFY(editor.isShown());
+        QCOMPARE(editor.dateTime().time(), taskTime);
+        QCOMPARE(editor.dateTime().date(), fixture->clock.now().date());
+        QVERIFY(sms->isChecked());
+        QVERIFY(fixture->prompt.messages.isEmpty());
+    } else {
+        QVERIFY(!editor.isShown());
+        QVERIFY(!sms->isChecked());
+        QCOMPARE(fixture->prompt.messages,
+                 QStringList{ReminderForm::unreadableTimeNotice(typed).in(Language(language))});
+        QVERIFY(!QFile::exists(fixture->home.filePath(QStringLiteral("0000_1.txt"))));
+    }
+    // OK stores the time as the minute check writes it.
+    QTest::mouseClick(dialog.findChild<QPushButton*>("Button3"), Qt::LeftButton);
+    const auto stored = store->listing("PRO TV", store->GetFileDate());
+    const auto row = ReminderRows::rowOf(stored->table, filmLine);
+    QVERIFY(row);
+    QCOMPARE(ReminderRows::fromRow(stored->table.rows.at(*row)).time,
+             taskTime.isValid() ? taskTime.toString(QStringLiteral("HH:mm")) : typed);
 }
 
 void TvGuideUpdatesTest::unreachablePortalIsReported_data() {

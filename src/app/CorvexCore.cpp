@@ -79,7 +79,7 @@ ProgramShell::Hooks CorvexCore::shellHooks() {
     ProgramShell::Hooks hooks;
     hooks.readSettings = [this] { readSettings(); };
     hooks.rememberUser = [this] { return rememberUser(); };
-    hooks.saveAll = [this] { return saveSettings(); };
+    hooks.saveAll = [this](ProgramShell::Hooks::SaveRun) { return saveSettings(); };
     return hooks;
 }
 

@@ -241,7 +241,8 @@ bool ProgramShell::runExitSequence(ExitKind kind) {
     }
     services.trace.add(QStringLiteral("Corvex is shutting down..."));
     if (!hooks.temporaryImportInForce()) {
-        if (loaded && !hooks.saveAll()) {
+        if (loaded && !hooks.saveAll(asked ? Hooks::SaveRun::StopAtFirstRefusal
+                                           : Hooks::SaveRun::EveryFile)) {
             if (asked) return false;
             complete = false;
         }

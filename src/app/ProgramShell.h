@@ -38,8 +38,11 @@ public:
         std::function<bool()> rememberUser = [] { return true; };
         std::function<bool()> temporaryImportInForce = [] { return false; };
         // Writes the settings, the schedule, the channel lists and the exchange table; false
-        // (after telling the user) when the system refused a write.
-        std::function<bool()> saveAll = [] { return true; };
+        // (after telling the user) when the system refused a write. Asked by the user, the
+        // writes stop at the first refusal, so the user can mend it and try again; at a
+        // session's end every file that can be written is.
+        enum class SaveRun { StopAtFirstRefusal, EveryFile };
+        std::function<bool(SaveRun)> saveAll = [](SaveRun) { return true; };
         std::function<bool()> updateWaiting = [] { return false; };
         std::function<void()> launchUpdate = [] {};
     };

@@ -14,8 +14,10 @@ RatesFeature::RatesFeature(CorvexCore& core)
     ProgramShell::Hooks& hooks = core.shell->featureHooks();
     hooks.loadExchangeTable = [this] { exchangeRates->loadToday(); };
     // The exchange table is written after the settings and the other features' files.
-    hooks.saveAll = [this, saveBefore = hooks.saveAll] {
-        return saveBefore() && exchangeRates->saveAtExit();
+    hooks.saveAll = [this, saveBefore = hooks.saveAll](ProgramShell::Hooks::SaveRun run) {
+        const bool before = saveBefore(run);
+        if (!before && run == ProgramShell::Hooks::SaveRun::StopAtFirstRefusal) return false;
+        return exchangeRates->saveAtExit() && before;
     };
 }
 

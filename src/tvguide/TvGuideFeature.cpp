@@ -33,10 +33,12 @@ TvGuideFeature::TvGuideFeature(CorvexCore& core)
     };
     // The channel lists are written after the settings, which keep the selected channel. A
     // run without channels keeps the one stored, for the day the channels come back.
-    hooks.saveAll = [this, &core, saveBefore = hooks.saveAll] {
+    hooks.saveAll = [this, &core, saveBefore = hooks.saveAll](ProgramShell::Hooks::SaveRun run) {
         if (tvStore->selectedChannel() >= 0)
             core.options.setValue(channelKey, tvStore->selectedChannel());
-        return saveBefore() && tvStore->saveChannelLists();
+        const bool before = saveBefore(run);
+        if (!before && run == ProgramShell::Hooks::SaveRun::StopAtFirstRefusal) return false;
+        return tvStore->saveChannelLists() && before;
     };
 }
 

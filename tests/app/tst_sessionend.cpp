@@ -130,6 +130,7 @@ void SessionEndTest::writeThatFailsDoesNotStopTheEnd_data() {
     QTest::newRow("exchange made a plain file") << "exchange";
     QTest::newRow("read-only program folder") << "read-only";
     QTest::newRow("file-size limit") << "file size";
+    QTest::newRow("settings file made a folder") << "settings";
 }
 
 // SIGTERM runs the exit sequence without its question; what cannot be written is named on
@@ -168,6 +169,9 @@ void SessionEndTest::writeThatFailsDoesNotStopTheEnd() {
         QVERIFY(QDir(place.home.path())
                     .rename(QStringLiteral("exchange"), QStringLiteral("exchange.moved")));
         writeFile(place.file(QStringLiteral("exchange")), "a plain file");
+    } else if (way == "settings") {
+        QVERIFY(QFile::remove(settingsPath) && QDir().mkdir(settingsPath));
+        QVERIFY(QFile::remove(exchangeTable));
     }
     ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
     QVERIFY(run.waitForFinished(20000));
@@ -187,6 +191,9 @@ void SessionEndTest::writeThatFailsDoesNotStopTheEnd() {
         const QByteArray trace = contentOf(place.file(QStringLiteral("dev.txt")));
         QVERIFY(trace.contains("session terminated, over and out!"));
         QVERIFY(trace.contains("not saved at exit: The file " + exchangeTable.toUtf8()));
+    } else if (way == "settings") {
+        // The files after the settings are still written.
+        QVERIFY(QFileInfo(exchangeTable).isFile());
     } else if (way == "read-only") {
         QCOMPARE(contentOf(settingsPath), settingsBefore);
     } else {

@@ -571,7 +571,8 @@ void TvGuidePageTest::exitWritesTheChannelListsAndTheSelection() {
     showWindow();
     feature().guide().ComboBox1Change(2);
     feature().store().channels().active.move(0, 1);
-    QVERIFY(fixture->core->shell->featureHooks().saveAll());
+    QVERIFY(fixture->core->shell->featureHooks().saveAll(
+        ProgramShell::Hooks::SaveRun::StopAtFirstRefusal));
     QFile active(QDir(channelsFolder()).filePath(QStringLiteral("channels2.rtg")));
     QVERIFY(active.open(QIODevice::ReadOnly));
     QCOMPARE(active.readAll(), QByteArray("HBO\r\nTVR 1\r\nPRO TV\r\n"));
@@ -584,7 +585,8 @@ void TvGuidePageTest::exitWithoutChannelsKeepsTheStoredSelection() {
     writeChannelLists({});
     showWindow();
     QCOMPARE(feature().store().selectedChannel(), -1);
-    QVERIFY(fixture->core->shell->featureHooks().saveAll());
+    QVERIFY(fixture->core->shell->featureHooks().saveAll(
+        ProgramShell::Hooks::SaveRun::StopAtFirstRefusal));
     QCOMPARE(IniDocument::load(SettingsStore::path())
                  .readInt(QStringLiteral("TV"), QStringLiteral("combobox1"), -1),
              1);

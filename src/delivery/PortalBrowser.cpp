@@ -28,13 +28,6 @@ qint64 residentKilobytes(qint64 pid) {
     return 0;
 }
 
-QStringList moduleCandidates() {
-    if (!modulePathOverride.isEmpty()) return {modulePathOverride};
-    const QDir programFolder(QCoreApplication::applicationDirPath());
-    return {programFolder.filePath(moduleName),
-            programFolder.filePath(QStringLiteral("../lib/corvex/") + moduleName)};
-}
-
 } // namespace
 
 void PortalBrowser::prepareBeforeApplication() {
@@ -46,18 +39,29 @@ void PortalBrowser::setModulePath(const QString& path) {
     modulePathOverride = path;
 }
 
+QStringList PortalBrowser::moduleCandidates(const QString& programFolder) {
+    if (!modulePathOverride.isEmpty()) return {modulePathOverride};
+    const QDir folder(programFolder);
+    return {folder.filePath(moduleName),
+            folder.filePath(QStringLiteral("../lib/corvex/") + moduleName)};
+}
+
+// The first candidate that is there: a build run from its own folder uses its own module, even
+// with another version of Corvex installed.
+QString PortalBrowser::findModule(const QString& programFolder, QString& error) {
+    const QStringList candidates = moduleCandidates(programFolder);
+    for (const QString& candidate : candidates)
+        if (QFileInfo(candidate).isFile()) return candidate;
+    error = QStringLiteral("%1 was not found").arg(candidates.join(QStringLiteral(", ")));
+    return {};
+}
+
 std::unique_ptr<PortalBrowser> PortalBrowser::open(QString& error) {
     // Loaded once and never unloaded: Chromium cannot be.
     static CreatePortal create = nullptr;
     if (!create) {
-        const QStringList candidates = moduleCandidates();
-        QString path;
-        for (const QString& candidate : candidates)
-            if (QFileInfo(candidate).isFile()) path = candidate;
-        if (path.isEmpty()) {
-            error = QStringLiteral("%1 was not found").arg(candidates.join(QStringLiteral(", ")));
-            return nullptr;
-        }
+        const QString path = findModule(QCoreApplication::applicationDirPath(), error);
+        if (path.isEmpty()) return nullptr;
         auto* library = new QLibrary(path);
         create = reinterpret_cast<CreatePortal>(library->resolve("corvex_create_web_portal"));
         if (!create) {

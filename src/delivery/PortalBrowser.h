@@ -32,6 +32,11 @@ public:
     // Where the module lies when it is not beside the program (builds that run from their
     // own folder, tests).
     static void setModulePath(const QString& path);
+    // Where the module is looked for, in this order: beside the program, then where an
+    // installation puts it (../lib/corvex).
+    static QStringList moduleCandidates(const QString& programFolder);
+    // The first candidate that exists; empty, with the reason in `error`, when none does.
+    static QString findModule(const QString& programFolder, QString& error);
     // Loads the module and makes the page; null, with the reason in `error`, when it cannot.
     static std::unique_ptr<PortalBrowser> open(QString& error);
 

@@ -38,7 +38,7 @@ bool ZappSession::openBrowser() {
     QString error;
     browser = services.openBrowser(error);
     if (!browser) {
-        Q_EMIT failed(ZappTexts::browserUnavailable(error));
+        fail(ZappTexts::browserUnavailable(error));
         return false;
     }
     connect(browser.get(), &PortalBrowser::loadStarted, this, &ZappSession::pageStarted);
@@ -204,9 +204,10 @@ void ZappSession::partSentNow() {
     Q_EMIT partSent();
 }
 
+// The send funnel says on the status line that the message was not sent, as for every road,
+// and shows why.
 void ZappSession::fail(const TextPair& error) {
     endSession();
-    services.status.show(error);
     Q_EMIT failed(error);
 }
 

@@ -37,6 +37,11 @@ public:
     static QStringList moduleCandidates(const QString& programFolder);
     // The first candidate that exists; empty, with the reason in `error`, when none does.
     static QString findModule(const QString& programFolder, QString& error);
+    // Where the browser's own diagnostics go (its set-up, its graphics, the pages' console
+    // messages), one line at a time on the main thread; with no sink they go nowhere.
+    // Chromium's own log lines (stderr) stay on when `chromiumLog` holds as the first page is
+    // made; otherwise only fatal ones are written.
+    static void setDiagnostics(std::function<void(const QString&)> sink, bool chromiumLog = false);
     // Loads the module and makes the page; null, with the reason in `error`, when it cannot.
     static std::unique_ptr<PortalBrowser> open(QString& error);
 

@@ -22,7 +22,10 @@ ZappSession::ZappSession(Services services, QObject* parent)
     : ZappRoad(parent)
     , services(std::move(services)) {}
 
-ZappSession::~ZappSession() = default;
+// The browser's last words, as it goes, reach nobody.
+ZappSession::~ZappSession() {
+    PortalBrowser::setDiagnostics(nullptr);
+}
 
 QUrl ZappSession::portal() const {
     const QUrl configured = SiteAddress::base(services.site());
@@ -35,6 +38,12 @@ QString ZappSession::hostName() const {
 
 bool ZappSession::openBrowser() {
     if (browser) return true;
+    // The browser's own reports belong in the developer trace, not among the program's.
+    PortalBrowser::setDiagnostics(
+        [this](const QString& line) {
+            if (services.trace.isDebugging()) services.trace.add(line);
+        },
+        services.trace.isDebugging());
     QString error;
     browser = services.openBrowser(error);
     if (!browser) {

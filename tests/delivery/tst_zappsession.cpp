@@ -60,6 +60,7 @@ private Q_SLOTS:
     void pagesOfOtherHostsGetNothing();
     void unwritableLogStillCompletes();
     void scheduledTaskGoesThroughThePortal();
+    void commandLineSendClosesTheProgram_data();
     void commandLineSendClosesTheProgram();
     void theModuleBesideTheProgramWins();
 
@@ -472,7 +473,16 @@ void ZappSessionTest::scheduledTaskGoesThroughThePortal() {
     QCOMPARE(logLines(*fixture), QStringList{"Message: From the scheduler"});
 }
 
+// The browser's own diagnostics (its set-up, its graphics) never reach stderr, where the
+// program's "corvex: " reports go; in debugging mode they are in dev.txt.
+void ZappSessionTest::commandLineSendClosesTheProgram_data() {
+    QTest::addColumn<bool>("debugging");
+    QTest::newRow("plain") << false;
+    QTest::newRow("debugging mode") << true;
+}
+
 void ZappSessionTest::commandLineSendClosesTheProgram() {
+    QFETCH(bool, debugging);
     portal = std::make_unique<TestPortal>(user, password);
     QVERIFY(portal->start());
     QTemporaryDir home;
@@ -481,6 +491,7 @@ void ZappSessionTest::commandLineSendClosesTheProgram() {
     settings.writeBool(options, QStringLiteral("checkbox12"), false); // no exit question
     settings.writeBool(options, QStringLiteral("checkbox14"), false); // no update check
     settings.writeBool(options, QStringLiteral("checkbox1"), true);
+    settings.writeBool(options, QStringLiteral("bug"), debugging);
     settings.writeString(QStringLiteral("Network"), QStringLiteral("zappsite"),
                          portal->baseUrl().toString());
     settings.writeBool(options, QStringLiteral("enhsec"), true); // under the drive key
@@ -499,6 +510,13 @@ void ZappSessionTest::commandLineSendClosesTheProgram() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CORVEX_HOME"), home.path());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // A runtime folder of its own: Qt's warning about a missing one is no browser's.
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
     run.setProcessEnvironment(environment);
     run.setWorkingDirectory(home.path());
     run.start(QStringLiteral(CORVEX_BINARY), {"-z", recipient, "msg.txt"});
@@ -513,6 +531,12 @@ void ZappSessionTest::commandLineSendClosesTheProgram() {
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 0);
     QCOMPARE(portal->messagesSent(), QStringList{"123456|From the command line "});
+    const QString errors = QString::fromLocal8Bit(run.readAllStandardError());
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    QFile trace(home.filePath(QStringLiteral("dev.txt")));
+    const QString traced =
+        trace.open(QIODevice::ReadOnly) ? QString::fromUtf8(trace.readAll()) : QString();
+    QCOMPARE(traced.contains(QLatin1String("\nbrowser ")), debugging);
 }
 
 // A build run from its own folder uses its own browser module, also where an installed Corvex

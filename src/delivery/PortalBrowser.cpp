@@ -31,8 +31,10 @@ qint64 residentKilobytes(qint64 pid) {
 
 // The browser's diagnostics: Qt WebEngine reports its set-up, its graphics and the pages'
 // console through Qt's messages, partly under its own categories, partly under the default
-// one while the program calls into it; Chromium itself writes to stderr. None of it is the
-// program's to show the user: it goes to the sink (the developer trace) or nowhere.
+// one, while the program calls into it or from Chromium's own threads; Chromium itself writes
+// to stderr. None of it is the program's to show the user: it goes to the sink (the developer
+// trace) or nowhere. The program does its own work on the main thread, and Qt's helper
+// threads report under categories of their own.
 std::function<void(const QString&)> diagnosticsSink; // used on the main thread only
 bool chromiumLogWanted = false;
 QtMessageHandler programMessages = nullptr;
@@ -57,7 +59,9 @@ void deliverDiagnostics(const QStringList& lines) {
 void routeMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     const bool mainThread = onMainThread();
     const bool fromBrowser =
-        browserCategory(context.category) || (mainThread && browserCallDepth > 0);
+        browserCategory(context.category) ||
+        (mainThread ? browserCallDepth > 0
+                    : !context.category || qstrcmp(context.category, "default") == 0);
     if (!fromBrowser || type == QtFatalMsg) {
         programMessages(type, context, message);
         return;

@@ -45,8 +45,9 @@ private:
         }
         QTest::keyPress(box, Qt::Key_Return);
         QTimer::singleShot(0, this, [] {
-            if (QWidget* focused = QApplication::focusWidget())
-                QTest::keyRelease(focused, Qt::Key_Return);
+            // The window under the box gets the keyboard back first.
+            if (QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 2000))
+                QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
         });
     }
 

@@ -43,11 +43,16 @@ private:
             box->reject();
             return;
         }
+        const QPointer<QWidget> owner =
+            box->parentWidget() ? box->parentWidget()->window() : nullptr;
         QTest::keyPress(box, Qt::Key_Return);
-        QTimer::singleShot(0, this, [] {
-            // The window under the box gets the keyboard back first.
-            if (QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 2000))
-                QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
+        QTimer::singleShot(0, this, [owner] {
+            // As a window manager does, the window under the box becomes active again and gets
+            // the keyboard back.
+            if (owner) owner->activateWindow();
+            if (owner && QTest::qWaitForWindowActive(owner, 1000))
+                if (QWidget* focused = QApplication::focusWidget())
+                    QTest::keyRelease(focused, Qt::Key_Return);
         });
     }
 

@@ -132,8 +132,6 @@ std::unique_ptr<PortalBrowser> PortalBrowser::open(QString& error) {
     // Loaded once and never unloaded: Chromium cannot be.
     static CreatePortal create = nullptr;
     if (!create) {
-        if (!chromiumLogWanted) quietenChromium();
-        if (!programMessages) programMessages = qInstallMessageHandler(routeMessage);
         const QString path = findModule(QCoreApplication::applicationDirPath(), error);
         if (path.isEmpty()) return nullptr;
         auto* library = new QLibrary(path);
@@ -143,6 +141,9 @@ std::unique_ptr<PortalBrowser> PortalBrowser::open(QString& error) {
             delete library;
             return nullptr;
         }
+        // Before the first page starts Qt WebEngine.
+        if (!chromiumLogWanted) quietenChromium();
+        programMessages = qInstallMessageHandler(routeMessage);
     }
     const BrowserCall call;
     return std::unique_ptr<PortalBrowser>(new PortalBrowser(create(nullptr)));

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLibrary>
+#include <QThread>
 #include <QTimer>
 #include <unistd.h>
 
@@ -28,14 +29,78 @@ qint64 residentKilobytes(qint64 pid) {
     return 0;
 }
 
-QStringList moduleCandidates() {
-    if (!modulePathOverride.isEmpty()) return {modulePathOverride};
-    const QDir programFolder(QCoreApplication::applicationDirPath());
-    return {programFolder.filePath(moduleName),
-            programFolder.filePath(QStringLiteral("../lib/corvex/") + moduleName)};
+// The browser's diagnostics: Qt WebEngine reports its set-up, its graphics and the pages'
+// console through Qt's messages, partly under its own categories, partly under the default
+// one, while the program calls into it or from Chromium's own threads; Chromium itself writes
+// to stderr. None of it is the program's to show the user: it goes to the sink (the developer
+// trace) or nowhere. The program does its own work on the main thread, and Qt's helper
+// threads report under categories of their own.
+std::function<void(const QString&)> diagnosticsSink; // used on the main thread only
+bool chromiumLogWanted = false;
+QtMessageHandler programMessages = nullptr;
+int browserCallDepth = 0; // calls into the module under way on the main thread
+
+bool onMainThread() {
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
 }
 
+bool browserCategory(const char* category) {
+    const QLatin1StringView name(category ? category : "");
+    return name.startsWith(QLatin1StringView("qt.webengine")) || name == QLatin1StringView("js");
+}
+
+void deliverDiagnostics(const QStringList& lines) {
+    if (!diagnosticsSink) return;
+    for (const QString& line : lines)
+        diagnosticsSink(line);
+}
+
+void routeMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const bool mainThread = onMainThread();
+    const bool fromBrowser =
+        browserCategory(context.category) ||
+        (mainThread ? browserCallDepth > 0
+                    : !context.category || qstrcmp(context.category, "default") == 0);
+    if (!fromBrowser || type == QtFatalMsg) {
+        programMessages(type, context, message);
+        return;
+    }
+    QStringList lines;
+    const QString category = QLatin1StringView(context.category ? context.category : "default");
+    for (const QString& line : message.split(u'\n', Qt::SkipEmptyParts))
+        if (!line.trimmed().isEmpty())
+            lines.append(QStringLiteral("browser %1: %2").arg(category, line.trimmed()));
+    if (mainThread)
+        deliverDiagnostics(lines);
+    else if (QCoreApplication* application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            application, [lines] { deliverDiagnostics(lines); }, Qt::QueuedConnection);
+}
+
+// Chromium's own log lines: only its fatal ones outside debugging mode. Read when Qt WebEngine
+// starts, on the first page.
+void quietenChromium() {
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    // Flags given by the user come last and win.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.prepend("--log-level=3 ").trimmed());
+}
+
+// Messages raised while the program is inside a call into the module are the browser's.
+class BrowserCall {
+public:
+    BrowserCall() { ++browserCallDepth; }
+    ~BrowserCall() { --browserCallDepth; }
+    BrowserCall(const BrowserCall&) = delete;
+    BrowserCall& operator=(const BrowserCall&) = delete;
+};
+
 } // namespace
+
+void PortalBrowser::setDiagnostics(std::function<void(const QString&)> sink, bool chromiumLog) {
+    diagnosticsSink = std::move(sink);
+    chromiumLogWanted = chromiumLog;
+}
 
 void PortalBrowser::prepareBeforeApplication() {
     if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -46,18 +111,29 @@ void PortalBrowser::setModulePath(const QString& path) {
     modulePathOverride = path;
 }
 
+QStringList PortalBrowser::moduleCandidates(const QString& programFolder) {
+    if (!modulePathOverride.isEmpty()) return {modulePathOverride};
+    const QDir folder(programFolder);
+    return {folder.filePath(moduleName),
+            folder.filePath(QStringLiteral("../lib/corvex/") + moduleName)};
+}
+
+// The first candidate that is there: a build run from its own folder uses its own module, even
+// with another version of Corvex installed.
+QString PortalBrowser::findModule(const QString& programFolder, QString& error) {
+    const QStringList candidates = moduleCandidates(programFolder);
+    for (const QString& candidate : candidates)
+        if (QFileInfo(candidate).isFile()) return candidate;
+    error = QStringLiteral("%1 was not found").arg(candidates.join(QStringLiteral(", ")));
+    return {};
+}
+
 std::unique_ptr<PortalBrowser> PortalBrowser::open(QString& error) {
     // Loaded once and never unloaded: Chromium cannot be.
     static CreatePortal create = nullptr;
     if (!create) {
-        const QStringList candidates = moduleCandidates();
-        QString path;
-        for (const QString& candidate : candidates)
-            if (QFileInfo(candidate).isFile()) path = candidate;
-        if (path.isEmpty()) {
-            error = QStringLiteral("%1 was not found").arg(candidates.join(QStringLiteral(", ")));
-            return nullptr;
-        }
+        const QString path = findModule(QCoreApplication::applicationDirPath(), error);
+        if (path.isEmpty()) return nullptr;
         auto* library = new QLibrary(path);
         create = reinterpret_cast<CreatePortal>(library->resolve("corvex_create_web_portal"));
         if (!create) {
@@ -65,7 +141,11 @@ std::unique_ptr<PortalBrowser> PortalBrowser::open(QString& error) {
             delete library;
             return nullptr;
         }
+        // Before the first page starts Qt WebEngine.
+        if (!chromiumLogWanted) quietenChromium();
+        programMessages = qInstallMessageHandler(routeMessage);
     }
+    const BrowserCall call;
     return std::unique_ptr<PortalBrowser>(new PortalBrowser(create(nullptr)));
 }
 
@@ -87,20 +167,24 @@ PortalBrowser::PortalBrowser(QObject* portal)
 // The page goes while this object is whole: answers it gives as it goes reach nobody.
 PortalBrowser::~PortalBrowser() {
     disconnect(portal, nullptr, this, nullptr);
+    const BrowserCall call;
     delete portal;
 }
 
 void PortalBrowser::navigate(const QUrl& url) {
+    const BrowserCall call;
     QMetaObject::invokeMethod(portal, "navigate", Q_ARG(QUrl, url));
 }
 
 QUrl PortalBrowser::url() const {
     QUrl url;
+    const BrowserCall call;
     QMetaObject::invokeMethod(portal, "currentUrl", Q_RETURN_ARG(QUrl, url));
     return url;
 }
 
 void PortalBrowser::stop() {
+    const BrowserCall call;
     QMetaObject::invokeMethod(portal, "stop");
 }
 
@@ -112,10 +196,12 @@ void PortalBrowser::call(const QString& function, const QJsonObject& argument,
         QStringLiteral("(%1)(%2)")
             .arg(function,
                  QString::fromUtf8(QJsonDocument(argument).toJson(QJsonDocument::Compact)));
+    const BrowserCall call;
     QMetaObject::invokeMethod(portal, "runScript", Q_ARG(QString, script), Q_ARG(int, id));
 }
 
 void PortalBrowser::addDocumentScript(const QString& script) {
+    const BrowserCall call;
     QMetaObject::invokeMethod(portal, "addDocumentScript", Q_ARG(QString, script));
 }
 
@@ -131,6 +217,7 @@ void PortalBrowser::watchMemory(qint64 limitKilobytes) {
 // parses it, nor what its scripts make: the renderer's memory shows both.
 void PortalBrowser::sampleMemory() {
     qint64 pid = 0;
+    const BrowserCall call;
     QMetaObject::invokeMethod(portal, "rendererProcessId", Q_RETURN_ARG(qint64, pid));
     if (residentKilobytes(pid) <= memoryLimitKilobytes) return;
     memorySampler->stop();

@@ -32,6 +32,16 @@ public:
     // Where the module lies when it is not beside the program (builds that run from their
     // own folder, tests).
     static void setModulePath(const QString& path);
+    // Where the module is looked for, in this order: beside the program, then where an
+    // installation puts it (../lib/corvex).
+    static QStringList moduleCandidates(const QString& programFolder);
+    // The first candidate that exists; empty, with the reason in `error`, when none does.
+    static QString findModule(const QString& programFolder, QString& error);
+    // Where the browser's own diagnostics go (its set-up, its graphics, the pages' console
+    // messages), one line at a time on the main thread; with no sink they go nowhere.
+    // Chromium's own log lines (stderr) stay on when `chromiumLog` holds as the first page is
+    // made; otherwise only fatal ones are written.
+    static void setDiagnostics(std::function<void(const QString&)> sink, bool chromiumLog = false);
     // Loads the module and makes the page; null, with the reason in `error`, when it cannot.
     static std::unique_ptr<PortalBrowser> open(QString& error);
 

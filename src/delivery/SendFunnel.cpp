@@ -51,8 +51,8 @@ SendFunnel::SendFunnel(const Services& services, Hooks hooks, QObject* parent)
         this->services.form.setStopEnabled(true);
     });
     connect(&services.device, &DeviceRoad::completed, this, &SendFunnel::Sfarsit);
-    connect(&services.device, &DeviceRoad::failed, this, &SendFunnel::deviceFailed);
-    connect(&services.zapp, &ZappRoad::failed, this, &SendFunnel::roadFailed);
+    connect(&services.device, &DeviceRoad::failed, this, &SendFunnel::partFailed);
+    connect(&services.zapp, &ZappRoad::failed, this, &SendFunnel::partFailed);
     connect(&services.zapp, &ZappRoad::partSent, this, &SendFunnel::zappPartSent);
 }
 
@@ -353,8 +353,9 @@ void SendFunnel::abandon(const TextPair& reason) {
     services.form.setStopEnabled(false);
 }
 
-void SendFunnel::deviceFailed(const TextPair& error) {
-    // The status still says "Sending message...": it must tell that nothing went out.
+void SendFunnel::partFailed(const TextPair& error) {
+    // The status still tells of the road's progress ("Sending message...", "Accessing the SMS
+    // menu..."): it must tell that nothing went out.
     if (!closing && partsSent == 0) services.status.show(notSentStatus);
     roadFailed(error);
 }

@@ -122,7 +122,7 @@ private:
     // A failed check or a failed road: back to what the user had before the press.
     void abandon(const TextPair& reason);
     void restoreAndReset();
-    void deviceFailed(const TextPair& error);
+    void partFailed(const TextPair& error);
     void roadFailed(const TextPair& error);
     // Ends the command line's claim on the program: whatever happens to this send, a later
     // send must not close the program.

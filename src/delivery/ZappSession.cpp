@@ -22,7 +22,10 @@ ZappSession::ZappSession(Services services, QObject* parent)
     : ZappRoad(parent)
     , services(std::move(services)) {}
 
-ZappSession::~ZappSession() = default;
+// The browser's last words, as it goes, reach nobody.
+ZappSession::~ZappSession() {
+    PortalBrowser::setDiagnostics(nullptr);
+}
 
 QUrl ZappSession::portal() const {
     const QUrl configured = SiteAddress::base(services.site());
@@ -35,10 +38,16 @@ QString ZappSession::hostName() const {
 
 bool ZappSession::openBrowser() {
     if (browser) return true;
+    // The browser's own reports belong in the developer trace, not among the program's.
+    PortalBrowser::setDiagnostics(
+        [this](const QString& line) {
+            if (services.trace.isDebugging()) services.trace.add(line);
+        },
+        services.trace.isDebugging());
     QString error;
     browser = services.openBrowser(error);
     if (!browser) {
-        Q_EMIT failed(ZappTexts::browserUnavailable(error));
+        fail(ZappTexts::browserUnavailable(error));
         return false;
     }
     connect(browser.get(), &PortalBrowser::loadStarted, this, &ZappSession::pageStarted);
@@ -204,9 +213,10 @@ void ZappSession::partSentNow() {
     Q_EMIT partSent();
 }
 
+// The send funnel says on the status line that the message was not sent, as for every road,
+// and shows why.
 void ZappSession::fail(const TextPair& error) {
     endSession();
-    services.status.show(error);
     Q_EMIT failed(error);
 }
 

@@ -46,7 +46,10 @@ QString CurrencyConverter::ClearDigit(const QString& text, const QLocale& locale
     return readAmount(pointed, locale) ? pointed : text;
 }
 
+// A negative amount rounds as its positive mirror, so that the way to VAT and the way back
+// meet again whatever the sign.
 double CurrencyConverter::Rounder(double value, int decimals) {
+    if (value < 0) return -Rounder(-value, decimals);
     const double factor = std::pow(10.0, decimals);
     return std::trunc(value * factor + 0.5) / factor;
 }
@@ -78,17 +81,13 @@ std::optional<double> CurrencyConverter::readReported(const QString& text) {
     return value;
 }
 
+// No table, no row, or a rate that does not read: the user is told there is no rate, never
+// what the missing rate's text failed to read as.
 std::optional<double> CurrencyConverter::readRateReported() {
     if (const std::optional<double> value = rate()) return value;
-    const int row = services.rates.selectedRow();
-    const QString ron = row >= 0 ? services.rates.rows().value(row).ron : QString();
-    if (readAmount(ClearDigit(ron, services.locale), services.locale)) {
-        const TextPair message{QStringLiteral("There is no exchange rate to convert with."),
-                               QStringLiteral("Nu exista un curs valutar pentru conversie.")};
-        services.prompt.showError(message.in(interfaceLanguage(services.options)));
-    } else {
-        readReported(ron);
-    }
+    const TextPair message{QStringLiteral("There is no exchange rate to convert with."),
+                           QStringLiteral("Nu exista un curs valutar pentru conversie.")};
+    services.prompt.showError(message.in(interfaceLanguage(services.options)));
     return std::nullopt;
 }
 

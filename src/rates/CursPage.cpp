@@ -17,6 +17,11 @@ namespace {
 using Box = CurrencyConverter::Box;
 constexpr Box boxOrder[] = {Box::Currency, Box::Lei, Box::LeiWithVat};
 
+// The focus went to another window, not to another control of this one.
+bool focusStaysInWindow(Qt::FocusReason reason) {
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+
 } // namespace
 
 CursPage::CursPage(ExchangeRates& rates, CurrencyConverter& converter, QWidget* parent)
@@ -132,14 +137,36 @@ bool CursPage::eventFilter(QObject* watched, QEvent* event) {
                                   std::max(table->currentColumn(), 0));
         converter.gridWheelTurned();
         return true;
-    } else if (watched == boxes[1] && event->type() == QEvent::FocusIn) {
-        converter.leiFocusEntered();
-    } else if (watched == boxes[1] && event->type() == QEvent::FocusOut) {
-        converter.leiFocusLeft();
     }
-    if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
-        for (int index = 0; index < 3; ++index)
-            if (watched == boxes[index]) converter.keyReleased(boxOrder[index]);
-    }
+    for (int index = 0; index < 3; ++index)
+        if (watched == boxes[index]) boxEvent(index, event);
     return QWidget::eventFilter(watched, event);
+}
+
+void CursPage::boxEvent(int index, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (index == 1) converter.leiFocusEntered();
+        return;
+    case QEvent::FocusOut:
+        // Keys pressed before the focus went come up elsewhere.
+        keysDown[index].clear();
+        // A message box, a menu or another program taking the keyboard is no move away from
+        // the box: its reaction would open the message box again behind the first.
+        if (index == 1 && !focusStaysInWindow(static_cast<QFocusEvent*>(event)->reason()))
+            converter.leiFocusLeft();
+        return;
+    case QEvent::KeyPress:
+        keysDown[index].insert(static_cast<QKeyEvent*>(event)->key());
+        return;
+    case QEvent::KeyRelease: {
+        // The release of the key that closed a message box comes here without its press.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat() && keysDown[index].remove(key->key()))
+            converter.keyReleased(boxOrder[index]);
+        return;
+    }
+    default:
+        return;
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QWidget>
 
 class CurrencyConverter;
@@ -31,9 +32,13 @@ private:
     void showSelection(int row);
     // `UnHide`: titles, row indicator, resizable columns and lines, once there is a table.
     void showGridFrame(bool shown);
+    // Focus and keys of the converter box at `index`.
+    void boxEvent(int index, QEvent* event);
 
     ExchangeRates& rates;
     CurrencyConverter& converter;
     QTableWidget* table = nullptr;
     QLineEdit* boxes[3] = {};
+    // The keys pressed in each box and not yet released there.
+    QSet<int> keysDown[3];
 };

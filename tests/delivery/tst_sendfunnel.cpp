@@ -290,6 +290,7 @@ void SendFunnelTest::zappChecks() {
     fixture.form().setOperator(Operator::Zapp);
     fixture.form().setRecipient(typed);
     fixture.form().setMessage(QString(length, u'm'));
+    QSignalSpy shown(&fixture.core->status, &StatusLine::changed);
     funnel.Button1Click();
     if (!error.isEmpty()) {
         QCOMPARE(fixture.prompt.errors, QStringList{error});
@@ -297,8 +298,17 @@ void SendFunnelTest::zappChecks() {
         return;
     }
     QCOMPARE(funnel.ZappNumberTail(), tail);
-    QCOMPARE(fixture.core->status.currentText(),
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown.first().first().toString(),
              QStringLiteral("Contacting the www.zapp.ro server..."));
+    // This test program has no browser module beside it: the road cannot start, and the status
+    // line does not go on telling of a server being contacted.
+    QCOMPARE(fixture.prompt.errors.size(), 1);
+    QVERIFY2(fixture.prompt.errors.first().startsWith(
+                 QLatin1String("The embedded browser could not be started")),
+             qPrintable(fixture.prompt.errors.first()));
+    QCOMPARE(fixture.core->status.currentText(),
+             QStringLiteral("Your message was not sent, standing by..."));
 }
 
 void SendFunnelTest::deviceFailureEndsThePressLikeStop_data() {

@@ -25,6 +25,8 @@ const QString user = QStringLiteral("ana");
 const QString password = QStringLiteral("p&ss \"1\"<x>");
 const QString recipient = QStringLiteral("0788123456");
 constexpr int pageWaitMs = 30000;
+// The status line after a failed part; the error box says why.
+const QString notSent = QStringLiteral("Your message was not sent, standing by...");
 
 QStringList logLines(const CoreFixture& fixture) {
     QStringList lines;
@@ -58,7 +60,9 @@ private Q_SLOTS:
     void pagesOfOtherHostsGetNothing();
     void unwritableLogStillCompletes();
     void scheduledTaskGoesThroughThePortal();
+    void commandLineSendClosesTheProgram_data();
     void commandLineSendClosesTheProgram();
+    void theModuleBesideTheProgramWins();
 
 private:
     // The portal, the program's settings pointing at it, and Send pressed.
@@ -236,7 +240,7 @@ void ZappSessionTest::thePortalsAnswerDecides() {
     }
     QVERIFY(waitForError());
     QCOMPARE(fixture->prompt.errors, QStringList{error});
-    QCOMPARE(fixture->core->status.currentText(), error);
+    QCOMPARE(fixture->core->status.currentText(), notSent);
     QVERIFY(logLines(*fixture).isEmpty());
     QCOMPARE(fixture->form().message(), text);
     QCOMPARE(fixture->form().recipient(), recipient);
@@ -252,13 +256,16 @@ void ZappSessionTest::thePortalsAnswerDecides() {
 void ZappSessionTest::wrongPasswordStopsAfterThreeTries_data() {
     QTest::addColumn<int>("language");
     QTest::addColumn<QString>("error");
-    QTest::newRow("English") << 0 << "The portal refused the user name or password";
-    QTest::newRow("Romanian") << 1 << "Portalul a refuzat numele utilizatorului sau parola";
+    QTest::addColumn<QString>("status");
+    QTest::newRow("English") << 0 << "The portal refused the user name or password" << notSent;
+    QTest::newRow("Romanian") << 1 << "Portalul a refuzat numele utilizatorului sau parola"
+                              << "Mesajul dvs. nu a fost trimis, standing by...";
 }
 
 void ZappSessionTest::wrongPasswordStopsAfterThreeTries() {
     QFETCH(int, language);
     QFETCH(QString, error);
+    QFETCH(QString, status);
     fixture->options().setValue(QStringLiteral("radiogroup1"), language);
     const int pause = fixture->core->zapp->limits().loginPauseMs;
     const QString text = QStringLiteral("never arrives");
@@ -275,6 +282,7 @@ void ZappSessionTest::wrongPasswordStopsAfterThreeTries() {
     }
     QVERIFY(waitForError());
     QCOMPARE(fixture->prompt.errors, QStringList{error});
+    QCOMPARE(fixture->core->status.currentText(), status);
     runEventsFor(500);
     fixture->clock.advance(10 * pause);
     runEventsFor(500);
@@ -314,6 +322,7 @@ void ZappSessionTest::aSilentPortalEndsAtTheTimeLimit() {
     QCOMPARE(fixture->prompt.errors.size(), 1);
     QVERIFY2(fixture->prompt.errors.first().contains(QStringLiteral("within 2 minutes")),
              qPrintable(fixture->prompt.errors.first()));
+    QCOMPARE(fixture->core->status.currentText(), notSent);
     QCOMPARE(fixture->form().message(), text);
     QCOMPARE(fixture->form().recipient(), recipient);
     QVERIFY(fixture->funnel().idle());
@@ -360,7 +369,7 @@ void ZappSessionTest::aRunawayPageGoesWithItsSession() {
 }
 
 // The page's loading stops once it has brought more markup than the limit: the renderer never
-// holds the rest, and the status line says why nothing was sent.
+// holds the rest; the status line says that nothing was sent, and the error box why.
 void ZappSessionTest::aLargePageIsStoppedAndReported() {
     ZappSession::Limits limits;
     limits.pageCharacters = 256 * 1024;
@@ -372,7 +381,7 @@ void ZappSessionTest::aLargePageIsStoppedAndReported() {
                                          "it was not loaded further and the message was not "
                                          "sent.");
     QCOMPARE(fixture->prompt.errors, QStringList{error});
-    QCOMPARE(fixture->core->status.currentText(), error);
+    QCOMPARE(fixture->core->status.currentText(), notSent);
     QVERIFY(!fixture->core->zapp->browserOpened()); // its renderer went with it
     QCOMPARE(fixture->form().message(), text);
     QVERIFY(fixture->funnel().idle());
@@ -394,7 +403,7 @@ void ZappSessionTest::aRendererOverItsMemoryLimitEndsTheSend() {
                                          "of memory; they were closed and the message was not "
                                          "sent.");
     QCOMPARE(fixture->prompt.errors, QStringList{error});
-    QCOMPARE(fixture->core->status.currentText(), error);
+    QCOMPARE(fixture->core->status.currentText(), notSent);
     QVERIFY(!fixture->core->zapp->browserOpened());
     QCOMPARE(fixture->form().message(), text);
     QVERIFY(fixture->funnel().idle());
@@ -464,7 +473,16 @@ void ZappSessionTest::scheduledTaskGoesThroughThePortal() {
     QCOMPARE(logLines(*fixture), QStringList{"Message: From the scheduler"});
 }
 
+// The browser's own diagnostics (its set-up, its graphics) never reach stderr, where the
+// program's "corvex: " reports go; in debugging mode they are in dev.txt.
+void ZappSessionTest::commandLineSendClosesTheProgram_data() {
+    QTest::addColumn<bool>("debugging");
+    QTest::newRow("plain") << false;
+    QTest::newRow("debugging mode") << true;
+}
+
 void ZappSessionTest::commandLineSendClosesTheProgram() {
+    QFETCH(bool, debugging);
     portal = std::make_unique<TestPortal>(user, password);
     QVERIFY(portal->start());
     QTemporaryDir home;
@@ -473,6 +491,7 @@ void ZappSessionTest::commandLineSendClosesTheProgram() {
     settings.writeBool(options, QStringLiteral("checkbox12"), false); // no exit question
     settings.writeBool(options, QStringLiteral("checkbox14"), false); // no update check
     settings.writeBool(options, QStringLiteral("checkbox1"), true);
+    settings.writeBool(options, QStringLiteral("bug"), debugging);
     settings.writeString(QStringLiteral("Network"), QStringLiteral("zappsite"),
                          portal->baseUrl().toString());
     settings.writeBool(options, QStringLiteral("enhsec"), true); // under the drive key
@@ -491,6 +510,13 @@ void ZappSessionTest::commandLineSendClosesTheProgram() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CORVEX_HOME"), home.path());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // A runtime folder of its own: Qt's warning about a missing one is no browser's.
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
     run.setProcessEnvironment(environment);
     run.setWorkingDirectory(home.path());
     run.start(QStringLiteral(CORVEX_BINARY), {"-z", recipient, "msg.txt"});
@@ -505,6 +531,38 @@ void ZappSessionTest::commandLineSendClosesTheProgram() {
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 0);
     QCOMPARE(portal->messagesSent(), QStringList{"123456|From the command line "});
+    const QString errors = QString::fromLocal8Bit(run.readAllStandardError());
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    QFile trace(home.filePath(QStringLiteral("dev.txt")));
+    const QString traced =
+        trace.open(QIODevice::ReadOnly) ? QString::fromUtf8(trace.readAll()) : QString();
+    QCOMPARE(traced.contains(QLatin1String("\nbrowser ")), debugging);
+}
+
+// A build run from its own folder uses its own browser module, also where an installed Corvex
+// has one in ../lib/corvex.
+void ZappSessionTest::theModuleBesideTheProgramWins() {
+    PortalBrowser::setModulePath({});
+    QTemporaryDir prefix;
+    QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+    QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("lib/corvex")));
+    const QString programFolder = prefix.filePath(QStringLiteral("bin"));
+    const QString beside = prefix.filePath(QStringLiteral("bin/corvex-webportal.so"));
+    const QString installed = prefix.filePath(QStringLiteral("lib/corvex/corvex-webportal.so"));
+    for (const QString& path : {beside, installed}) {
+        QFile module(path);
+        QVERIFY(module.open(QIODevice::WriteOnly));
+    }
+    QString error;
+    const QString found = PortalBrowser::findModule(programFolder, error);
+    QCOMPARE(QFileInfo(found).canonicalFilePath(), QFileInfo(beside).canonicalFilePath());
+    QVERIFY(QFile::remove(beside));
+    QCOMPARE(QFileInfo(PortalBrowser::findModule(programFolder, error)).canonicalFilePath(),
+             QFileInfo(installed).canonicalFilePath());
+    QVERIFY(QFile::remove(installed));
+    QVERIFY(PortalBrowser::findModule(programFolder, error).isEmpty());
+    QVERIFY2(error.endsWith(QLatin1String(" was not found")), qPrintable(error));
+    PortalBrowser::setModulePath(QStringLiteral(CORVEX_TOOL_CORVEX_WEBPORTAL));
 }
 
 int main(int argc, char* argv[]) {

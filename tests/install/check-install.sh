@@ -10,13 +10,19 @@ trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 id=ro.corvex.Corvex
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+# As the README installs for one user: stripped.
+cmake --install "$build" --prefix "$prefix" --strip >/dev/null
 fail() { echo "FAIL: $*" >&2; exit 1; }
 for file in bin/corvex lib/corvex/corvex-webportal.so share/applications/$id.desktop \
             share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg; do
     [ -e "$prefix/$file" ] || fail "$file is not installed"
 done
 [ -x "$prefix/bin/corvex" ] || fail "bin/corvex is not executable"
+for file in bin/corvex lib/corvex/corvex-webportal.so; do
+    if readelf -S "$prefix/$file" | grep -q '\.debug_info'; then
+        fail "$file keeps its debugging information"
+    fi
+done
 for size in 16 24 32 48 64 128 256; do
     png=$prefix/share/icons/hicolor/${size}x$size/apps/$id.png
     [ -e "$png" ] || fail "no ${size}px icon"

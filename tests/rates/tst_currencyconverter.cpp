@@ -52,7 +52,8 @@ private Q_SLOTS:
 
     void chains_data();
     void chains();
-    void negativeAmountRoundsTowardZeroOnTheWayToVat();
+    void roundTripsEndWhereTheyStarted_data();
+    void roundTripsEndWhereTheyStarted();
     void readsTheUsersDecimalMark();
     void wheelConvertsOnceAfterTheFirstTurn();
 
@@ -140,8 +141,9 @@ void CurrencyConverterTest::rounder_data() {
     QTest::newRow("half up") << 0.125 << 2 << 0.13;
     QTest::newRow("up") << 41.8285 << 2 << 41.83;
     QTest::newRow("no decimals") << 2.5 << 0 << 3.0;
-    QTest::newRow("negative is not symmetric") << -1.234 << 2 << -1.22;
-    QTest::newRow("negative half") << -2.5 << 0 << -2.0;
+    QTest::newRow("negative as its mirror") << -1.234 << 2 << -1.23;
+    QTest::newRow("negative half away from zero") << -2.5 << 0 << -3.0;
+    QTest::newRow("negative up") << -41.8285 << 2 << -41.83;
 }
 
 void CurrencyConverterTest::rounder() {
@@ -227,7 +229,7 @@ void CurrencyConverterTest::chains_data() {
     QTest::newRow("no table: lei reports the missing rate")
         << QStringList{} << 0 << QStringList{"type L 10", "key L"} << ""
         << "10"
-        << "11.9" << QStringList{"'' is not a valid floating point value"};
+        << "11.9" << QStringList{"There is no exchange rate to convert with."};
     QTest::newRow("two marks in VAT are reported")
         << euro << 0 << QStringList{"type V 1.2.3"} << ""
         << ""
@@ -259,26 +261,93 @@ void CurrencyConverterTest::chains() {
     QCOMPARE(fixture->prompt.errors, errors);
 }
 
-void CurrencyConverterTest::negativeAmountRoundsTowardZeroOnTheWayToVat() {
-    loadRates({"3,5153"});
-    QList<QPair<Box, QString>> writes;
-    connect(&converter(), &CurrencyConverter::textWritten, this,
-            [&writes](Box box, const QString& text) {
-                writes.append({box, text});
-            });
-    play(converter(), {"type C -5", "key C"});
-    // -17.5765 rounds to -17.57, not -17.58; -20.9083 to -20.9.
-    QVERIFY(writes.size() >= 2);
-    QCOMPARE(writes[0], qMakePair(Box::Lei, QStringLiteral("-17.57")));
-    QCOMPARE(writes[1], qMakePair(Box::LeiWithVat, QStringLiteral("-20.9")));
-    // Each round trip moves lei by a cent toward zero until the two directions agree.
-    QCOMPARE(converter().text(Box::Lei), QStringLiteral("-17.5"));
-    QCOMPARE(converter().text(Box::LeiWithVat), QStringLiteral("-20.82"));
-    QCOMPARE(writes.size(), 16);
-    // A larger amount drifts for longer and still settles.
-    play(converter(), {"enter L", "type L -1000.01", "leave L"});
-    QCOMPARE(converter().text(Box::Lei), QStringLiteral("-999.87"));
-    QCOMPARE(converter().text(Box::LeiWithVat), QStringLiteral("-1189.84"));
+// Typed in one box, converted through the others and back: each amount and its negative
+// give mirrored texts in as many writes, and the chain ends at the amount the user typed.
+void CurrencyConverterTest::roundTripsEndWhereTheyStarted_data() {
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("currency");
+    QTest::addColumn<QString>("lei");
+    QTest::addColumn<QString>("withVat");
+    QTest::newRow("5 at 5.0001") << "5,0001"
+                                 << "C"
+                                 << "5"
+                                 << "5"
+                                 << "25"
+                                 << "29.75";
+    QTest::newRow("5 at 3.5153") << "3,5153"
+                                 << "C"
+                                 << "5"
+                                 << "5"
+                                 << "17.58"
+                                 << "20.92";
+    QTest::newRow("10 at 3.5153") << "3,5153"
+                                  << "C"
+                                  << "10"
+                                  << "10"
+                                  << "35.15"
+                                  << "41.83";
+    QTest::newRow("a cent") << "3,5153"
+                            << "C"
+                            << "0.01"
+                            << "0.01"
+                            << "0.04"
+                            << "0.05";
+    QTest::newRow("lei 1000.01") << "3,5153"
+                                 << "L"
+                                 << "1000.01"
+                                 << "284.47"
+                                 << "1000.01"
+                                 << "1190.01";
+    QTest::newRow("lei 17.5") << "3,5153"
+                              << "L"
+                              << "17.5"
+                              << "4.98"
+                              << "17.5"
+                              << "20.83";
+    QTest::newRow("VAT 119") << "3,5153"
+                             << "V"
+                             << "119"
+                             << "28.45"
+                             << "100"
+                             << "119";
+}
+
+void CurrencyConverterTest::roundTripsEndWhereTheyStarted() {
+    QFETCH(QString, rate);
+    QFETCH(QString, box);
+    QFETCH(QString, amount);
+    QFETCH(QString, currency);
+    QFETCH(QString, lei);
+    QFETCH(QString, withVat);
+    loadRates({rate});
+    const auto typeIn = [&](const QString& text) {
+        const QString typed = QStringLiteral("type %1 %2").arg(box, text);
+        const QString key = QStringLiteral("key ") + box;
+        if (box == QLatin1String("L"))
+            play(converter(), {"enter L", typed, key, "leave L"});
+        else
+            play(converter(), {typed, key});
+    };
+    QSignalSpy writes(&converter(), &CurrencyConverter::textWritten);
+    typeIn(amount);
+    QCOMPARE(converter().text(Box::Currency), currency);
+    QCOMPARE(converter().text(Box::Lei), lei);
+    QCOMPARE(converter().text(Box::LeiWithVat), withVat);
+    const qsizetype positiveWrites = writes.size();
+    QVERIFY(positiveWrites <= 4);
+
+    for (const Box each : {Box::Currency, Box::Lei, Box::LeiWithVat})
+        play(converter(), {QStringLiteral("type %1").arg(each == Box::Currency ? "C"
+                                                         : each == Box::Lei    ? "L"
+                                                                               : "V")});
+    writes.clear();
+    typeIn(QStringLiteral("-") + amount);
+    QCOMPARE(converter().text(Box::Currency), QStringLiteral("-") + currency);
+    QCOMPARE(converter().text(Box::Lei), QStringLiteral("-") + lei);
+    QCOMPARE(converter().text(Box::LeiWithVat), QStringLiteral("-") + withVat);
+    QCOMPARE(writes.size(), positiveWrites);
     QVERIFY(fixture->prompt.errors.isEmpty());
 }
 

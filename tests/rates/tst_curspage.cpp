@@ -1,8 +1,10 @@
 // The Curs tab under the offscreen platform: the grid, the converter's boxes, Update, the
 // workbook export, the Hide Curs setting and the tab's texts.
 #include "BankRatePage.h"
+#include "EventWait.h"
 #include "LocalHttpServer.h"
 #include "WindowFixture.h"
+#include "common/UserPromptDialog.h"
 #include "rates/CursPage.h"
 #include "rates/ExchangeRates.h"
 #include "rates/RatesFeature.h"
@@ -19,6 +21,44 @@ QByteArray unzipped(const QString& archive, const QString& member) {
     return unzip.readAllStandardOutput();
 }
 
+// Closes the program's message boxes as a user does with Enter: the key goes down in the box
+// and comes up in whatever holds the keyboard once the box is gone. Records each box's text;
+// past a handful of boxes it closes them without the key, so that a loop of boxes ends.
+class EnterCloser : public QObject {
+public:
+    static constexpr int enough = 5;
+    QStringList texts;
+
+    EnterCloser() {
+        connect(&poll, &QTimer::timeout, this, [this] { closeBox(); });
+        poll.start(1);
+    }
+
+private:
+    void closeBox() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        texts.append(box->text());
+        if (texts.size() > enough) {
+            box->reject();
+            return;
+        }
+        const QPointer<QWidget> owner =
+            box->parentWidget() ? box->parentWidget()->window() : nullptr;
+        QTest::keyPress(box, Qt::Key_Return);
+        QTimer::singleShot(0, this, [owner] {
+            // As a window manager does, the window under the box becomes active again and gets
+            // the keyboard back.
+            if (owner) owner->activateWindow();
+            if (owner && QTest::qWaitForWindowActive(owner, 1000))
+                if (QWidget* focused = QApplication::focusWidget())
+                    QTest::keyRelease(focused, Qt::Key_Return);
+        });
+    }
+
+    QTimer poll;
+};
+
 } // namespace
 
 class CursPageTest : public QObject {
@@ -30,6 +70,8 @@ private Q_SLOTS:
     void gridIsBlankUntilATableComes();
     void updateButtonFillsTheGrid();
     void typingConverts();
+    void oneErrorBoxPerReaction_data();
+    void oneErrorBoxPerReaction();
     void gridClickAndWheelConvertAtTheRowsRate();
     void hideCursHidesTheTab();
     void textsFollowTheLanguage_data();
@@ -52,6 +94,7 @@ private:
     std::unique_ptr<CoreFixture> fixture;
     std::unique_ptr<MainWindow> window;
     QStringList opened;
+    UserPromptDialog messageBoxes;
 };
 
 void CursPageTest::init() {
@@ -144,6 +187,45 @@ void CursPageTest::typingConverts() {
     QCOMPARE(lei->text(), QStringLiteral("200"));
     QCOMPARE(currency->text(), QStringLiteral("56.89"));
     QVERIFY(fixture->prompt.errors.isEmpty());
+}
+
+// Real message boxes over the window: the box takes the focus from the converter's box while
+// it is open, and the Enter that closes it comes up in the converter's box.
+void CursPageTest::oneErrorBoxPerReaction_data() {
+    QTest::addColumn<bool>("table");
+    QTest::addColumn<QString>("boxName");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("errors");
+    const QStringList noRate{"There is no exchange rate to convert with."};
+    QTest::newRow("no table, a digit in lei") << false << "LabeledEdit2"
+                                              << "1" << noRate;
+    QTest::newRow("no table, a digit in lei with VAT") << false << "LabeledEdit3"
+                                                       << "1" << noRate;
+    QTest::newRow("two marks in lei")
+        << true << "LabeledEdit2"
+        << "5.." << QStringList{"'5..' is not a valid floating point value"};
+}
+
+void CursPageTest::oneErrorBoxPerReaction() {
+    QFETCH(bool, table);
+    QFETCH(QString, boxName);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, errors);
+    window.reset();
+    fixture->core = std::make_unique<CorvexCore>(messageBoxes, fixture->clock, QStringList{});
+    window = showMainWindow(*fixture);
+    QVERIFY(window);
+    messageBoxes.setParentWindow(window.get());
+    if (table) loadPage();
+    showCurs();
+    QLineEdit* edit = box(qPrintable(boxName));
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    EnterCloser closer;
+    QTest::keyClicks(edit, typed);
+    runEventsFor(300);
+    QCOMPARE(closer.texts, errors);
+    QCOMPARE(edit->text(), typed);
 }
 
 void CursPageTest::gridClickAndWheelConvertAtTheRowsRate() {

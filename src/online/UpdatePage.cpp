@@ -1,5 +1,6 @@
 #include "online/UpdatePage.h"
 
+#include "common/CaptionWidgets.h"
 #include "common/NamedWidget.h"
 #include "online/SelfUpdate.h"
 #include "settings/OptionWidgets.h"
@@ -38,7 +39,7 @@ UpdatePage::UpdatePage(SelfUpdate& update, Options& options, QWidget* parent)
     layout->addLayout(header);
     for (const char* key : {"checkbox14", "checkbox15"}) {
         const SettingDef* setting = findSetting(QString::fromLatin1(key));
-        auto* box = new QCheckBox(this);
+        auto* box = new WrappingCheckBox(this);
         OptionWidgets::bind(box, *setting, options);
         layout->addWidget(box);
     }

@@ -40,9 +40,10 @@ constexpr ControlText pageTexts[] = {
     {"CheckBox10", "Remember window position", "Retine pozitia ferestrei"},
     {"CheckBox12", "Confirmation on exit", "Confirmare la iesire"},
     {"CheckBox13", "Minimize Corvex to tray", "Minimizeaza Corvex in system tray"},
-    {"CheckBox16", "Hide Curs", "Ascunde Curs"},
+    {"CheckBox16", "Hide Curs", "Ascunde tabul Curs"},
     {"CheckBox17", "Clear message box after sending", "Sterge mesajul dupa trimitere"},
-    {"CheckBox18", "Save exchange rates on exit", "Salveaza cursul valutar la iesire"},
+    {"CheckBox18", "Save exchange rates on exit",
+     "Salveaza cursul valutar la inchiderea programului"},
     {"CheckBox19", "Show balloon tips with progress when minimized",
      "Afiseaza baloane cu progresul trimiterii cand este minimizat"},
     {"CheckBox20", "Auto minimize and restore when sending / done",
@@ -60,12 +61,13 @@ constexpr ControlText pageTexts[] = {
     {"CheckBox36", "Auto paste Auto Text name as phonenumber",
      "Pune automat numele Auto Text ca numar de telefon"},
     {"CheckBox37", "Retrieve news when clicking on Show News button",
-     "Descarca stirile la apasarea butonului Afis. Stiri"},
-    {"CheckBox38", "Show News expands only to left", "Afis. Stiri extinde doar spre stanga"},
+     "Downloadeaza stirile cand apas pe butonul Stiri"},
+    {"CheckBox38", "Show News expands only to left",
+     "Butonul Stiri mareste fereastra doar in stanga"},
     {"CheckBox40", "Warn me when a message needs splitting up",
      "Avertizeaza-ma cand un mesaj trebuie impartit"},
     {"CheckBox42", "Minimize when pressing ESC", "Minimizeaza la apasarea tastei ESC"},
-    {"CheckBox45", "Hide Wheather", "Ascunde Vremea"},
+    {"CheckBox45", "Hide Wheather", "Ascunde tabul Vremea"},
     {"CheckBox3", "Hide TV Guide tab", "Ascunde tabul Ghid TV"},
     {"bug", "Enable debugging mode", "Activeaza modul de depanare"},
     {"Label56", "Proxy Username", "Utilizator proxy"},
@@ -150,6 +152,8 @@ SettingsPage::SettingsPage(Options& options, QWidget* parent)
 
     notebook = new QTabWidget(this);
     notebook->setObjectName(QStringLiteral("PageControl2"));
+    notebook->setUsesScrollButtons(false);
+    notebook->setElideMode(Qt::ElideNone);
     layout->addWidget(notebook, 1);
     for (const PageDef& pageDef : pageDefs) {
         QWidget* page = pageDef.place == SettingPlace::Network ? makeNetworkPage(options)

@@ -68,10 +68,10 @@ void TransferWidgetsTest::exportPageIsReachedFromTheAboutTab() {
     control<QPushButton>(window.get(), "ButtonExportSettings")->click();
     QVERIFY(about->isTabVisible(about->indexOf(page)));
     QCOMPARE(about->currentWidget(), page);
-    QVERIFY(
-        control<QLabel>(page, "Label68")
-            ->text()
-            .startsWith(QStringLiteral("You can export almost all of the Corvex settings so\n")));
+    QVERIFY(control<QLabel>(page, "Label68")
+                ->text()
+                .startsWith(
+                    QStringLiteral("You can export almost all of the Corvex settings so that")));
 
     auto* password = control<QLineEdit>(page, "Edit14");
     QCOMPARE(password->echoMode(), QLineEdit::Password);
@@ -217,7 +217,7 @@ void TransferWidgetsTest::importThroughTheDialog() {
     QVERIFY(runEventsUntil([dialog] { return !dialog->isVisible(); }, 15000));
     QVERIFY(fixture->prompt.everything().isEmpty());
 
-    QCOMPARE(window->width(), MainWindow::narrowWidth);
+    QCOMPARE(window->width(), window->foldedWidth());
     QCOMPARE(window->pos(), QPoint(50, 40));
     QCOMPARE(control<QPushButton>(window.get(), "Button5")->text(), QStringLiteral("&Agenda"));
     auto* manager = control(window.get(), "TForm2");

@@ -248,6 +248,11 @@ int MainWindow::foldedWidth() const {
     return std::max({narrowWidth, needed, statusBar()->minimumSizeHint().width()});
 }
 
+int MainWindow::fittedHeight() const {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return std::max(windowHeight, minimumSizeHint().height());
+}
+
 void MainWindow::applyWindowState() {
     // The width comes from the news panel's start-up, which runs before this.
     if (core.options.flag(QStringLiteral("checkbox10"))) {

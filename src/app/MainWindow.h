@@ -28,6 +28,8 @@ public:
     // The width of the window with the news panel folded: as designed, or as wide as the left
     // notebook needs to show its tabs and its pages' captions whole.
     int foldedWidth() const;
+    // The window's height: as designed, or as tall as its pages need.
+    int fittedHeight() const;
 
     QTabWidget* leftNotebook() const { return left; }
     QTabWidget* rightNotebook() const { return right; }

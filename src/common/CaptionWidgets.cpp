@@ -10,6 +10,17 @@ constexpr int captionFlags = Qt::TextShowMnemonic | Qt::TextWordWrap;
 
 } // namespace
 
+WrappingCheckBox::WrappingCheckBox(QWidget* parent)
+    : WrappingCheckBox(QString(), parent) {}
+
+// Narrower than its caption when it must be, taller by the lines that then follow.
+WrappingCheckBox::WrappingCheckBox(const QString& text, QWidget* parent)
+    : QCheckBox(text, parent) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
 QSize WrappingCheckBox::captionSize(int captionWidth) const {
     if (text().isEmpty()) return {};
     return fontMetrics()

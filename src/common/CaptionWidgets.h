@@ -8,7 +8,8 @@
 class WrappingCheckBox : public QCheckBox {
     Q_OBJECT
 public:
-    using QCheckBox::QCheckBox;
+    explicit WrappingCheckBox(QWidget* parent = nullptr);
+    explicit WrappingCheckBox(const QString& text, QWidget* parent = nullptr);
 
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }

@@ -64,6 +64,16 @@ QBoxLayout* notebookRow(MainWindow& window) {
     return nullptr;
 }
 
+// The open panel takes the width that the folded window leaves of the open one, so that the
+// left notebook keeps its width, and its captions their lines, when the panel opens.
+void fitNewsPanel(MainWindow& window, int foldedWidth) {
+    const QBoxLayout* row = notebookRow(window);
+    const int spacing = row ? row->spacing() : 0;
+    window.rightNotebook()->setFixedWidth(
+        std::max(NewsPanel::openWidth - foldedWidth - spacing,
+                 window.rightNotebook()->minimumSizeHint().width()));
+}
+
 } // namespace
 
 void OnlineWidgets::attach(MainWindow& window, CorvexCore& core) {
@@ -111,13 +121,16 @@ void OnlineWidgets::attach(MainWindow& window, CorvexCore& core) {
             const int folded = window.foldedWidth();
             const int change = NewsPanel::openWidth - folded;
             const int designedChange = NewsPanel::openWidth - NewsPanel::foldedWidth;
+            fitNewsPanel(window, folded);
             window.setFixedSize(width == NewsPanel::openWidth ? width : std::max(width, folded),
-                                window.height());
+                                window.fittedHeight());
             window.move(window.x() + shift * change / designedChange, window.y());
         });
-    // New captions or tabs change the room a folded window needs.
+    // New captions or tabs change the room the window needs.
     const auto refit = [&window, &panel] {
-        if (!panel.isOpen()) window.setFixedSize(window.foldedWidth(), window.height());
+        const int folded = window.foldedWidth();
+        fitNewsPanel(window, folded);
+        window.setFixedSize(panel.isOpen() ? window.width() : folded, window.fittedHeight());
     };
     QObject::connect(&core.options, &Options::changed, &window, refit);
     // The panel's start-up comes before the saved position is applied.

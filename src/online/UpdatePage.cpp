@@ -1,6 +1,5 @@
 #include "online/UpdatePage.h"
 
-#include "common/CaptionWidgets.h"
 #include "common/NamedWidget.h"
 #include "online/SelfUpdate.h"
 #include "settings/OptionWidgets.h"
@@ -39,7 +38,7 @@ UpdatePage::UpdatePage(SelfUpdate& update, Options& options, QWidget* parent)
     layout->addLayout(header);
     for (const char* key : {"checkbox14", "checkbox15"}) {
         const SettingDef* setting = findSetting(QString::fromLatin1(key));
-        auto* box = new WrappingCheckBox(this);
+        auto* box = new QCheckBox(this);
         OptionWidgets::bind(box, *setting, options);
         layout->addWidget(box);
     }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -93,12 +94,28 @@ ExportPage::ExportPage(SettingsExport& settingsExport, QWidget* parent)
 
     ControlTextWidgets::apply(*this, pageTexts, Language::English);
 
+    // The instructions break into lines at the page's width; the page scrolls when they need
+    // more height than the window has.
+    auto* view = new QScrollArea(this);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setWidgetResizable(true);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(view);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{text, password, passwordLabel, sealed, exportButton})
+        control->setParent(content);
     auto* row = new QFormLayout;
     row->addRow(passwordLabel, password);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(content);
     layout->addWidget(text);
     layout->addLayout(row);
     layout->addWidget(sealed);
     layout->addWidget(exportButton, 0, Qt::AlignLeft);
     layout->addStretch();
+    view->setWidget(content);
+    view->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    auto* pageLayout = new QVBoxLayout(this);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(view);
 }

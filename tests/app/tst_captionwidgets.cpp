@@ -5,6 +5,7 @@
 // more room than it has (it would scroll or squeeze its tabs).
 #include "BankRatePage.h"
 #include "WindowFixture.h"
+#include "delivery/MessagesPage.h"
 #include "rates/ExchangeRates.h"
 #include "rates/RatesFeature.h"
 
@@ -106,7 +107,8 @@ std::optional<QString> clippedTabs(const QTabBar* bar) {
 std::optional<QString> cutByParents(const QWidget* control, const QWidget* root) {
     for (const QWidget* parent = control->parentWidget(); parent && control != root;
          parent = parent->parentWidget()) {
-        if (qobject_cast<const QAbstractScrollArea*>(parent)) return {};
+        if (const auto* view = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()))
+            if (view->viewport() == parent) return {};
         const QRect place(control->mapTo(parent, QPoint(0, 0)), control->size());
         if (!parent->rect().contains(place))
             return QStringLiteral("%1 %2 at %3,%4 %5x%6 lies outside %7 %8x%9")
@@ -225,13 +227,6 @@ QStringList CaptionWidgetsTest::visitPages(QTabWidget* notebook, const QString& 
         notebook->setCurrentIndex(tab);
         settle();
         const QString here = path + QStringLiteral(" > ") + pageName(notebook, tab);
-        if (qEnvironmentVariableIsSet("SHOTS")) // TEMP
-            window->grab().save(qEnvironmentVariable("SHOTS") + QLatin1Char('/') +
-                                QString::fromLatin1(QTest::currentDataTag())
-                                    .replace(QLatin1Char(' '), QLatin1Char('_')) +
-                                here.replace(QLatin1Char(' '), QLatin1Char('_'))
-                                    .replace(QLatin1Char('>'), QLatin1Char('-')) +
-                                QStringLiteral(".png"));
         for (const QString& problem : clippedCaptions(window.get()))
             clipped << here + QStringLiteral(": ") + problem;
         for (QTabWidget* inner : notebook->widget(tab)->findChildren<QTabWidget*>())

@@ -54,8 +54,9 @@ ShortcutsDialog::ShortcutsDialog(QWidget* parent)
     for (const QString& line : text)
         widest = std::max(widest, metrics.horizontalAdvance(line));
     const int margins = 2 * (int(lines->document()->documentMargin()) + lines->frameWidth());
+    // One line more than the text holds: the box scrolls by whole lines.
     lines->setMinimumSize(widest + margins + metrics.averageCharWidth(),
-                          int(text.size()) * metrics.lineSpacing() + margins);
+                          int(text.size() + 1) * metrics.lineSpacing() + margins);
     (new QVBoxLayout(group))->addWidget(lines);
     auto* ok = named<QPushButton>("Button1", QStringLiteral("OK"), this);
     ok->setDefault(true);

@@ -95,7 +95,7 @@ void CursPageTest::gridIsBlankUntilATableComes() {
     const QList<int> designed{98, 30, 38, 43, 43};
     for (int column = 0; column < grid->columnCount(); ++column) {
         QVERIFY(widths[column] >= designed[column]);
-        QVERIFY(widths[column] >= grid->sizeHintForColumn(column));
+        QVERIFY(widths[column] >= static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(column));
     }
     QCOMPARE(grid->item(10, 0)->text(), QStringLiteral("100 forinti maghiari"));
     QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("35153"));

@@ -90,9 +90,9 @@ void TransferWidgetsTest::exportPageSaysWhereTheCopyBelongs_data() {
     QTest::addColumn<QString>("casual");   // the plain copy keeps out casual readers only
     QTest::addColumn<QString>("onlyHere"); // only this program reads the sealed one
     QTest::newRow("English") << 0 << "only keeps out casual readers"
-                             << "only\nCorvex can read it";
+                             << "only Corvex can read it";
     QTest::newRow("Romanian") << 1 << "tine departe doar cititorii ocazionali"
-                              << "doar Corvex\no poate citi";
+                              << "doar Corvex o poate citi";
 }
 
 void TransferWidgetsTest::exportPageSaysWhereTheCopyBelongs() {

@@ -155,6 +155,12 @@ void MainWindow::buildNotebooks() {
     left->setObjectName(QStringLiteral("PageControl1"));
     right = new QTabWidget(central);
     right->setObjectName(QStringLiteral("PageControl4"));
+    // Every tab shows its whole caption: a notebook asks for the room its tabs need rather
+    // than scrolling or shortening them.
+    for (QTabWidget* notebook : {left, right}) {
+        notebook->setUsesScrollButtons(false);
+        notebook->setElideMode(Qt::ElideNone);
+    }
 
     messages = new MessagesPage(core.form, left);
     left->addTab(messages, QString());
@@ -175,6 +181,8 @@ void MainWindow::buildNotebooks() {
     aboutLayout->addWidget(program);
     aboutPages = new QTabWidget(about);
     aboutPages->setObjectName(QStringLiteral("PageControl3"));
+    aboutPages->setUsesScrollButtons(false);
+    aboutPages->setElideMode(Qt::ElideNone);
     aboutLayout->addWidget(aboutPages, 1);
     left->addTab(about, QString());
     for (const TabDef& tab : rightTabs)
@@ -242,6 +250,31 @@ void MainWindow::connectCore() {
     connect(messages, &MessagesPage::exitPressed, this, [this] { core.shell->Button2Click(); });
     connect(trayIcon, &SystemTray::restoreRequested, this, &MainWindow::restoreFromTray);
     connect(trayIcon, &SystemTray::exitRequested, this, [this] { core.shell->Button2Click(); });
+}
+
+int MainWindow::foldedWidth() const {
+    // Layouts learn their controls' new sizes through posted requests: those come first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QLayout* outer = centralWidget()->layout();
+    int needed = outer->contentsMargins().left() + outer->contentsMargins().right();
+    for (int i = 0; i < outer->count(); ++i) {
+        const auto* row = qobject_cast<const QBoxLayout*>(outer->itemAt(i)->layout());
+        if (!row || row->indexOf(left) < 0) continue;
+        int shown = 0;
+        for (int item = 0; item < row->count(); ++item) {
+            const QWidget* control = row->itemAt(item)->widget();
+            if (control == right || (control && control->isHidden())) continue;
+            needed += row->itemAt(item)->minimumSize().width();
+            ++shown;
+        }
+        needed += std::max(shown - 1, 0) * row->spacing();
+    }
+    return std::max({narrowWidth, needed, statusBar()->minimumSizeHint().width()});
+}
+
+int MainWindow::fittedHeight() const {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return std::max(windowHeight, minimumSizeHint().height());
 }
 
 void MainWindow::applyWindowState() {

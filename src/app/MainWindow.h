@@ -19,11 +19,17 @@ class MainWindow : public QMainWindow, public ShellWindow {
     Q_OBJECT
 public:
     static constexpr int wideWidth = 670;
-    static constexpr int narrowWidth = 340;
+    static constexpr int narrowWidth = 340; // the folded window's designed width
     static constexpr int windowHeight = 520;
 
     explicit MainWindow(CorvexCore& core, QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    // The width of the window with the news panel folded: as designed, or as wide as the left
+    // notebook needs to show its tabs and its pages' captions whole.
+    int foldedWidth() const;
+    // The window's height: as designed, or as tall as its pages need.
+    int fittedHeight() const;
 
     QTabWidget* leftNotebook() const { return left; }
     QTabWidget* rightNotebook() const { return right; }

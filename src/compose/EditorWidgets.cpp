@@ -132,8 +132,9 @@ void addButtons(MessagesPage& page, CorvexCore& core) {
     auto* addSpaces = named<QPushButton>("Button22");
     auto* signature = new QCheckBox;
     OptionWidgets::bind(signature, *findSetting(QStringLiteral("signature")), core.options);
-    for (QWidget* control : std::initializer_list<QWidget*>{noSpaces, addSpaces, signature})
-        page.addToRow(MessagesPage::Row::Counters, control);
+    page.addToRow(MessagesPage::Row::Counters, signature);
+    page.addToRow(MessagesPage::Row::Tools, noSpaces);
+    page.addToRow(MessagesPage::Row::Tools, addSpaces);
 
     EditorFeature& editor = *core.editor;
     QObject::connect(noSpaces, &QPushButton::clicked, &editor, &EditorFeature::Button7Click);

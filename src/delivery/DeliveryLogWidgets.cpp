@@ -46,10 +46,10 @@ void DeliveryLogWidgets::attach(MainWindow& window, CorvexCore& core) {
 
     auto* saveLog = new QCheckBox(QStringLiteral("Save Log File"));
     OptionWidgets::bind(saveLog, *findSetting(QStringLiteral("checkbox1")), core.options);
-    page->addToRow(MessagesPage::Row::Buttons, saveLog);
+    page->addToRow(MessagesPage::Row::Switches, saveLog);
     auto* viewLog = new QPushButton(QStringLiteral("&View Log"));
     viewLog->setObjectName(QStringLiteral("Button23"));
-    page->addToRow(MessagesPage::Row::Buttons, viewLog);
+    page->addToRow(MessagesPage::Row::Switches, viewLog);
 
     auto* viewer = new LogViewerDialog(feature.viewer(), &window);
     QObject::connect(viewLog, &QPushButton::clicked, viewer, &LogViewerDialog::showViewer);

@@ -57,21 +57,21 @@ MessagesPage::MessagesPage(MessageForm& form, QWidget* parent)
     layout->addLayout(rows[int(Row::MessageHeader)]);
     layout->addWidget(message, 1);
     layout->addLayout(rows[int(Row::Counters)]);
+    layout->addLayout(rows[int(Row::Tools)]);
     accountRowWidget = named<QWidget>("AccountRow", this);
     accountRowWidget->setLayout(rows[int(Row::Account)]);
     accountRowWidget->hide();
     layout->addWidget(accountRowWidget);
-    switchesRow = new QHBoxLayout;
-    layout->addLayout(switchesRow);
+    layout->addLayout(rows[int(Row::Switches)]);
     layout->addLayout(rows[int(Row::Buttons)]);
 
     addToRow(Row::Recipient, named<QLabel>("Label3", QStringLiteral("Phone No"), this));
     rows[int(Row::Recipient)]->addWidget(recipient, 1);
     addToRow(Row::MessageHeader, named<QLabel>("Label4", QStringLiteral("Message"), this));
     rows[int(Row::MessageHeader)]->addStretch();
-    rows[int(Row::Counters)]->addStretch();
-    switchesRow->addStretch();
-    addToRow(Row::Buttons, sendAndClose);
+    for (Row row : {Row::Counters, Row::Tools, Row::Switches})
+        rows[int(row)]->addStretch();
+    addToRow(Row::Switches, sendAndClose);
     rows[int(Row::Buttons)]->addStretch();
     for (QPushButton* button : {send, stop, exit})
         rows[int(Row::Buttons)]->addWidget(button);
@@ -89,16 +89,13 @@ MessagesPage::MessagesPage(MessageForm& form, QWidget* parent)
 
 void MessagesPage::addToRow(Row row, QWidget* control) {
     control->setParent(row == Row::Account ? accountRowWidget : this);
-    // The check boxes of the Buttons row get a line of their own above the buttons.
-    if (row == Row::Buttons && qobject_cast<QCheckBox*>(control)) {
-        switchesRow->insertWidget(switchesRow->count() - 1, control);
-        return;
-    }
     QBoxLayout* layout = rows[int(row)];
     // Rows with a stretch keep it at their end; Buttons keeps Send, Stop and Exit last.
+    const bool endsInStretch = row == Row::MessageHeader || row == Row::Counters ||
+                               row == Row::Tools || row == Row::Switches;
     const int before = row == Row::Buttons ? layout->indexOf(send) - 1
-                       : row == Row::MessageHeader || row == Row::Counters ? layout->count() - 1
-                                                                           : layout->count();
+                       : endsInStretch     ? layout->count() - 1
+                                           : layout->count();
     layout->insertWidget(std::max(before, 0), control);
 }
 

@@ -28,10 +28,11 @@ public:
     enum class Row {
         Recipient,     // "Phone No", the recipient box, then the phone book's controls
         MessageHeader, // the "Message" caption, then the editor's queue label
-        Counters,      // under the message box: the editor's counters and buttons
+        Counters,      // under the message box: the editor's counters and switches
+        Tools,         // under the counters: the editor's and the features' buttons
         Account,       // the current account row (hidden in the layout)
-        Buttons,       // features' buttons, then Send, Stop, Exit; check boxes ("Send And
-                       // Close" first) go on a line of their own above them
+        Switches,      // "Send And Close", then the features' switches and their commands
+        Buttons,       // Send, Stop and Exit at the right end
     };
     // Adds a control at the end of a row; in the Buttons row, before Send.
     void addToRow(Row row, QWidget* control);
@@ -53,7 +54,6 @@ private:
     QPushButton* stop = nullptr;
     QPushButton* exit = nullptr;
     QCheckBox* sendAndClose = nullptr;
-    QBoxLayout* rows[5] = {};
-    QBoxLayout* switchesRow = nullptr;
+    QBoxLayout* rows[7] = {};
     QWidget* accountRowWidget = nullptr;
 };

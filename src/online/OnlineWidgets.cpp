@@ -64,6 +64,16 @@ QBoxLayout* notebookRow(MainWindow& window) {
     return nullptr;
 }
 
+// The open panel takes the width that the folded window leaves of the open one, so that the
+// left notebook keeps its width, and its captions their lines, when the panel opens.
+void fitNewsPanel(MainWindow& window, int foldedWidth) {
+    const QBoxLayout* row = notebookRow(window);
+    const int spacing = row ? row->spacing() : 0;
+    window.rightNotebook()->setFixedWidth(
+        std::max(NewsPanel::openWidth - foldedWidth - spacing,
+                 window.rightNotebook()->minimumSizeHint().width()));
+}
+
 } // namespace
 
 void OnlineWidgets::attach(MainWindow& window, CorvexCore& core) {
@@ -86,27 +96,43 @@ void OnlineWidgets::attach(MainWindow& window, CorvexCore& core) {
     });
 
     auto* foldButton = named<QPushButton>("Button37");
-    window.messagesPage()->addToRow(MessagesPage::Row::Buttons, foldButton);
+    window.messagesPage()->addToRow(MessagesPage::Row::Tools, foldButton);
     auto* edgeButton = named<QPushButton>("Button43");
     edgeButton->setFixedWidth(14);
     if (QBoxLayout* row = notebookRow(window))
         row->insertWidget(row->indexOf(window.rightNotebook()), edgeButton);
     QObject::connect(foldButton, &QPushButton::clicked, &panel, &NewsPanel::Button37Click);
     QObject::connect(edgeButton, &QPushButton::clicked, &panel, &NewsPanel::Button43Click);
-    const auto showFold = [&window, &core, foldButton, edgeButton](bool open) {
-        const Language language = interfaceLanguage(core.options);
+    const auto showFold = [&window, foldButton, edgeButton](bool open, Language language) {
         foldButton->setText(
             QString::fromUtf8(foldCaptions[open][language == Language::Romanian ? 1 : 0]));
         edgeButton->setText(open ? QStringLiteral("<") : QStringLiteral(">"));
         window.rightNotebook()->setVisible(open);
     };
-    QObject::connect(&panel, &NewsPanel::foldChanged, &window, showFold);
+    QObject::connect(&panel, &NewsPanel::foldChanged, &window, [showFold, &core](bool open) {
+        showFold(open, interfaceLanguage(core.options));
+    });
 
-    core.online->setWindowGeometry([&window] { return window.width(); },
-                                   [&window](int width, int shift) {
-                                       window.setFixedSize(width, window.height());
-                                       window.move(window.x() + shift, window.y());
-                                   });
+    // The panel speaks of the designed widths; the folded window is as wide as the left
+    // notebook needs, and a fold moves the window by the designed share of the width change.
+    core.online->setWindowGeometry(
+        [&window] { return window.width(); },
+        [&window](int width, int shift) {
+            const int folded = window.foldedWidth();
+            const int change = NewsPanel::openWidth - folded;
+            const int designedChange = NewsPanel::openWidth - NewsPanel::foldedWidth;
+            fitNewsPanel(window, folded);
+            window.setFixedSize(width == NewsPanel::openWidth ? width : std::max(width, folded),
+                                window.fittedHeight());
+            window.move(window.x() + shift * change / designedChange, window.y());
+        });
+    // New captions or tabs change the room the window needs.
+    const auto refit = [&window, &panel] {
+        const int folded = window.foldedWidth();
+        fitNewsPanel(window, folded);
+        window.setFixedSize(panel.isOpen() ? window.width() : folded, window.fittedHeight());
+    };
+    QObject::connect(&core.options, &Options::changed, &window, refit);
     // The panel's start-up comes before the saved position is applied.
     core.applyWindowState = [&panel, applyBefore = core.applyWindowState] {
         panel.startUp();
@@ -125,6 +151,12 @@ void OnlineWidgets::attach(MainWindow& window, CorvexCore& core) {
 
     window.languages().add(LanguageSwitch::Area::About, updateTexts);
     window.languages().add(LanguageSwitch::Area::News, newsTexts);
-    // The fold button is not in the table: it takes its texts when it is pressed.
-    showFold(panel.isOpen());
+    // The fold button is not in the table; it takes its texts when it is pressed and when the
+    // language changes.
+    window.languages().add(LanguageSwitch::Area::News,
+                           [showFold, refit, &panel](Language language) {
+                               showFold(panel.isOpen(), language);
+                               refit();
+                           });
+    showFold(panel.isOpen(), interfaceLanguage(core.options));
 }

@@ -107,9 +107,12 @@ void CursPage::showTable() {
         for (int column = 0; column < 5; ++column)
             table->setItem(index, column, new QTableWidgetItem(cells[column]));
     }
-    for (int column = 0; column < int(std::size(columnWidths)); ++column)
-        table->setColumnWidth(column, columnWidths[column]);
     showGridFrame(rates.gridShown());
+    // The designed widths, widened where a cell or a title needs more in this font.
+    for (int column = 0; column < int(std::size(columnWidths)); ++column) {
+        table->resizeColumnToContents(column);
+        table->setColumnWidth(column, std::max(columnWidths[column], table->columnWidth(column)));
+    }
     showSelection(rates.selectedRow());
 }
 

@@ -15,6 +15,7 @@ class QTableWidget;
 class CursPage : public QWidget {
     Q_OBJECT
 public:
+    // The narrowest each column may be; a column is as wide as its widest cell.
     static constexpr int columnWidths[] = {98, 30, 38, 43, 43};
 
     CursPage(ExchangeRates& rates, CurrencyConverter& converter, QWidget* parent = nullptr);

@@ -12,6 +12,7 @@
 #include "settings/SettingsPage.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -29,6 +30,9 @@ void addScheduleList(MainWindow& window, SchedulerFeature& feature) {
     QGroupBox* group = window.settingsPage()->scheduleGroup();
     auto* list = new QListWidget(group);
     list->setObjectName(QStringLiteral("ListBox1"));
+    // The list takes the height the option pages below leave, four lines at least.
+    list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    list->setMinimumHeight(4 * list->fontMetrics().lineSpacing() + 2 * list->frameWidth());
     auto* buttons = new QHBoxLayout;
     QPushButton* made[3];
     const char* const names[] = {"Button17", "Button18", "Button47"};
@@ -39,6 +43,11 @@ void addScheduleList(MainWindow& window, SchedulerFeature& feature) {
     }
     buttons->addStretch();
     auto* layout = static_cast<QBoxLayout*>(group->layout());
+    // "Enabled" ends the buttons' row, which leaves the list more of the group's height.
+    if (auto* enabled = group->findChild<QCheckBox*>(QStringLiteral("CheckBox11"))) {
+        layout->removeWidget(enabled);
+        buttons->addWidget(enabled);
+    }
     layout->insertWidget(0, list, 1);
     layout->insertLayout(1, buttons);
 

@@ -1,5 +1,6 @@
 #include "settings/OptionWidgets.h"
 
+#include "common/CaptionWidgets.h"
 #include "settings/Options.h"
 #include "settings/SettingsTable.h"
 
@@ -32,8 +33,9 @@ void OptionWidgets::bind(QWidget* control, const SettingDef& setting, Options& o
 
 QWidget* OptionWidgets::create(const SettingDef& setting, Options& options, QWidget* parent) {
     QWidget* control = nullptr;
+    // Long captions break into lines where the page is narrow.
     if (setting.type == SettingType::Bool)
-        control = new QCheckBox(QString::fromUtf8(setting.caption), parent);
+        control = new WrappingCheckBox(QString::fromUtf8(setting.caption), parent);
     else
         control = new QLineEdit(parent);
     bind(control, setting, options);

@@ -4,10 +4,12 @@
 #include "settings/PortListWidget.h"
 #include "settings/SettingsTable.h"
 
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -40,9 +42,10 @@ constexpr ControlText pageTexts[] = {
     {"CheckBox10", "Remember window position", "Retine pozitia ferestrei"},
     {"CheckBox12", "Confirmation on exit", "Confirmare la iesire"},
     {"CheckBox13", "Minimize Corvex to tray", "Minimizeaza Corvex in system tray"},
-    {"CheckBox16", "Hide Curs", "Ascunde Curs"},
+    {"CheckBox16", "Hide Curs", "Ascunde tabul Curs"},
     {"CheckBox17", "Clear message box after sending", "Sterge mesajul dupa trimitere"},
-    {"CheckBox18", "Save exchange rates on exit", "Salveaza cursul valutar la iesire"},
+    {"CheckBox18", "Save exchange rates on exit",
+     "Salveaza cursul valutar la inchiderea programului"},
     {"CheckBox19", "Show balloon tips with progress when minimized",
      "Afiseaza baloane cu progresul trimiterii cand este minimizat"},
     {"CheckBox20", "Auto minimize and restore when sending / done",
@@ -60,12 +63,13 @@ constexpr ControlText pageTexts[] = {
     {"CheckBox36", "Auto paste Auto Text name as phonenumber",
      "Pune automat numele Auto Text ca numar de telefon"},
     {"CheckBox37", "Retrieve news when clicking on Show News button",
-     "Descarca stirile la apasarea butonului Afis. Stiri"},
-    {"CheckBox38", "Show News expands only to left", "Afis. Stiri extinde doar spre stanga"},
+     "Downloadeaza stirile cand apas pe butonul Stiri"},
+    {"CheckBox38", "Show News expands only to left",
+     "Butonul Stiri mareste fereastra doar in stanga"},
     {"CheckBox40", "Warn me when a message needs splitting up",
      "Avertizeaza-ma cand un mesaj trebuie impartit"},
     {"CheckBox42", "Minimize when pressing ESC", "Minimizeaza la apasarea tastei ESC"},
-    {"CheckBox45", "Hide Wheather", "Ascunde Vremea"},
+    {"CheckBox45", "Hide Wheather", "Ascunde tabul Vremea"},
     {"CheckBox3", "Hide TV Guide tab", "Ascunde tabul Ghid TV"},
     {"bug", "Enable debugging mode", "Activeaza modul de depanare"},
     {"Label56", "Proxy Username", "Utilizator proxy"},
@@ -144,26 +148,46 @@ SettingsPage::SettingsPage(Options& options, QWidget* parent)
     schedule = new QGroupBox(this);
     schedule->setObjectName(QStringLiteral("GroupBox7"));
     auto* scheduleLayout = new QVBoxLayout(schedule);
-    scheduleLayout->addWidget(
-        OptionWidgets::create(*findSetting(QStringLiteral("checkbox11")), options, schedule));
-    layout->addWidget(schedule);
+    // A plain check box: its one word needs no second line, and a box that wraps would keep
+    // the schedule list at its full height.
+    const SettingDef& enabled = *findSetting(QStringLiteral("checkbox11"));
+    auto* enabledBox = new QCheckBox(QString::fromUtf8(enabled.caption), schedule);
+    OptionWidgets::bind(enabledBox, enabled, options);
+    scheduleLayout->addWidget(enabledBox);
+    layout->addWidget(schedule, 1);
 
     notebook = new QTabWidget(this);
     notebook->setObjectName(QStringLiteral("PageControl2"));
-    layout->addWidget(notebook, 1);
+    notebook->setUsesScrollButtons(false);
+    notebook->setElideMode(Qt::ElideNone);
+    layout->addWidget(notebook);
     for (const PageDef& pageDef : pageDefs) {
-        QWidget* page = pageDef.place == SettingPlace::Network ? makeNetworkPage(options)
-                                                               : new QWidget(notebook);
+        QWidget* page = pageDef.place == SettingPlace::Network
+                            ? makeNetworkPage(options)
+                            : makeOptionPage(pageDef.place, options);
         page->setObjectName(QString::fromLatin1(pageDef.objectName));
-        if (pageDef.place != SettingPlace::Network) {
-            auto* pageLayout = new QVBoxLayout(page);
-            for (const SettingDef& setting : settingsTable())
-                if (setting.place == pageDef.place)
-                    pageLayout->addWidget(OptionWidgets::create(setting, options, page));
-            pageLayout->addStretch();
-        }
         notebook->addTab(page, QString());
     }
+}
+
+// The options of one place, one under the other. Their captions break into lines where the
+// page is narrow; the page scrolls when the lines need more height than the window has.
+QWidget* SettingsPage::makeOptionPage(SettingPlace place, Options& options) {
+    auto* page = new QScrollArea(notebook);
+    page->setFrameShape(QFrame::NoFrame);
+    page->setWidgetResizable(true);
+    page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(page);
+    auto* pageLayout = new QVBoxLayout(content);
+    for (const SettingDef& setting : settingsTable())
+        if (setting.place == place)
+            pageLayout->addWidget(OptionWidgets::create(setting, options, content));
+    pageLayout->addStretch();
+    page->setWidget(content);
+    // The page's own background, not the scrolled view's.
+    page->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return page;
 }
 
 // The device target with its notes, then the proxy of the program's web requests.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ControlTextWidgets.h"
+#include "settings/SettingsTable.h"
 
 #include <QWidget>
 
@@ -22,6 +23,7 @@ public:
     QTabWidget* pages() const { return notebook; }
 
 private:
+    QWidget* makeOptionPage(SettingPlace place, Options& options);
     QWidget* makeNetworkPage(Options& options);
 
     QGroupBox* schedule = nullptr;

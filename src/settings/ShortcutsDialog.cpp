@@ -2,6 +2,7 @@
 
 #include "common/NamedWidget.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -46,6 +47,16 @@ ShortcutsDialog::ShortcutsDialog(QWidget* parent)
     for (const char* line : shortcutLines)
         text << QString::fromLatin1(line);
     lines->setPlainText(text.join(u'\n'));
+    lines->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The box is as large as its lines, so that both languages show without scrolling.
+    const QFontMetrics metrics = lines->fontMetrics();
+    int widest = 0;
+    for (const QString& line : text)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const int margins = 2 * (int(lines->document()->documentMargin()) + lines->frameWidth());
+    // One line more than the text holds: the box scrolls by whole lines.
+    lines->setMinimumSize(widest + margins + metrics.averageCharWidth(),
+                          int(text.size() + 1) * metrics.lineSpacing() + margins);
     (new QVBoxLayout(group))->addWidget(lines);
     auto* ok = named<QPushButton>("Button1", QStringLiteral("OK"), this);
     ok->setDefault(true);

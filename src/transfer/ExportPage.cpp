@@ -1,5 +1,6 @@
 #include "transfer/ExportPage.h"
 
+#include "common/CaptionWidgets.h"
 #include "transfer/SettingsExport.h"
 
 #include <QCheckBox>
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -15,33 +17,27 @@ namespace {
 // says so, and where the file belongs.
 constexpr ControlText pageTexts[] = {
     {"Label68",
-     "You can export almost all of the Corvex settings so\n"
-     "that you can easily access Corvex from any other\n"
-     "location. Steps: \n"
-     "1) Provide a general settings password. Your accounts\n"
-     "passwords will be encoded based on this password.\n"
-     "A plain copy only keeps out casual readers: anyone who\n"
-     "gets the file can read your passwords back from it.\n"
-     "A sealed copy is encrypted with the password; only\n"
-     "Corvex can read it.\n"
-     "2) Press the Export button and put the file where only\n"
-     "you can fetch it: an https address that is not public.\n"
-     "3) Start Corvex. Press CTRL+O and type the URL\n"
-     "containing your uploaded configuration file. Type in your\n"
-     "password and you are done.",
-     "Puteti exporta aproape toate setarile Corvex ca sa\n"
-     "folositi usor Corvex din orice alt loc. Pasi: \n"
-     "1) Alegeti o parola generala pentru setari. Parolele\n"
-     "conturilor vor fi codificate pe baza acestei parole.\n"
-     "O copie simpla tine departe doar cititorii ocazionali:\n"
-     "oricine are fisierul poate afla parolele din el.\n"
-     "O copie sigilata este criptata cu parola; doar Corvex\n"
-     "o poate citi.\n"
-     "2) Apasati butonul Export si puneti fisierul unde doar\n"
-     "dumneavoastra il puteti lua: o adresa https care nu e publica.\n"
-     "3) Porniti Corvex. Apasati CTRL+O si scrieti adresa URL\n"
-     "a fisierului de configurare incarcat. Scrieti parola\n"
-     "si ati terminat."},
+     "You can export almost all of the Corvex settings so that you can easily access Corvex "
+     "from any other location. Steps:\n"
+     "1) Provide a general settings password. Your accounts passwords will be encoded based "
+     "on this password. A plain copy only keeps out casual readers: anyone who gets the file "
+     "can read your passwords back from it. A sealed copy is encrypted with the password; "
+     "only Corvex can read it.\n"
+     "2) Press the Export button and put the file where only you can fetch it: an https "
+     "address that is not public.\n"
+     "3) Start Corvex. Press CTRL+O and type the URL containing your uploaded configuration "
+     "file. Type in your password and you are done.",
+     "Puteti exporta aproape toate setarile Corvex ca sa folositi usor Corvex din orice alt "
+     "loc. Pasi:\n"
+     "1) Alegeti o parola generala pentru setari. Parolele conturilor vor fi codificate pe "
+     "baza acestei parole. O copie simpla tine departe doar cititorii ocazionali: oricine are "
+     "fisierul poate afla parolele din el. O copie sigilata este criptata cu parola; doar "
+     "Corvex o poate citi.\n"
+     "2) Apasati butonul Export si puneti fisierul unde doar dumneavoastra il puteti lua: o "
+     "adresa https care nu e publica.\n"
+     "3) Porniti Corvex. Apasati CTRL+O si scrieti adresa URL a fisierului de configurare "
+     "incarcat. Scrieti parola si ati terminat."},
+    {"Label69", "Password", "Parola"},
     {"CheckBox46", "Sealed copy (encrypted; only Corvex reads it)",
      "Copie sigilata (criptata; doar Corvex o citeste)"},
     {"CheckBox46",
@@ -74,6 +70,7 @@ ExportPage::ExportPage(SettingsExport& settingsExport, QWidget* parent)
     setObjectName(QStringLiteral("TabSheet16"));
     auto* text = new QLabel(this);
     text->setObjectName(QStringLiteral("Label68"));
+    text->setWordWrap(true);
 
     password = new QLineEdit(settingsExport.passwordBox(), this);
     password->setObjectName(QStringLiteral("Edit14"));
@@ -84,7 +81,7 @@ ExportPage::ExportPage(SettingsExport& settingsExport, QWidget* parent)
     passwordLabel->setObjectName(QStringLiteral("Label69"));
     passwordLabel->setBuddy(password);
 
-    sealed = new QCheckBox(this);
+    sealed = new WrappingCheckBox(this);
     sealed->setObjectName(QStringLiteral("CheckBox46"));
     sealed->setChecked(settingsExport.sealedBox());
     connect(sealed, &QCheckBox::toggled, this,
@@ -97,12 +94,28 @@ ExportPage::ExportPage(SettingsExport& settingsExport, QWidget* parent)
 
     ControlTextWidgets::apply(*this, pageTexts, Language::English);
 
+    // The instructions break into lines at the page's width; the page scrolls when they need
+    // more height than the window has.
+    auto* view = new QScrollArea(this);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setWidgetResizable(true);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(view);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{text, password, passwordLabel, sealed, exportButton})
+        control->setParent(content);
     auto* row = new QFormLayout;
     row->addRow(passwordLabel, password);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(content);
     layout->addWidget(text);
     layout->addLayout(row);
     layout->addWidget(sealed);
     layout->addWidget(exportButton, 0, Qt::AlignLeft);
     layout->addStretch();
+    view->setWidget(content);
+    view->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    auto* pageLayout = new QVBoxLayout(this);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(view);
 }

@@ -94,6 +94,10 @@ void ImportDialog::showWarning() {
     const QString text = SettingsImport::urlWarning(import.urlBox()).in(interfaceLanguage(options));
     warning->setText(text);
     warning->setVisible(!text.isEmpty());
+    // The dialog grows to show the whole warning at its width.
+    layout()->activate();
+    const int needed = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
+    if (height() < needed) resize(width(), needed);
 }
 
 void ImportDialog::reject() {

@@ -3,6 +3,7 @@
 #include "app/CorvexCore.h"
 #include "app/MainWindow.h"
 #include "settings/LanguageWidgets.h"
+#include "settings/Options.h"
 #include "transfer/ExportPage.h"
 #include "transfer/ImportDialog.h"
 #include "transfer/TransferFeature.h"
@@ -13,11 +14,23 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+namespace {
+
+const TextPair exportCaption{QStringLiteral("Export Settings"), QStringLiteral("Exporta setarile")};
+
+constexpr ControlText revealTexts[] = {
+    {"TabSheet16", "Export Settings", "Exporta setarile"},
+    {"ButtonExportSettings", "Export Settings...", "Exporta setarile..."},
+};
+
+} // namespace
+
 void TransferWidgets::attach(MainWindow& window, CorvexCore& core) {
     QTabWidget* about = window.aboutNotebook();
     auto* page = new ExportPage(core.transfer->exporter(), about);
-    about->setTabVisible(about->addTab(page, QStringLiteral("Export Settings")), false);
+    about->setTabVisible(about->addTab(page, exportCaption.english), false);
     window.languages().add(LanguageSwitch::Area::About, ExportPage::texts());
+    window.languages().add(LanguageSwitch::Area::About, revealTexts);
 
     // The page's tab is not shown until asked for.
     QWidget* aboutTab = about->parentWidget();
@@ -30,10 +43,10 @@ void TransferWidgets::attach(MainWindow& window, CorvexCore& core) {
         about->setCurrentWidget(page);
     });
 
-    core.transfer->setTargetChooser([&window](const QString& proposedName) {
-        return QFileDialog::getSaveFileName(&window, QStringLiteral("Export Settings"),
-                                            QDir::home().filePath(proposedName),
-                                            QStringLiteral("*.htm"));
+    core.transfer->setTargetChooser([&window, &core](const QString& proposedName) {
+        return QFileDialog::getSaveFileName(
+            &window, exportCaption.in(interfaceLanguage(core.options)),
+            QDir::home().filePath(proposedName), QStringLiteral("*.htm"));
     });
     new ImportDialog(core.transfer->importer(), core.options, &window);
 }

@@ -226,15 +226,13 @@ void MainWindowTest::exitButtonClosesTheWindow() {
 void MainWindowTest::windowStateFromTheSettings_data() {
     QTest::addColumn<bool>("showNews");
     QTest::addColumn<bool>("rememberPosition");
-    QTest::addColumn<int>("width");
-    QTest::newRow("news shown, centred") << true << false << 670;
-    QTest::newRow("news hidden, remembered place") << false << true << 340;
+    QTest::newRow("news shown, centred") << true << false;
+    QTest::newRow("news hidden, remembered place") << false << true;
 }
 
 void MainWindowTest::windowStateFromTheSettings() {
     QFETCH(bool, showNews);
     QFETCH(bool, rememberPosition);
-    QFETCH(int, width);
     cleanup();
     CoreFixture stored;
     stored.presetOptions({{"checkbox12", false},
@@ -244,7 +242,7 @@ void MainWindowTest::windowStateFromTheSettings() {
                           {"left", 33},
                           {"pagecontrol1", 4}});
     MainWindow shown(*stored.core);
-    QCOMPARE(shown.width(), width);
+    QCOMPARE(shown.width(), showNews ? 670 : shown.foldedWidth());
     QCOMPARE(shown.rightNotebook()->isVisibleTo(&shown), showNews);
     QCOMPARE(shown.leftNotebook()->currentIndex(), 4);
     if (rememberPosition)

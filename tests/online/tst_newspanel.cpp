@@ -182,8 +182,12 @@ void NewsPanelTest::foldAndUnfold() {
     const int x = window->x();
 
     fold->click();
-    QCOMPARE(window->width(), 340);
-    QCOMPARE(window->x(), x + shift);
+    // The folded window is as wide as its captions need; the move keeps the designed share
+    // of the width change (670 to 340).
+    const int folded = window->foldedWidth();
+    QVERIFY(folded >= 340 && folded < 670);
+    QCOMPARE(window->width(), folded);
+    QCOMPARE(window->x(), x + shift * (670 - folded) / 330);
     QVERIFY(!window->rightNotebook()->isVisible());
     QCOMPARE(fold->text(), showCaption);
     QCOMPARE(edge->text(), QStringLiteral(">"));
@@ -199,7 +203,7 @@ void NewsPanelTest::foldAndUnfold() {
 void NewsPanelTest::unfoldingFetchesOnlyAnEmptyNewsBox() {
     site->publish(UpdateSite::newsPath, "the news");
     start({{"shownews", false}, {"getnews", true}});
-    QCOMPARE(window->width(), 340);
+    QCOMPARE(window->width(), window->foldedWidth());
     auto* fold = control<QPushButton>("Button37");
     fold->click();
     QCOMPARE(status(), QStringLiteral("Retrieving news..."));
@@ -215,21 +219,19 @@ void NewsPanelTest::unfoldingFetchesOnlyAnEmptyNewsBox() {
 void NewsPanelTest::theStartReopensAnOpenPanelAndFetchesOnce_data() {
     QTest::addColumn<bool>("shown");
     QTest::addColumn<bool>("getNews");
-    QTest::addColumn<int>("width");
     QTest::addColumn<int>("fetches");
-    QTest::newRow("open, fetching") << true << true << 670 << 1;
-    QTest::newRow("open, not fetching") << true << false << 670 << 0;
-    QTest::newRow("folded") << false << true << 340 << 0;
+    QTest::newRow("open, fetching") << true << true << 1;
+    QTest::newRow("open, not fetching") << true << false << 0;
+    QTest::newRow("folded") << false << true << 0;
 }
 
 void NewsPanelTest::theStartReopensAnOpenPanelAndFetchesOnce() {
     QFETCH(bool, shown);
     QFETCH(bool, getNews);
-    QFETCH(int, width);
     QFETCH(int, fetches);
     site->publish(UpdateSite::newsPath, "the news");
     start({{"shownews", shown}, {"getnews", getNews}});
-    QCOMPARE(window->width(), width);
+    QCOMPARE(window->width(), shown ? 670 : window->foldedWidth());
     QCOMPARE(window->rightNotebook()->isVisible(), shown);
     // The saved position is applied after the fold.
     QCOMPARE(window->pos(), QPoint(400, 50));

@@ -134,7 +134,12 @@ void CursPageTest::gridIsBlankUntilATableComes() {
         widths << grid->columnWidth(column);
     }
     QCOMPARE(titles, (QStringList{"Currency", "NUM", "ROL", "RON", "DIF"}));
-    QCOMPARE(widths, (QList<int>{98, 30, 38, 43, 43}));
+    // The designed widths at least, and each column as wide as its widest cell.
+    const QList<int> designed{98, 30, 38, 43, 43};
+    for (int column = 0; column < grid->columnCount(); ++column) {
+        QVERIFY(widths[column] >= designed[column]);
+        QVERIFY(widths[column] >= static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(column));
+    }
     QCOMPARE(grid->item(10, 0)->text(), QStringLiteral("100 forinti maghiari"));
     QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("35153"));
     QCOMPARE(grid->currentRow(), 0);

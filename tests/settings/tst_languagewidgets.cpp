@@ -54,15 +54,12 @@ Texts textsOf(QWidget* root) {
 
 // Texts that no table names: the same in both languages.
 const QStringList keptInWindow = {
-    "TabSheet5/tab",        "TabSheet18/tab",       "Label63/caption",
-    "Button46/caption",     "Button26/caption",     "Label53/caption",
-    "ANSIFormat1/caption",  "Label6/caption",       "Label26/caption",
-    "Label33/caption",      "Label16/caption",      "Button27/caption",
-    "Button37/caption",     "Button43/caption",     "Info1/caption",
-    "Label65/caption",      "Label66/caption",      "Label67/caption",
-    "RadioButton1/caption", "RadioButton2/caption", "PortList/caption",
-    "TForm1/title",         "TabSheet16/tab",       "LabelPlainHttp/caption",
-    "Label69/caption",      "Button45/caption",     "ButtonExportSettings/caption",
+    "TabSheet5/tab",    "TabSheet18/tab",         "Label63/caption",      "Button46/caption",
+    "Button26/caption", "Label53/caption",        "ANSIFormat1/caption",  "Label6/caption",
+    "Label26/caption",  "Label33/caption",        "Label16/caption",      "Button27/caption",
+    "Button43/caption", "Info1/caption",          "Label65/caption",      "Label66/caption",
+    "Label67/caption",  "RadioButton1/caption",   "RadioButton2/caption", "PortList/caption",
+    "TForm1/title",     "LabelPlainHttp/caption", "Button45/caption",
 };
 
 // Dialog captions that are the same word in both languages.

@@ -68,10 +68,10 @@ void TransferWidgetsTest::exportPageIsReachedFromTheAboutTab() {
     control<QPushButton>(window.get(), "ButtonExportSettings")->click();
     QVERIFY(about->isTabVisible(about->indexOf(page)));
     QCOMPARE(about->currentWidget(), page);
-    QVERIFY(
-        control<QLabel>(page, "Label68")
-            ->text()
-            .startsWith(QStringLiteral("You can export almost all of the Corvex settings so\n")));
+    QVERIFY(control<QLabel>(page, "Label68")
+                ->text()
+                .startsWith(
+                    QStringLiteral("You can export almost all of the Corvex settings so that")));
 
     auto* password = control<QLineEdit>(page, "Edit14");
     QCOMPARE(password->echoMode(), QLineEdit::Password);
@@ -90,9 +90,9 @@ void TransferWidgetsTest::exportPageSaysWhereTheCopyBelongs_data() {
     QTest::addColumn<QString>("casual");   // the plain copy keeps out casual readers only
     QTest::addColumn<QString>("onlyHere"); // only this program reads the sealed one
     QTest::newRow("English") << 0 << "only keeps out casual readers"
-                             << "only\nCorvex can read it";
+                             << "only Corvex can read it";
     QTest::newRow("Romanian") << 1 << "tine departe doar cititorii ocazionali"
-                              << "doar Corvex\no poate citi";
+                              << "doar Corvex o poate citi";
 }
 
 void TransferWidgetsTest::exportPageSaysWhereTheCopyBelongs() {
@@ -217,7 +217,7 @@ void TransferWidgetsTest::importThroughTheDialog() {
     QVERIFY(runEventsUntil([dialog] { return !dialog->isVisible(); }, 15000));
     QVERIFY(fixture->prompt.everything().isEmpty());
 
-    QCOMPARE(window->width(), MainWindow::narrowWidth);
+    QCOMPARE(window->width(), window->foldedWidth());
     QCOMPARE(window->pos(), QPoint(50, 40));
     QCOMPARE(control<QPushButton>(window.get(), "Button5")->text(), QStringLiteral("&Agenda"));
     auto* manager = control(window.get(), "TForm2");

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <vector>
 
 namespace {
@@ -181,6 +182,12 @@ double medianMs(const Reader& reader, const QByteArray& input, int runs) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Memory the allocator frees stays in the process between runs. Otherwise glibc hands
+    // the large inputs' memory back after each run and every run pays the kernel's page faults
+    // for it anew, while the small inputs stay within the kept heap: the ratio would then
+    // measure the allocator's threshold, not the reader.
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     std::printf("%-18s %12s %12s %8s %12s %10s\n", "reader", "100 KB (ms)", "1 MB (ms)", "ratio",

@@ -1,8 +1,9 @@
 // How each reader of outside input scales: every reader on an input of about 100 KB and one
-// of about 1 MB, built from realistic lines repeated. Reports the median time of several runs
-// at each size and their ratio (10 means linear; much more means a reader that slows down
-// on big inputs).
-// Usage: bench_parsers [runs]
+// of about 1 MB, built from realistic lines repeated, and the files a user can grow that far
+// (corvex.ini, the phone-book CSV, log.txt) also on 10 MB. Reports the median time of several
+// runs at each size, the ratio of 1 MB to 100 KB (10 means linear; much more means a reader
+// that slows down on big inputs) and the speed on the largest input.
+// Usage: bench_parsers [runs] [reader name, to run that reader alone]
 
 #include "common/DataPacket.h"
 #include "common/StripTags.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <vector>
 
 namespace {
@@ -119,6 +121,7 @@ struct Reader {
     const char* name;
     std::function<QByteArray(qsizetype)> input;
     std::function<void(const QByteArray&)> read;
+    bool growsLarge = false; // a file the user can grow to 10 MB
 };
 
 const std::vector<Reader>& readers() {
@@ -129,7 +132,8 @@ const std::vector<Reader>& readers() {
              for (const QString& section : settings.sections())
                  for (const QString& key : settings.keys(section))
                      settings.readString(section, key);
-         }},
+         },
+         true},
         {"encoded password", encodedPassword,
          [](const QByteArray& bytes) {
              const QString text = QString::fromLatin1(bytes);
@@ -137,13 +141,14 @@ const std::vector<Reader>& readers() {
              PasswordCodec::decodeWithKey(text, 4817, 3);
          }},
         {"phone-book CSV", phoneBookCsv,
-         [](const QByteArray& bytes) { PhoneBook::entriesFromCsv(bytes); }},
+         [](const QByteArray& bytes) { PhoneBook::entriesFromCsv(bytes); }, true},
         {"log.txt", deliveryLog,
          [](const QByteArray& bytes) {
              const QStringList lines = TextCodec::fileLines(bytes);
              LogViewer::countCharged(lines, QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
                                      QDateTime(QDate(2100, 1, 1), QTime(0, 0)));
-         }},
+         },
+         true},
         {"task entries", taskEntries,
          [](const QByteArray& bytes) {
              for (const QString& line : TextCodec::fileLines(bytes))
@@ -177,16 +182,35 @@ double medianMs(const Reader& reader, const QByteArray& input, int runs) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Memory the allocator frees stays in the process between runs. Otherwise glibc hands
+    // the large inputs' memory back after each run and every run pays the kernel's page faults
+    // for it anew, while the small inputs stay within the kept heap: the ratio would then
+    // measure the allocator's threshold, not the reader.
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    std::printf("%-18s %12s %12s %8s\n", "reader", "100 KB (ms)", "1 MB (ms)", "ratio");
+    std::printf("%-18s %12s %12s %8s %12s %10s\n", "reader", "100 KB (ms)", "1 MB (ms)", "ratio",
+                "10 MB (ms)", "MB/s");
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     for (const Reader& reader : readers()) {
+        if (!only.isEmpty() && only != reader.name) continue;
         const QByteArray small = reader.input(100 * 1024);
         const QByteArray big = reader.input(1024 * 1024);
         const double smallMs = medianMs(reader, small, runs);
         const double bigMs = medianMs(reader, big, runs);
-        std::printf("%-18s %12.2f %12.2f %8.1f\n", reader.name, smallMs, bigMs,
+        double largestMs = bigMs;
+        double largestMb = 1;
+        std::printf("%-18s %12.2f %12.2f %8.1f", reader.name, smallMs, bigMs,
                     smallMs > 0 ? bigMs / smallMs : 0.0);
+        if (reader.growsLarge) {
+            largestMs = medianMs(reader, reader.input(10 * 1024 * 1024), std::min(runs, 3));
+            largestMb = 10;
+            std::printf(" %12.2f", largestMs);
+        } else {
+            std::printf(" %12s", "-");
+        }
+        std::printf(" %10.1f\n", largestMs > 0 ? largestMb * 1000.0 / largestMs : 0.0);
     }
     return 0;
 }

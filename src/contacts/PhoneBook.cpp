@@ -20,10 +20,15 @@ const QString helpText = QStringLiteral(
     "check only one field for the name and one field for the phone no (ex: nick and mobile).");
 
 // A line of an address-book export: the name before the first ";", the phone after it.
-QString entryFromCsv(const QString& line) {
+// "name;phone" -> the stored entry; a line without ";" is a phone with no name.
+QString entryFromCsv(QStringView line) {
     const qsizetype semicolon = line.indexOf(u';');
-    if (semicolon < 0) return StoredList::join(QString(), line);
-    return StoredList::join(line.left(semicolon), line.mid(semicolon + 1));
+    const QStringView name = semicolon < 0 ? QStringView() : line.first(semicolon);
+    const QStringView phone = semicolon < 0 ? line : line.sliced(semicolon + 1);
+    QString entry;
+    entry.reserve(name.size() + StoredList::separator.size() + phone.size());
+    entry.append(name).append(StoredList::separator).append(phone);
+    return entry;
 }
 
 } // namespace
@@ -149,12 +154,17 @@ void PhoneBook::Import(const QString& csvPath) {
 }
 
 QStringList PhoneBook::entriesFromCsv(QByteArrayView file) {
-    const QStringList lines = TextCodec::fileLines(file);
-    // The first line holds the column titles.
+    // One scan over the decoded text, each entry built straight from its line.
+    const QString text = TextCodec::decodeFile(file);
     QStringList entries;
-    entries.reserve(lines.size());
-    for (qsizetype n = 1; n < lines.size(); ++n)
-        entries.append(entryFromCsv(lines[n]));
+    entries.reserve(text.count(u'\n') + 1);
+    // The first line holds the column titles.
+    qsizetype pos = TextCodec::findLineBreak(text, 0).next;
+    while (pos < text.size()) {
+        const TextCodec::LineBreak lineBreak = TextCodec::findLineBreak(text, pos);
+        entries.append(entryFromCsv(QStringView(text).sliced(pos, lineBreak.end - pos)));
+        pos = lineBreak.next;
+    }
     return entries;
 }
 

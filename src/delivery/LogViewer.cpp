@@ -99,10 +99,13 @@ void LogViewer::setLines(const QStringList& lines) {
 
 int LogViewer::countCharged(const QStringList& lines, const QDateTime& since,
                             const QDateTime& until) {
+    // Compared as UTC: a local time would be converted anew at every comparison.
+    const QDateTime from = since.toUTC();
+    const QDateTime to = until.toUTC();
     int charged = 0;
     for (qsizetype i = 0; i + chargeMarkLine < lines.size(); ++i) {
         const QDateTime entry = DeliveryLog::entryTime(lines[i]);
-        if (!entry.isValid() || since > entry || until < entry) continue;
+        if (!entry.isValid() || from > entry || to < entry) continue;
         if (lines[i + chargeMarkLine].endsWith(u'!')) ++charged;
     }
     return charged;

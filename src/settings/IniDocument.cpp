@@ -2,6 +2,7 @@
 
 #include "common/FileReplace.h"
 #include "common/TextCodec.h"
+#include "settings/DateTimeText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -207,6 +208,7 @@ IniDocument IniDocument::fromBytes(const QByteArray& bytes) {
     }
     for (Section& section : doc.m_sections)
         section.reindex();
+    doc.reindexSections();
     return doc;
 }
 
@@ -266,15 +268,21 @@ QString IniDocument::readErrorText(const QString& path) {
     return QStringLiteral("Unable to read %1").arg(QFileInfo(path).absoluteFilePath());
 }
 
+void IniDocument::reindexSections() {
+    m_sectionIndex.clear();
+    m_sectionIndex.reserve(qsizetype(m_sections.size()));
+    for (qsizetype i = 1; i < qsizetype(m_sections.size()); ++i) {
+        const QString folded = fold(m_sections[i].name);
+        if (!folded.isEmpty() && !m_sectionIndex.contains(folded)) m_sectionIndex.insert(folded, i);
+    }
+}
+
 qsizetype IniDocument::findSectionIndex(QStringView section) const {
-    // A settings file holds a handful of sections: a scan needs no index.
+    // By name through the index: a file of many sections (one per phone-book account or
+    // task list) would otherwise be scanned once per key read.
     const QStringView name = section.trimmed();
     if (name.isEmpty()) return -1;
-    for (qsizetype i = 1; i < qsizetype(m_sections.size()); ++i)
-        if (m_sections[i].name.size() == name.size() &&
-            QStringView(m_sections[i].name).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return m_sectionIndex.value(fold(name.toString()), -1);
 }
 
 const IniDocument::Section* IniDocument::findSection(const QString& section) const {
@@ -368,6 +376,7 @@ IniDocument::Section& IniDocument::sectionForWrite(const QString& section) {
     created.header.text = '[' + created.name.toUtf8() + ']';
     created.header.ending = m_ending;
     created.hasHeader = true;
+    m_sectionIndex.insert(fold(created.name), qsizetype(m_sections.size()));
     m_sections.push_back(std::move(created));
     return m_sections.back();
 }
@@ -441,8 +450,11 @@ void IniDocument::removeKeys(const QString& section, const QStringList& keys) {
 }
 
 void IniDocument::eraseSection(const QString& section) {
-    for (qsizetype index = findSectionIndex(section); index >= 0; index = findSectionIndex(section))
-        m_sections.erase(m_sections.begin() + index);
+    const QString folded = fold(section);
+    if (folded.isEmpty() || !m_sectionIndex.contains(folded)) return;
+    std::erase_if(m_sections,
+                  [&](const Section& s) { return s.hasHeader && fold(s.name) == folded; });
+    reindexSections();
 }
 
 bool IniDocument::hasSection(const QString& section) const {
@@ -487,25 +499,62 @@ QString IniDocument::dateTimeToText(const QDateTime& value, const QLocale& local
     return locale.toString(value, dateFormat + u' ' + writtenTimeFormat(locale));
 }
 
+namespace {
+
+// The forms textToDateTime() tries, taken apart once per locale: the files that hold one date
+// per entry are read a date at a time.
+struct LocaleDateForms {
+    QLocale locale;
+    QString time;
+    QString written;
+    QString own;
+    // written + time, written, own + time, own; empty where DateTimeText cannot read the form
+    std::optional<DateTimeText> fast[4];
+
+    static const LocaleDateForms& of(const QLocale& locale) {
+        thread_local std::optional<LocaleDateForms> last;
+        if (!last || last->locale != locale) {
+            last.emplace();
+            last->locale = locale;
+            last->time = writtenTimeFormat(locale);
+            last->written = writtenDateFormat(locale);
+            last->own = locale.dateFormat(QLocale::ShortFormat);
+            int n = 0;
+            for (const QString& date : {last->written, last->own}) {
+                last->fast[n++] = DateTimeText::compile(date + u' ' + last->time, locale);
+                last->fast[n++] = DateTimeText::compile(date, locale);
+            }
+        }
+        return *last;
+    }
+};
+
+} // namespace
+
 QDateTime IniDocument::textToDateTime(const QString& text, const QLocale& locale) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) return {};
-    const QString timeFormat = writtenTimeFormat(locale);
-    const QString written = writtenDateFormat(locale);
-    const QString own = locale.dateFormat(QLocale::ShortFormat);
+    const LocaleDateForms& forms = LocaleDateForms::of(locale);
 
-    for (const QString& dateFormat : {written, own}) {
-        const bool shortYear = dateFormat != written;
-        QDateTime value = locale.toDateTime(trimmed, dateFormat + u' ' + timeFormat);
-        if (!value.isValid()) {
-            const QDate date = locale.toDate(trimmed, dateFormat);
-            if (date.isValid()) value = QDateTime(date, QTime(0, 0));
+    int form = 0;
+    for (const QString& dateFormat : {forms.written, forms.own}) {
+        const bool shortYear = dateFormat != forms.written;
+        std::optional<QDateTime> value;
+        for (int withTime = 0; withTime < 2 && !value; ++withTime)
+            if (const auto& fast = forms.fast[form + withTime]) value = fast->read(trimmed);
+        form += 2;
+        if (!value) {
+            value = locale.toDateTime(trimmed, dateFormat + u' ' + forms.time);
+            if (!value->isValid()) {
+                const QDate date = locale.toDate(trimmed, dateFormat);
+                value = date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+            }
         }
-        if (value.isValid()) {
-            if (shortYear) value.setDate(withCenturyWindow(value.date()));
-            return value;
+        if (value->isValid()) {
+            if (shortYear) value->setDate(withCenturyWindow(value->date()));
+            return *value;
         }
-        if (own == written) break;
+        if (forms.own == forms.written) break;
     }
     return {};
 }

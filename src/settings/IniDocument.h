@@ -135,9 +135,11 @@ private:
     const Line* findLine(const QString& section, const QString& key) const;
     std::optional<QString> rawValue(const QString& section, const QString& key) const;
     Section& sectionForWrite(const QString& section);
+    void reindexSections();
 
-    QByteArray m_source;             // the bytes loaded; unchanged lines point into them
-    QByteArray m_bom;                // a UTF-8 byte order mark found at the start, kept
-    std::vector<Section> m_sections; // [0]: the lines before the first section
-    Ending m_ending = Ending::Lf;    // ending of new lines
+    QByteArray m_source;                      // the bytes loaded; unchanged lines point into them
+    QByteArray m_bom;                         // a UTF-8 byte order mark found at the start, kept
+    std::vector<Section> m_sections;          // [0]: the lines before the first section
+    QHash<QString, qsizetype> m_sectionIndex; // folded name -> first section of that name
+    Ending m_ending = Ending::Lf;             // ending of new lines
 };

@@ -627,6 +627,14 @@ void TestIniFile::removeAndList() {
     doc.writeString("Myx", "telefoane", "-1");
     QCOMPARE(doc.sections(), QStringList({"Options", "TV", "Myx"}));
     QCOMPARE(doc.readInt("myx", "telefoane", 0), -1);
+
+    // Every section of the name goes; the sections after them are still found by name.
+    doc.eraseSection(" tv ");
+    QCOMPARE(doc.sections(), QStringList({"Options", "Myx"}));
+    QCOMPARE(doc.readInt("MYX", "telefoane", 0), -1);
+    doc.writeString("Tv", "combobox1", "5");
+    QCOMPARE(doc.sections(), QStringList({"Options", "Myx", "Tv"}));
+    QCOMPARE(doc.readInt("tV", "combobox1", 0), 5);
 }
 
 void TestIniFile::copiesAreIndependent() {

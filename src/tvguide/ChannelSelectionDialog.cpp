@@ -1,6 +1,7 @@
 #include "tvguide/ChannelSelectionDialog.h"
 
 #include "common/ControlTextWidgets.h"
+#include "common/FocusWidgets.h"
 #include "common/ListWidgets.h"
 #include "tvguide/ChannelLists.h"
 #include "tvguide/ChannelSelection.h"
@@ -80,6 +81,7 @@ ChannelSelectionDialog::ChannelSelectionDialog(ChannelLists& lists, ChannelSelec
     bottom->addWidget(close);
     layout->addLayout(bottom);
     resize(420, 360);
+    FocusWidgets::followReadingOrder(*this);
 
     const auto afterMove = [this](auto move) {
         return [this, move] {

@@ -44,11 +44,23 @@ QString fieldPath(const QWidget* field, const QWidget* view) {
     return view->objectName() + u'/' + steps.join(u'/');
 }
 
-// Names that are the same words in both languages.
-const QStringList sameInBothLanguages = {
-    QStringLiteral("URL"),
-    QStringLiteral("Search for:"),
+// Fields whose captions are English in both languages, as the program has them.
+const QStringList englishInBothLanguages = {
+    QStringLiteral("TForm28/Edit1"),               // import: "URL"
+    QStringLiteral("TForm28/Edit2"),               // import: "Enter Password"
+    QStringLiteral("TabSheet16/Edit14"),           // export page: "Password"
+    QStringLiteral("TForm26/Edit1"),               // TV search: "Search for:"
+    QStringLiteral("TForm8/Memo1"),                // "AutoText"
+    QStringLiteral("TabSheet18/Memo12"),           // "Most Frequently Asked Questions"
+    QStringLiteral("TForm7/GroupBox1/Memo1"),      // "Corvex Shortcuts"
+    QStringLiteral("TabSheet8/Edit17"),            // "WM corvex.exe path or COM port"
+    QStringLiteral("TForm13/GroupBox10/ListBox4"), // "Active", the same word
 };
+
+bool englishInBoth(const QString& path) {
+    return std::any_of(englishInBothLanguages.cbegin(), englishInBothLanguages.cend(),
+                       [&path](const QString& end) { return path.endsWith(end); });
+}
 
 } // namespace
 

@@ -7,6 +7,7 @@
 
 #include <QtTest>
 #include <QtWidgets>
+#include <algorithm>
 
 namespace {
 

@@ -2,13 +2,16 @@
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -61,7 +64,9 @@ void collect(QLayout& layout, QList<QWidget*>& order) {
 void collect(QWidget& widget, QList<QWidget*>& order) {
     if (widget.isWindow()) return;
     if (auto* notebook = qobject_cast<QTabWidget*>(&widget)) {
-        order.append(notebook);
+        // Its tab bar: a notebook named in a tab order stands for the last control of its
+        // pages, so its pages would come before its tabs.
+        order.append(notebook->focusProxy() ? notebook->focusProxy() : notebook);
         for (int page = 0; page < notebook->count(); ++page)
             collect(*notebook->widget(page), order);
         return;
@@ -74,13 +79,70 @@ void collect(QWidget& widget, QList<QWidget*>& order) {
     if (QLayout* layout = widget.layout()) collect(*layout, order);
 }
 
+// Only the chosen button of a group of radio buttons is a stop, as Qt has it.
+bool isTabStop(const QWidget& control) {
+    if (!control.isVisible() || !control.isEnabled() ||
+        (control.focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+        return false;
+    const auto* radio = qobject_cast<const QRadioButton*>(&control);
+    if (!radio || radio->isChecked() || !radio->autoExclusive() || !radio->parentWidget())
+        return true;
+    const auto group = radio->parentWidget()->findChildren<QRadioButton*>();
+    return std::none_of(group.cbegin(), group.cend(),
+                        [](const QRadioButton* other) { return other->isChecked(); });
+}
+
+// Moves the focus on Tab and Shift+Tab through the controls under its root in reading order,
+// worked out from the layouts at each press, so that controls added or moved later follow.
+// (Qt's own focus chain is left alone: reordering it control by control mixes up the
+// notebooks' tab bars with their pages.)
+class ReadingOrder : public QObject {
+public:
+    explicit ReadingOrder(QWidget& root)
+        : QObject(&root)
+        , root(root) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        const bool backwards =
+            key->key() == Qt::Key_Backtab ||
+            (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+        if (key->key() != Qt::Key_Tab && !backwards) return false;
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || watched != focused || !root.isAncestorOf(focused)) return false;
+
+        QList<QWidget*> order;
+        if (QLayout* layout = root.layout()) collect(*layout, order);
+        const qsizetype count = order.size();
+        qsizetype at = order.indexOf(focused);
+        for (qsizetype index = 0; at < 0 && index < count; ++index)
+            if (order[index]->isAncestorOf(focused)) at = index;
+        if (at < 0) return false;
+        for (qsizetype step = 1; step <= count; ++step) {
+            QWidget* next = order[((at + (backwards ? -step : step)) % count + count) % count];
+            if (next == order[at]) break;
+            if (isTabStop(*next)) {
+                next->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget& root;
+};
+
 } // namespace
 
 void FocusWidgets::followReadingOrder(QWidget& root) {
-    QList<QWidget*> order;
-    if (QLayout* layout = root.layout()) collect(*layout, order);
-    for (qsizetype next = 1; next < order.size(); ++next)
-        QWidget::setTabOrder(order[next - 1], order[next]);
+    new ReadingOrder(root);
     for (QPlainTextEdit* box : root.findChildren<QPlainTextEdit*>())
         box->setTabChangesFocus(true);
     for (QTextEdit* box : root.findChildren<QTextEdit*>())

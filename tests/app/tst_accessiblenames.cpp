@@ -101,8 +101,7 @@ void AccessibleNamesTest::everyFieldHasANameInBothLanguages() {
                     failures << view.place + QStringLiteral(": no name for ") + path;
                 } else if (view.language == Language::English) {
                     englishNames.insert(path, name);
-                } else if (englishNames.value(path) == name &&
-                           !sameInBothLanguages.contains(name)) {
+                } else if (englishNames.value(path) == name && !englishInBoth(path)) {
                     failures << view.place + QStringLiteral(": still English \"") + name +
                                     QStringLiteral("\" for ") + path;
                 }

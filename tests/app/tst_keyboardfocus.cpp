@@ -59,6 +59,16 @@ QList<QWidget*> tabCycle(QWidget* start, bool backwards, int limit = 400) {
     return cycle;
 }
 
+// A group of radio buttons is one Tab stop, its chosen button or the one Tab reached first;
+// the arrows move within the group.
+bool groupReached(const QWidget* control, const QList<QWidget*>& reached) {
+    if (!qobject_cast<const QRadioButton*>(control)) return false;
+    return std::any_of(reached.cbegin(), reached.cend(), [control](const QWidget* other) {
+        return qobject_cast<const QRadioButton*>(other) &&
+               other->parentWidget() == control->parentWidget();
+    });
+}
+
 QStringList names(const QList<QWidget*>& controls) {
     QStringList described;
     for (const QWidget* control : controls)
@@ -186,7 +196,7 @@ void KeyboardFocusTest::tabWalksTheMessagesPageInReadingOrder() {
     const QStringList readingOrder = {
         "PageControl1",
         // the recipient row, then the message and its counters
-        "edit3", "UpDown2/QToolButton0", "UpDown2/QToolButton1", "Button5", "Memo1", "Edit4",
+        "edit3", "UpDown2/QToolButton1", "UpDown2/QToolButton2", "Button5", "Memo1", "Edit4",
         "Edit7", "Button7", "Button22", "CheckBox41",
         // the switches, then the buttons (Stop is disabled while nothing is sent)
         "CheckBox28", "CheckBox1", "Button23", "Button37", "Button1", "Button2",
@@ -229,7 +239,7 @@ void KeyboardFocusTest::tabFollowsTheReadingOrderOfEveryPageAndDialog() {
             for (QWidget* control : tabCycle(reachable.first(), false))
                 if (view.widget->isAncestorOf(control)) onView << control;
             for (QWidget* control : reachable)
-                if (!onView.contains(control))
+                if (!onView.contains(control) && !groupReached(control, onView))
                     failures << view.place + QStringLiteral(": Tab never reaches ") +
                                     describe(control);
             const QStringList back = stepsBack(onView);

@@ -41,8 +41,6 @@ Texts textsOf(QWidget* root) {
         if (auto* widget = qobject_cast<QWidget*>(control)) {
             if (!widget->toolTip().isEmpty())
                 note(name + QStringLiteral("/hint"), widget->toolTip());
-            if (!widget->accessibleName().isEmpty())
-                note(name + QStringLiteral("/name"), widget->accessibleName());
             if (widget->isWindow()) note(name + QStringLiteral("/title"), widget->windowTitle());
             QWidget* stack = widget->parentWidget();
             if (auto* notebook = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr)
@@ -134,10 +132,14 @@ void LanguageSwitchTest::everyTableRowNamesAControl() {
     QVERIFY(window);
     const Texts texts = textsOf(window.get());
     for (const ControlText& row : window->languages().rows()) {
-        const QString key = QString::fromLatin1(row.objectName) +
-                            (row.target == TextTarget::Hint   ? QStringLiteral("/hint")
-                             : row.target == TextTarget::Name ? QStringLiteral("/name")
-                                                              : QStringLiteral("/"));
+        if (row.target == TextTarget::Name) { // a field's spoken name (tst_accessiblenames)
+            auto* field = window->findChild<QWidget*>(QString::fromLatin1(row.objectName));
+            QVERIFY2(field && !field->accessibleName().isEmpty(), row.objectName);
+            continue;
+        }
+        const QString key =
+            QString::fromLatin1(row.objectName) +
+            (row.target == TextTarget::Hint ? QStringLiteral("/hint") : QStringLiteral("/"));
         const bool found = std::any_of(texts.keyBegin(), texts.keyEnd(),
                                        [&key](const QString& k) { return k.startsWith(key); });
         QVERIFY2(found, qPrintable(QString::fromLatin1(row.objectName)));

@@ -8,8 +8,9 @@ namespace FocusWidgets {
 
 // Tab and Shift+Tab visit the controls under `root` in reading order: as its layouts place
 // them, row by row and left to right; a notebook's tabs come before the controls of its
-// pages. Boxes of several lines pass Tab on instead of taking a tab character. Call it once
-// the controls are in their layouts.
+// pages; a group of radio buttons is one stop. The order is read from the layouts at each
+// press, so controls added or moved later follow it. Boxes of several lines pass Tab on
+// instead of taking a tab character. Call it once per window (or per root under it).
 void followReadingOrder(QWidget& root);
 
 // Each row's caption becomes the buddy of its field: Alt and the caption's "&" letter reach

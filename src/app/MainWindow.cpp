@@ -3,6 +3,7 @@
 #include "app/CorvexCore.h"
 #include "app/ProgramInfo.h"
 #include "app/SystemTray.h"
+#include "common/FocusWidgets.h"
 #include "compose/EditorWidgets.h"
 #include "contacts/ContactsWidgets.h"
 #include "delivery/DeliveryLogWidgets.h"
@@ -126,6 +127,7 @@ MainWindow::MainWindow(CorvexCore& core, QWidget* parent)
             aboutPages->setCurrentIndex(page);
             break;
         }
+    FocusWidgets::followReadingOrder(*centralWidget());
     // The designer's texts, which a stored language of none leaves as they are.
     languageSwitch->apply(Language::English);
     qApp->installEventFilter(this);
@@ -324,8 +326,8 @@ bool MainWindow::requestClose() {
     return close();
 }
 
+// The focus stays where it is, so that typing never lands in a message the user cannot see.
 void MainWindow::selectWholeMessage() {
-    messages->messageBox()->setFocus();
     messages->messageBox()->selectAll();
 }
 
@@ -373,6 +375,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         core.shell->escapePressed();
         return true;
     }
+    // Outside the message box, a field that selects its own text keeps its Ctrl+A.
+    if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_A &&
+        widget != messages->messageBox() && FocusWidgets::selectsAllItself(widget))
+        return false;
     if (key->modifiers() == Qt::ControlModifier &&
         (key->key() == Qt::Key_A || key->key() == Qt::Key_O)) {
         core.shell->ctrlKeyPressed(key->key());

@@ -53,7 +53,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    // Escape, Ctrl+A and Ctrl+O work anywhere in the window, whichever control has focus.
+    // Escape, Ctrl+A and Ctrl+O work anywhere in the window, whichever control has focus;
+    // Ctrl+A in a field other than the message box selects that field's own text.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -19,6 +19,8 @@ void ControlTextWidgets::set(QObject& control, const ControlText& row, Language 
     const QString text = row.in(language);
     if (row.target == TextTarget::Hint) {
         control.setProperty("toolTip", text);
+    } else if (row.target == TextTarget::Name) {
+        control.setProperty("accessibleName", text);
     } else if (auto* group = qobject_cast<QGroupBox*>(&control)) {
         group->setTitle(text);
     } else if (QTabWidget* notebook = notebookOf(control)) {

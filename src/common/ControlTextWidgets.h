@@ -10,6 +10,7 @@ class QObject;
 enum class TextTarget {
     Caption, // a group box's title, a notebook page's tab text, any other control's text
     Hint,    // the text shown when the pointer rests on the control
+    Name,    // what a screen reader calls a field that has no label beside it
 };
 
 // A control's caption or hint in the two languages; the control is found by its object name.

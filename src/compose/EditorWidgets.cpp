@@ -113,6 +113,8 @@ void addCounters(MessagesPage& page, EditorFeature& editor) {
     page.addToRow(MessagesPage::Row::Counters, charsLeft);
     page.addToRow(MessagesPage::Row::Counters, named<QLabel>("Label30"));
     page.addToRow(MessagesPage::Row::Counters, charsLeftNoSpaces);
+    page.findChild<QLabel*>(QStringLiteral("Label20"))->setBuddy(charsLeft);
+    page.findChild<QLabel*>(QStringLiteral("Label30"))->setBuddy(charsLeftNoSpaces);
 
     const QPalette normal = charsLeft->palette();
     const auto show = [=](const MessageCount& count) {

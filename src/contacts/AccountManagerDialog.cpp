@@ -1,5 +1,6 @@
 #include "contacts/AccountManagerDialog.h"
 
+#include "common/FocusWidgets.h"
 #include "contacts/AccountManager.h"
 #include "delivery/MessageForm.h"
 
@@ -25,6 +26,7 @@ constexpr ControlText myxCaptions[] = {
     {"Button3", "Add New Entry", "Intrare noua"},
     {"Button4", "Save And Exit", "Salveaza si iesi"},
     {"Button5", "Close", "Inchide"},
+    {"ListBox1", "Accounts", "Conturi", TextTarget::Name},
 };
 constexpr ControlText zappCaptions[] = {
     {"TForm3", "Zapp Account Manager", "Administrator conturi Zapp"},
@@ -34,6 +36,7 @@ constexpr ControlText zappCaptions[] = {
     {"Button2", "Remove", "Sterge"},
     {"Button3", "Add New Entry", "Intrare noua"},
     {"Button4", "Save And Exit", "Salveaza si iesi"},
+    {"ListBox1", "Accounts", "Conturi", TextTarget::Name},
 };
 
 } // namespace
@@ -89,6 +92,8 @@ void AccountManagerDialog::build() {
     layout->addLayout(body, 1);
     if (rules.dragToReorder) names->viewport()->installEventFilter(this);
     resize(340, 300);
+    FocusWidgets::labelFormFields(*boxes);
+    FocusWidgets::followReadingOrder(*this);
 }
 
 void AccountManagerDialog::connectManager() {

@@ -17,6 +17,7 @@ constexpr ControlText autoTextCaptions[] = {
     {"Button4", "To Msg", "La Mes."},
     {"Button5", "Save And Exit", "Salveaza"},
     {"Button6", "Paste to Sch", "La Programare"},
+    {"ListBox1", "Auto Text entries", "Intrarile Auto Text", TextTarget::Name},
 };
 
 } // namespace

@@ -130,6 +130,7 @@ void addAccountRow(MainWindow& window, CorvexCore& core) {
     auto* label = named<QLabel>("Label11", page);
     auto* account = named<QLineEdit>("Edit12", page);
     account->setReadOnly(true);
+    label->setBuddy(account);
     auto* upDown = new UpDownWidget(QStringLiteral("UpDown1"));
     auto* accounts = named<QPushButton>("Button13", page);
     for (QWidget* control : {static_cast<QWidget*>(label), static_cast<QWidget*>(account),

@@ -1,5 +1,6 @@
 #include "contacts/EditableListDialog.h"
 
+#include "common/FocusWidgets.h"
 #include "contacts/EditableList.h"
 
 #include <QFormLayout>
@@ -63,6 +64,8 @@ void EditableListDialog::finish(
     layout->addWidget(entries, 1);
     layout->addLayout(buttons);
     resize(320, 360);
+    FocusWidgets::labelFormFields(*boxes);
+    FocusWidgets::followReadingOrder(*this);
     showEntries();
     showBoxes();
     showButtons();

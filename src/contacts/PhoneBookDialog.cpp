@@ -22,6 +22,7 @@ constexpr ControlText phoneBookCaptions[] = {
     {"Button7", "Close", "Inchide"},
     {"Button8", "Import", "Importa"},
     {"Button9", "?", "?"},
+    {"ListBox1", "Phone book entries", "Intrarile agendei", TextTarget::Name},
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "delivery/LogViewerDialog.h"
 
+#include "common/ControlTextWidgets.h"
+#include "common/FocusWidgets.h"
 #include "delivery/LogViewer.h"
 
 #include <QDateTimeEdit>
@@ -10,6 +12,12 @@
 #include <QPushButton>
 
 namespace {
+
+// The boxes that have no caption beside them.
+constexpr ControlText fieldNames[] = {
+    {"Memo1", "Delivery log", "Jurnalul trimiterilor", TextTarget::Name},
+    {"Edit1", "Messages counted", "Mesaje numarate", TextTarget::Name},
+};
 
 // The platform's short date, with the whole year so the picker never guesses a century.
 QDateTimeEdit* datePicker(QWidget* parent) {
@@ -67,6 +75,9 @@ LogViewerDialog::LogViewerDialog(LogViewer& viewer, QWidget* parent)
     layout->addWidget(clearButton, 3, 2);
     layout->addWidget(closeButton, 3, 3);
     resize(420, 360);
+    sinceLabel->setBuddy(sincePicker);
+    untilLabel->setBuddy(untilPicker);
+    FocusWidgets::followReadingOrder(*this);
     applyTexts();
     showPeriod();
 
@@ -100,6 +111,7 @@ void LogViewerDialog::applyTexts() {
     untilLabel->setText(texts.until.in(language));
     closeButton->setText(texts.close.in(language));
     clearButton->setText(texts.clearLog.in(language));
+    ControlTextWidgets::apply(*this, fieldNames, language);
 }
 
 void LogViewerDialog::showPeriod() {

@@ -76,6 +76,9 @@ MessagesPage::MessagesPage(MessageForm& form, QWidget* parent)
     for (QPushButton* button : {send, stop, exit})
         rows[int(Row::Buttons)]->addWidget(button);
 
+    findChild<QLabel*>(QStringLiteral("Label3"))->setBuddy(recipient);
+    findChild<QLabel*>(QStringLiteral("Label4"))->setBuddy(message);
+
     connect(send, &QPushButton::clicked, this, [this] {
         if (QApplication::keyboardModifiers() & Qt::ShiftModifier)
             Q_EMIT scheduleSendPressed();

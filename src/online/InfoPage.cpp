@@ -17,6 +17,7 @@ InfoPage::InfoPage(const Names& names, QWidget* parent)
     textBox->setReadOnly(true);
     textBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     fetchButton = named<QPushButton>(names.button, this);
+    caption->setBuddy(textBox);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(caption);

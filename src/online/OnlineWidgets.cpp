@@ -32,6 +32,7 @@ constexpr ControlText updateTexts[] = {
      "Verifica daca au aparut noi versiuni ale Corvex la pornire", TextTarget::Hint},
     {"CheckBox15", "Automatically download and launch the new version if found",
      "Downloadeaza si lanseaza automat Corvex daca a aparut o versiune noua", TextTarget::Hint},
+    {"Memo8", "Changes in the new version", "Modificarile versiunii noi", TextTarget::Name},
 };
 constexpr ControlText newsTexts[] = {
     {"TabSheet17", "News", "Stiri"},

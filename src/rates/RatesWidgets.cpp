@@ -20,6 +20,7 @@ constexpr ControlText pageTexts[] = {
     {"LabeledEdit2Label", "RON", "Lei Noi"},
     {"LabeledEdit3Label", "RON+VAT", "Lei Noi + TVA"},
     {"Button30", "To Excel", "In Excel"},
+    {"DBGrid1", "Exchange rates", "Cursul valutar", TextTarget::Name},
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "scheduler/SchedulerDialog.h"
 
+#include "common/FocusWidgets.h"
 #include "common/ProgramFolder.h"
 #include "contacts/ContactsFeature.h"
 #include "delivery/MessageForm.h"
@@ -32,6 +33,11 @@ constexpr ControlText schedulerCaptions[] = {
     {"Button3", "Browse", "Locatie"},
     {"Button6", "Auto Text", "Auto Text"},
     {"Button5", "Close", "Inchide"},
+    {"DateTimePicker1", "Date", "Data", TextTarget::Name},
+    {"DateTimePicker2", "Time", "Ora", TextTarget::Name},
+    {"Edit1", "Phone number", "Numarul de telefon", TextTarget::Name},
+    {"Edit2", "Account", "Contul", TextTarget::Name},
+    {"Edit3", "Message file", "Fisierul cu mesajul", TextTarget::Name},
 };
 constexpr ControlText storeCaptions[] = {{"Button4", "Add", "Adauga"}};
 constexpr ControlText modifyCaptions[] = {{"Button4", "Modify", "Modifica"}};
@@ -99,6 +105,7 @@ void SchedulerDialog::build() {
     buttons->addWidget(close);
     layout->addLayout(buttons);
     setFixedSize(420, 420);
+    FocusWidgets::followReadingOrder(*this);
 }
 
 void SchedulerDialog::connectEditor(ContactsFeature& contacts) {

@@ -24,6 +24,9 @@ constexpr ControlText groupTexts[] = {
     {"Button17", "Add", "Adauga"},           {"Button18", "Remove", "Sterge"},
     {"Button47", "Modify", "Modifica"},
 };
+constexpr ControlText listName[] = {
+    {"ListBox1", "Scheduled messages", "Mesaje programate", TextTarget::Name},
+};
 
 // The Schedule group: the list of entries and its Add, Remove and Modify buttons.
 void addScheduleList(MainWindow& window, SchedulerFeature& feature) {
@@ -88,4 +91,5 @@ void SchedulerWidgets::attach(MainWindow& window, CorvexCore& core) {
     QObject::connect(window.messagesPage(), &MessagesPage::scheduleSendPressed, &feature,
                      &SchedulerFeature::openFromSendPress);
     window.languages().add(LanguageSwitch::Area::Settings, groupTexts);
+    window.languages().add(LanguageSwitch::Area::Settings, listName);
 }

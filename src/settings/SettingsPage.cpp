@@ -1,5 +1,6 @@
 #include "settings/SettingsPage.h"
 
+#include "common/FocusWidgets.h"
 #include "settings/OptionWidgets.h"
 #include "settings/PortListWidget.h"
 #include "settings/SettingsTable.h"
@@ -212,5 +213,6 @@ QWidget* SettingsPage::makeNetworkPage(Options& options) {
                        OptionWidgets::create(setting, options, page));
     }
     layout->addRow(OptionWidgets::create(*findSetting(QStringLiteral("basicauth")), options, page));
+    FocusWidgets::labelFormFields(*layout);
     return page;
 }

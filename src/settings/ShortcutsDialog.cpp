@@ -1,5 +1,6 @@
 #include "settings/ShortcutsDialog.h"
 
+#include "common/FocusWidgets.h"
 #include "common/NamedWidget.h"
 
 #include <QFontMetrics>
@@ -43,6 +44,7 @@ ShortcutsDialog::ShortcutsDialog(QWidget* parent)
     auto* group = named<QGroupBox>("GroupBox1", caption, this);
     auto* lines = named<QPlainTextEdit>("Memo1", group);
     lines->setReadOnly(true);
+    lines->setAccessibleName(caption);
     QStringList text;
     for (const char* line : shortcutLines)
         text << QString::fromLatin1(line);
@@ -65,4 +67,5 @@ ShortcutsDialog::ShortcutsDialog(QWidget* parent)
     layout->addWidget(group);
     layout->addWidget(ok, 0, Qt::AlignHCenter);
     setModal(true);
+    FocusWidgets::followReadingOrder(*this);
 }

@@ -1,5 +1,6 @@
 #include "transfer/ImportDialog.h"
 
+#include "common/FocusWidgets.h"
 #include "settings/Options.h"
 #include "transfer/SettingsImport.h"
 
@@ -67,7 +68,9 @@ ImportDialog::ImportDialog(SettingsImport& import, const Options& options, QWidg
     layout->addLayout(grid);
     layout->addWidget(temporary);
     layout->addLayout(buttons);
-    setTabOrder(url, password);
+    findChild<QLabel*>(QStringLiteral("Label1"))->setBuddy(url);
+    findChild<QLabel*>(QStringLiteral("Label2"))->setBuddy(password);
+    FocusWidgets::followReadingOrder(*this);
     resize(420, sizeHint().height());
 
     connect(url, &QLineEdit::textChanged, &import, &SettingsImport::setUrlBox);

@@ -1,6 +1,7 @@
 #include "tvguide/ChannelSelectionDialog.h"
 
 #include "common/ControlTextWidgets.h"
+#include "common/FocusWidgets.h"
 #include "common/ListWidgets.h"
 #include "tvguide/ChannelLists.h"
 #include "tvguide/ChannelSelection.h"
@@ -84,6 +85,7 @@ ChannelSelectionDialog::ChannelSelectionDialog(ChannelLists& lists, ChannelSelec
     bottom->addWidget(close);
     layout->addLayout(bottom);
     resize(sizeHint().expandedTo(QSize(420, 360)));
+    FocusWidgets::followReadingOrder(*this);
 
     const auto afterMove = [this](auto move) {
         return [this, move] {

@@ -1,5 +1,6 @@
 #include "tvguide/ReminderDialog.h"
 
+#include "common/FocusWidgets.h"
 #include "common/NamedWidget.h"
 #include "tvguide/ReminderForm.h"
 
@@ -101,6 +102,11 @@ ReminderDialog::ReminderDialog(ReminderForm& form, std::function<Language()> lan
     layout->addWidget(methods);
     layout->addLayout(buttons);
     setFixedSize(sizeHint().expandedTo(QSize(420, 0)));
+    messageLabel->setBuddy(message);
+    timeLabel->setBuddy(time);
+    programLabel->setBuddy(program);
+    parametersLabel->setBuddy(parameters);
+    FocusWidgets::followReadingOrder(*this);
 
     connect(ok, &QPushButton::clicked, this, [this] {
         takeBoxes();

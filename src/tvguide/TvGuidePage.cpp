@@ -29,6 +29,9 @@ constexpr ControlText pageTexts[] = {
     {"Button41", "Today", "Azi"},
     {"Button42", "Update", "Sinc."},
     {"CopyCurrentSelection1", "Copy to Clipboard", "Copiaza in Clipboard"},
+    {"ComboBox2", "Day", "Ziua", TextTarget::Name},
+    {"ComboBox1", "Channel", "Canalul", TextTarget::Name},
+    {"ListBox2", "TV listing", "Programul TV", TextTarget::Name},
 };
 constexpr const char* browsingControls[] = {"ComboBox2", "ComboBox1", "Button21",
                                             "Button19",  "Button4",   "Button27"};

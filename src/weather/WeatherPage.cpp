@@ -17,6 +17,7 @@ constexpr ControlText pageTexts[] = {
     {"TabSheet2", "Weather", "Vremea"},
     {"Label55", "Location", "Localitatea"},
     {"Label64", "Days", "Zile"},
+    {"Memo10", "Forecast", "Prognoza", TextTarget::Name},
 };
 
 QLabel* captionLabel(const char* objectName, QWidget* buddy, QWidget* parent) {

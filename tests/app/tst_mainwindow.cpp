@@ -203,9 +203,10 @@ void MainWindowTest::autoRestoreBringsTheWindowBackWhenTheSendIsDone() {
 
 void MainWindowTest::ctrlASelectsTheWholeMessage() {
     fixture->form().setMessage(QStringLiteral("select me"));
-    auto* recipient = window->findChild<QLineEdit*>(QStringLiteral("edit3"));
-    recipient->setFocus();
-    QTest::keyClick(recipient, Qt::Key_A, Qt::ControlModifier);
+    // From a control without text of its own: a text field selects its own (tst_keyboardfocus).
+    auto* send = window->findChild<QPushButton*>(QStringLiteral("Button1"));
+    send->setFocus();
+    QTest::keyClick(send, Qt::Key_A, Qt::ControlModifier);
     auto* message = window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
     QCOMPARE(message->textCursor().selectedText(), QStringLiteral("select me"));
 }

@@ -129,6 +129,11 @@ void LanguageSwitchTest::everyTableRowNamesAControl() {
     QVERIFY(window);
     const Texts texts = textsOf(window.get());
     for (const ControlText& row : window->languages().rows()) {
+        if (row.target == TextTarget::Name) { // a field's spoken name (tst_accessiblenames)
+            auto* field = window->findChild<QWidget*>(QString::fromLatin1(row.objectName));
+            QVERIFY2(field && !field->accessibleName().isEmpty(), row.objectName);
+            continue;
+        }
         const QString key =
             QString::fromLatin1(row.objectName) +
             (row.target == TextTarget::Hint ? QStringLiteral("/hint") : QStringLiteral("/"));

@@ -251,4 +251,4 @@ void KeyboardFocusTest::tabFollowsTheReadingOrderOfEveryPageAndDialog() {
 }
 
 QTEST_MAIN(KeyboardFocusTest)
-#include "tst_keyboardfocus.moc"
+#include "tst_keyboardfocuswidgets.moc"

@@ -117,4 +117,4 @@ void AccessibleNamesTest::everyFieldHasANameInBothLanguages() {
 }
 
 QTEST_MAIN(AccessibleNamesTest)
-#include "tst_accessiblenames.moc"
+#include "tst_accessiblenamewidgets.moc"

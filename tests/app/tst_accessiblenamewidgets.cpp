@@ -69,9 +69,7 @@ class AccessibleNamesTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        fixture = std::make_unique<CoreFixture>();
-        fixture->presetOptions({{QStringLiteral("checkbox12"), false}});
-        window = showMainWindow(*fixture);
+        openMainWindow(fixture, window);
         QVERIFY(window);
     }
     void cleanup() {

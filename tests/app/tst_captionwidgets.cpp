@@ -200,12 +200,10 @@ void CaptionWidgetsTest::cleanup() {
 }
 
 void CaptionWidgetsTest::start(int language, bool newsShown) {
-    fixture = std::make_unique<CoreFixture>();
-    fixture->presetOptions({{QStringLiteral("checkbox12"), false},
-                            {QStringLiteral("getnews"), false},
-                            {QStringLiteral("shownews"), newsShown},
-                            {QStringLiteral("radiogroup1"), language}});
-    window = showMainWindow(*fixture);
+    openMainWindow(fixture, window,
+                   {{QStringLiteral("getnews"), false},
+                    {QStringLiteral("shownews"), newsShown},
+                    {QStringLiteral("radiogroup1"), language}});
     QVERIFY(window);
     QCOMPARE(window->rightNotebook()->isVisible(), newsShown);
     settle();

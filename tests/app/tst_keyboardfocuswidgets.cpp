@@ -101,9 +101,7 @@ class KeyboardFocusTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        fixture = std::make_unique<CoreFixture>();
-        fixture->presetOptions({{QStringLiteral("checkbox12"), false}});
-        window = showMainWindow(*fixture);
+        openMainWindow(fixture, window);
         QVERIFY(window);
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));

@@ -2,6 +2,7 @@
 // simulated modem with its settings file, the second start, the console's word on a send that
 // did not happen, the end of a session, and the single-instance claim where there is no
 // runtime folder and someone else got to the names first.
+#include "ProgramPlace.h"
 #include "SimulatedModem.h"
 #include "app/SingleInstance.h"
 #include "common/ProgramFolder.h"
@@ -29,54 +30,6 @@ namespace {
 const QString program = QStringLiteral(CORVEX_BINARY);
 
 const QString caption = QStringLiteral("Corvex 4.47 by Tamsel");
-
-QProcessEnvironment programEnvironment(const QString& home) {
-    QProcessEnvironment environment = SimulatedModem::preloadEnvironment();
-    environment.insert(QStringLiteral("CORVEX_HOME"), home);
-    // Where there is no runtime folder, the single-instance claim lives in the cache folder.
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"),
-                       QDir(home).filePath(QStringLiteral(".cache")));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return environment;
-}
-
-// A program folder, a private runtime folder and a cache folder (which holds the private
-// folder of the single-instance claim where there is no runtime folder), set for this process
-// too, so that it computes the single-instance name the program uses.
-struct ProgramPlace {
-    explicit ProgramPlace(bool withRuntimeFolder = true) {
-        qputenv("CORVEX_HOME", home.path().toLocal8Bit());
-        qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
-        if (withRuntimeFolder)
-            qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-        else
-            qunsetenv("XDG_RUNTIME_DIR");
-        ProgramFolder::reset();
-        environment = programEnvironment(home.path());
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
-        if (withRuntimeFolder)
-            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        else
-            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    }
-    ~ProgramPlace() {
-        qunsetenv("CORVEX_HOME");
-        qunsetenv("XDG_RUNTIME_DIR");
-        qunsetenv("XDG_CACHE_HOME");
-        ProgramFolder::reset();
-    }
-    void start(QProcess& run, const QStringList& parameters) const {
-        run.setProcessEnvironment(environment);
-        run.setWorkingDirectory(home.path());
-        run.start(program, parameters);
-    }
-    QString file(const QString& name) const { return home.filePath(name); }
-
-    QTemporaryDir home;
-    QTemporaryDir runtime; // made for the owner only
-    QTemporaryDir cache;
-    QProcessEnvironment environment;
-};
 
 // The name an earlier version of the program listened under where there was no runtime
 // folder: predictable, in the temporary folder every user shares.
@@ -156,29 +109,6 @@ struct TestUserPlace {
     bool ready = true;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
 };
-
-bool listening(const QString& name) {
-    QLocalSocket probe;
-    probe.connectToServer(name);
-    return probe.waitForConnected(200);
-}
-
-// Started and past its start-up: it answers an activation request (and comes forward).
-bool waitUntilStarted() {
-    return QTest::qWaitFor(
-        [] {
-            return SingleInstance::activateRunning(caption, 500) == SingleInstance::Answer::Shown;
-        },
-        30000);
-}
-
-// What the program itself said on its standard error (the platform's warnings left out).
-QStringList programLines(const QByteArray& console) {
-    QStringList lines;
-    for (const QString& line : QString::fromLocal8Bit(console).split(u'\n'))
-        if (line.startsWith(QLatin1String("corvex:"))) lines.append(line);
-    return lines;
-}
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -489,7 +419,7 @@ void ProgramRunTest::anotherUsersRequestIsIgnored() {
     writeSettings(place.file(QStringLiteral("corvex.ini")), {{"checkbox12", false}});
     QProcess run;
     place.start(run, {});
-    QVERIFY(waitUntilStarted());
+    QVERIFY(waitUntilStarted(caption));
     // The socket lies in a folder of the user's that no one else may enter; opened up here.
     const QString socketPath = SingleInstance::serverName(caption);
     for (const QString& folder : {place.cache.path(), QFileInfo(socketPath).absolutePath()})
@@ -618,7 +548,7 @@ void ProgramRunTest::socketAndLockGoAtExit() {
     writeSettings(place.file(QStringLiteral("corvex.ini")), {{"checkbox12", false}});
     QProcess run;
     place.start(run, {});
-    QVERIFY(waitUntilStarted());
+    QVERIFY(waitUntilStarted(caption));
     QVERIFY(QFileInfo::exists(SingleInstance::serverName(caption)));
     QVERIFY(QFileInfo::exists(SingleInstance::lockName(caption)));
     ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
@@ -669,7 +599,7 @@ void ProgramRunTest::sessionEndSignalsRunTheExitSequence() {
     writeSettings(settingsPath, {{"checkbox12", true}, {"bug", true}});
     QProcess run;
     place.start(run, {});
-    QVERIFY(waitUntilStarted());
+    QVERIFY(waitUntilStarted(caption));
     ::kill(static_cast<pid_t>(run.processId()), signalNumber);
     QVERIFY(run.waitForFinished(20000));
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
@@ -689,7 +619,7 @@ void ProgramRunTest::signalEndsTheProgramWhenAWriteFails() {
     QVERIFY(QDir().mkpath(place.file(QStringLiteral("dev.txt"))));
     QProcess run;
     place.start(run, {});
-    QVERIFY(waitUntilStarted());
+    QVERIFY(waitUntilStarted(caption));
     ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
     QVERIFY(run.waitForFinished(20000));
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);

@@ -2,6 +2,7 @@
 // when a write fails (a folder made a plain file, a read-only program folder, a file-size
 // limit) and while a start-up box is open; and a command-line send with the default settings
 // ends by itself, sent or not.
+#include "ProgramPlace.h"
 #include "SimulatedModem.h"
 #include "app/SingleInstance.h"
 #include "common/ProgramFolder.h"
@@ -21,64 +22,7 @@
 
 namespace {
 
-const QString program = QStringLiteral(CORVEX_BINARY);
 const QString caption = QStringLiteral("Corvex 4.47 by Tamsel");
-
-// A program folder, a private runtime folder and a cache folder, set for this process too, so
-// that it finds the single-instance name the program uses.
-struct ProgramPlace {
-    ProgramPlace() {
-        qputenv("CORVEX_HOME", home.path().toLocal8Bit());
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-        qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
-        ProgramFolder::reset();
-        environment = SimulatedModem::preloadEnvironment();
-        environment.insert(QStringLiteral("CORVEX_HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    }
-    ~ProgramPlace() {
-        qunsetenv("CORVEX_HOME");
-        qunsetenv("XDG_RUNTIME_DIR");
-        qunsetenv("XDG_CACHE_HOME");
-        ProgramFolder::reset();
-    }
-    void start(QProcess& run, const QStringList& parameters) const {
-        run.setProcessEnvironment(environment);
-        run.setWorkingDirectory(home.path());
-        run.start(program, parameters);
-    }
-    QString file(const QString& name) const { return home.filePath(name); }
-
-    QTemporaryDir home;
-    QTemporaryDir runtime;
-    QTemporaryDir cache;
-    QProcessEnvironment environment;
-};
-
-// Past its start-up: it answers an activation request.
-bool waitUntilStarted() {
-    return QTest::qWaitFor(
-        [] {
-            return SingleInstance::activateRunning(caption, 500) == SingleInstance::Answer::Shown;
-        },
-        30000);
-}
-
-bool listening(const QString& name) {
-    QLocalSocket probe;
-    probe.connectToServer(name);
-    return probe.waitForConnected(200);
-}
-
-// What the program itself said on its standard error (the platform's warnings left out).
-QStringList programLines(const QByteArray& console) {
-    QStringList lines;
-    for (const QString& line : QString::fromLocal8Bit(console).split(u'\n'))
-        if (line.startsWith(QLatin1String("corvex:"))) lines.append(line);
-    return lines;
-}
 
 QByteArray contentOf(const QString& path) {
     QFile file(path);
@@ -164,7 +108,7 @@ void SessionEndTest::writeThatFailsDoesNotStopTheEnd() {
         QSKIP("this file system cannot refuse a write to root");
     const auto writable = qScopeGuard([&] { makeReadOnly(place.home.path(), false); });
     place.start(run, {});
-    QVERIFY(waitUntilStarted());
+    QVERIFY(waitUntilStarted(caption));
     if (way == "exchange") {
         QVERIFY(QDir(place.home.path())
                     .rename(QStringLiteral("exchange"), QStringLiteral("exchange.moved")));

@@ -10,3 +10,12 @@ std::unique_ptr<MainWindow> showMainWindow(CoreFixture& fixture) {
                          });
     return painted ? std::move(window) : nullptr;
 }
+
+void openMainWindow(std::unique_ptr<CoreFixture>& fixture, std::unique_ptr<MainWindow>& window,
+                    const QList<std::pair<QString, QVariant>>& options) {
+    window.reset();
+    fixture = std::make_unique<CoreFixture>();
+    fixture->presetOptions(
+        QList<std::pair<QString, QVariant>>{{QStringLiteral("checkbox12"), false}} + options);
+    window = showMainWindow(*fixture);
+}

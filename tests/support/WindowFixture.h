@@ -8,3 +8,8 @@
 // The main window over a fixture's logic, shown and past its first paint as at start; null
 // when the window never showed.
 std::unique_ptr<MainWindow> showMainWindow(CoreFixture& fixture);
+
+// A new fixture with "checkbox12" off and the given options preset, and its main window
+// shown; the window is null when it never showed.
+void openMainWindow(std::unique_ptr<CoreFixture>& fixture, std::unique_ptr<MainWindow>& window,
+                    const QList<std::pair<QString, QVariant>>& options = {});

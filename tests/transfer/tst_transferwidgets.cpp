@@ -21,9 +21,7 @@ class TransferWidgetsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() {
-        fixture = std::make_unique<CoreFixture>();
-        fixture->presetOptions({{QStringLiteral("checkbox12"), false}});
-        window = showMainWindow(*fixture);
+        openMainWindow(fixture, window);
         QVERIFY(window);
     }
     void cleanup() {

@@ -61,10 +61,14 @@ QWidget* emptyPage(const TabDef& tab) {
     return page;
 }
 
-// The nearest place to `wanted` where the window lies whole on the available area of a screen
-// (as much of it as fits, top left first): a stored or imported position may lie off every
-// screen there is now.
+// Where the window goes for a stored or imported position, which may lie off every screen
+// there is now. A window whose top left corner (where it is taken to be moved) lies on a
+// screen stays where the user put it, even hanging over an edge; otherwise it goes to the
+// nearest place where it lies whole on a screen's available area (top left first).
 QPoint onScreen(const QRect& wanted) {
+    const QRect corner(wanted.topLeft(), QSize(qMin(wanted.width(), 120), 30));
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->availableGeometry().contains(corner)) return wanted.topLeft();
     const QScreen* nearest = nullptr;
     qint64 nearestDistance = 0;
     for (const QScreen* screen : QGuiApplication::screens()) {

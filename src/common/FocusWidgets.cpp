@@ -129,6 +129,10 @@ protected:
             if (next == order[at]) break;
             if (isTabStop(*next)) {
                 next->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+                // A scrolled page brings the control into view, as Qt's own Tab does.
+                for (QWidget* above = next->parentWidget(); above; above = above->parentWidget())
+                    if (auto* area = qobject_cast<QScrollArea*>(above))
+                        area->ensureWidgetVisible(next);
                 return true;
             }
         }

@@ -178,6 +178,8 @@ QWidget* SettingsPage::makeOptionPage(SettingPlace place, Options& options) {
     page->setFrameShape(QFrame::NoFrame);
     page->setWidgetResizable(true);
     page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The options are the stops of Tab, not the view around them.
+    page->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget(page);
     auto* pageLayout = new QVBoxLayout(content);
     for (const SettingDef& setting : settingsTable())

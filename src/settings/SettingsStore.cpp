@@ -16,10 +16,11 @@ bool isWrittenBySaveSection(const SettingDef& setting) {
 }
 
 // Choices stored as an index come back within their list, as the program shows them, so
-// that the exit writes back what is shown: a language of 1 or more is Romanian, anything
-// lower English; a town or day outside the list is the first.
+// that the exit writes back what is shown: a language of 1 or more is Romanian, 0 English,
+// and below that no language is chosen (the texts stay English); a town or day outside the
+// list is the first.
 int withinChoices(const QString& key, int index) {
-    if (key == QLatin1String("radiogroup1")) return qBound(0, index, 1);
+    if (key == QLatin1String("radiogroup1")) return qBound(-1, index, 1);
     int count = 0;
     if (key == QLatin1String("town"))
         count = TownList::count();

@@ -100,6 +100,8 @@ ExportPage::ExportPage(SettingsExport& settingsExport, QWidget* parent)
     view->setFrameShape(QFrame::NoFrame);
     view->setWidgetResizable(true);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The fields are the stops of Tab, not the view around them.
+    view->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget(view);
     for (QWidget* control :
          std::initializer_list<QWidget*>{text, password, passwordLabel, sealed, exportButton})

@@ -193,11 +193,12 @@ void KeyboardFocusTest::tabAndShiftTabLeaveTheMessageBox() {
 void KeyboardFocusTest::tabWalksTheMessagesPageInReadingOrder() {
     const QStringList readingOrder = {
         "PageControl1",
-        // the recipient row, then the message and its counters
+        // the recipient row, then the message, its counters and the editor's buttons
         "edit3", "UpDown2/QToolButton1", "UpDown2/QToolButton2", "Button5", "Memo1", "Edit4",
-        "Edit7", "Button7", "Button22", "CheckBox41",
-        // the switches, then the buttons (Stop is disabled while nothing is sent)
-        "CheckBox28", "CheckBox1", "Button23", "Button37", "Button1", "Button2",
+        "Edit7", "CheckBox41", "Button7", "Button22", "Button37",
+        // the switches with their command, then the buttons (Stop is disabled while nothing
+        // is sent)
+        "CheckBox28", "CheckBox1", "Button23", "Button1", "Button2",
         // the news panel beside the notebook
         "Button43", "PageControl4", "memo15", "Button35", "Button36"};
     auto* left = window->leftNotebook();

@@ -263,6 +263,7 @@ void MainWindowTest::storedPositionComesOntoTheScreen_data() {
     QTest::newRow("far below and left") << 99999 << -100000;
     QTest::newRow("hanging over the bottom right") << 590 << 790;
     QTest::newRow("on the screen") << 44 << 33;
+    QTest::newRow("hanging over the right edge") << 50 << 400;
 }
 
 // An imported or hand-edited position that lies off the screens puts the window whole on the
@@ -278,14 +279,16 @@ void MainWindowTest::storedPositionComesOntoTheScreen() {
                           {"left", QString::number(left)}});
     MainWindow shown(*stored.core);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    QVERIFY2(area.contains(shown.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                                  .arg(shown.x())
-                                                                  .arg(shown.y())
-                                                                  .arg(shown.width())
-                                                                  .arg(shown.height())));
-    // The nearest place: a position that fits stays as it was.
-    if (area.contains(QRect(QPoint(left, top), shown.frameGeometry().size())))
+    // Where it can be taken and moved, it stays where the user put it; otherwise it comes
+    // whole onto the screen, at the nearest place (a position that fits stays as it was).
+    if (area.contains(QRect(QPoint(left, top), QSize(120, 30))))
         QCOMPARE(shown.pos(), QPoint(left, top));
+    else
+        QVERIFY2(area.contains(shown.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                      .arg(shown.x())
+                                                                      .arg(shown.y())
+                                                                      .arg(shown.width())
+                                                                      .arg(shown.height())));
     QVERIFY(stored.core->saveSettings());
     const IniDocument settings = IniDocument::load(SettingsStore::path());
     QCOMPARE(settings.readInt("Options", "left", -1), shown.x());

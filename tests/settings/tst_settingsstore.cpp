@@ -105,7 +105,7 @@ void SettingsStoreTest::choicesComeBackWithinTheirLists_data() {
     QTest::newRow("language above Romanian") << "radiogroup1"
                                              << "7" << 1;
     QTest::newRow("language below English") << "radiogroup1"
-                                            << "-3" << 0;
+                                            << "-3" << -1;
     QTest::newRow("Romanian stays") << "radiogroup1"
                                     << "1" << 1;
     QTest::newRow("town past the list") << "town"

@@ -86,8 +86,9 @@ Error parse(const QByteArray& bytes, const Cost& mostCost, Envelope& envelope) {
     const QByteArrayList lines = linesOf(bytes);
     if (lines.size() < 5) return Error::Malformed;
     const QByteArrayList first = lines[0].simplified().split(' ');
-    const auto fileVersion = first.size() == 2 ? number(first[1]) : std::nullopt;
-    if (first[0] != magic || !fileVersion || *fileVersion < 1) return Error::Malformed;
+    if (first.size() != 2 || first[0] != magic) return Error::Malformed;
+    const auto fileVersion = number(first[1]);
+    if (!fileVersion || *fileVersion < 1) return Error::Malformed;
     if (*fileVersion > std::uint64_t(version)) return Error::NewerVersion;
 
     const QByteArrayList kdf = lines[1].simplified().split(' ');

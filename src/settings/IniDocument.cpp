@@ -1,5 +1,6 @@
 #include "settings/IniDocument.h"
 
+#include "common/DateFormat.h"
 #include "common/FileReplace.h"
 #include "common/TextCodec.h"
 #include "settings/DateTimeText.h"
@@ -42,39 +43,16 @@ QString valueText(QByteArrayView value) {
     return decoder.decode(value);
 }
 
-// Applies edit to the parts of a QDateTime format that are not quoted literal text.
-// A run of one pattern letter is handed to edit, which returns its replacement.
-QString rewriteFormat(const QString& format,
-                      const std::function<QString(QChar letter, qsizetype count)>& edit) {
-    QString out;
-    qsizetype i = 0;
-    while (i < format.size()) {
-        const QChar c = format[i];
-        if (c == u'\'') {
-            const qsizetype close = format.indexOf(u'\'', i + 1);
-            const qsizetype end = close < 0 ? format.size() : close + 1;
-            out += format.mid(i, end - i);
-            i = end;
-            continue;
-        }
-        qsizetype run = 1;
-        while (i + run < format.size() && format[i + run] == c)
-            ++run;
-        out += c.isLetter() ? edit(c, run) : QString(run, c);
-        i += run;
-    }
-    return out;
-}
-
 QString writtenDateFormat(const QLocale& locale) {
-    return rewriteFormat(locale.dateFormat(QLocale::ShortFormat), [](QChar letter, qsizetype n) {
-        return QString(letter == u'y' && n == 2 ? 4 : n, letter);
-    });
+    return DateFormat::rewrite(locale.dateFormat(QLocale::ShortFormat),
+                               [](QChar letter, qsizetype n) {
+                                   return QString(letter == u'y' && n == 2 ? 4 : n, letter);
+                               });
 }
 
 QString writtenTimeFormat(const QLocale& locale) {
     QString format =
-        rewriteFormat(locale.timeFormat(QLocale::LongFormat), [](QChar letter, qsizetype n) {
+        DateFormat::rewrite(locale.timeFormat(QLocale::LongFormat), [](QChar letter, qsizetype n) {
             return letter == u't' ? QString() : QString(n, letter);
         });
     return format.trimmed();

@@ -6,12 +6,18 @@
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVEX_SANITIZE=ON
+. ./scripts/configure-options.sh
+cmake -S . -B build-asan $(configure_options build-asan) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCORVEX_SANITIZE=ON
 cmake --build build-asan -j"$(nproc)" --target sanitizer_tests
 export QT_QPA_PLATFORM=offscreen
 # The simulated modem's serial helper is preloaded into the tested programs too, before the
 # ASan runtime; it is built without sanitizers and intercepts nothing ASan needs.
 export ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+# scripts/test.sh gives the tests a temporary folder of the run's own.
+if [ -n "${CORVEX_TEST_TMPDIR:-}" ]; then
+    export TMPDIR="$CORVEX_TEST_TMPDIR"
+fi
 cd build-asan
 ctest --output-on-failure -j"$(nproc)" -LE 'webengine|packaging|widgets'

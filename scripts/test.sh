@@ -1,9 +1,37 @@
 #!/bin/sh
 # Installs what is missing, builds and runs every test, headless; then the same tests once
-# more in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# more in a build with AddressSanitizer and UndefinedBehaviorSanitizer. Fails too when the
+# tests leave anything of theirs in the temporary folder.
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/build.sh
+# Benchmarks are run by hand; the tests need none of them.
+./scripts/build.sh -DCORVEX_BENCHMARKS_IN_ALL=OFF
+
+# The tests keep their temporary files in a folder of the run's own, which must be empty at
+# the end. Open to every user like /tmp: some tests run the program as another user.
+shared_tmp=${TMPDIR:-/tmp}
+run_tmp=$(mktemp -d "$shared_tmp/corvex-test-run.XXXXXX")
+trap 'rm -rf "$run_tmp"' EXIT
+chmod 1777 "$run_tmp"
+# What ignores TMPDIR would land in the shared folder: its entries under the names the
+# tests and the program use, before the run.
+ours() {
+    find "$shared_tmp" -mindepth 1 -maxdepth 1 \( -name 'corvex*' -o -name '.corvex*' \
+        -o -name 'tst_*' -o -name 'fuzz_*' -o -name 'gsm-modem-sim*' -o -name 'qt_temp.*' \
+        -o -name 'runtime-*' \) ! -path "$run_tmp" | sort
+}
+before=$(ours)
+export CORVEX_TEST_TMPDIR="$run_tmp"
+
 export QT_QPA_PLATFORM=offscreen
-(cd build && ctest --output-on-failure -j"$(nproc)")
+(cd build && TMPDIR="$run_tmp" ctest --output-on-failure -j"$(nproc)")
 ./scripts/sanitize.sh
+
+left=$(find "$run_tmp" -mindepth 1 -maxdepth 1 | sort)
+new=$(ours | grep -vxF -e "$before" || true)
+if [ -n "$left$new" ]; then
+    echo "The tests left files in the temporary folder:" >&2
+    printf '%s\n' $left $new >&2
+    exit 1
+fi
+echo "The tests left nothing in the temporary folder."

@@ -1,0 +1,59 @@
+# How long a build takes; what it makes stays the same.
+#
+# CORVEX_LINKER: the linker the compiler driver calls (-fuse-ld=lld, mold, gold); empty for its
+# default. Some eighty test programs each link the static core and GUI libraries with their
+# debugging information, and the default linker spends much of a build on that; the scripts
+# take lld.
+# CORVEX_PRECOMPILED_HEADERS: the Qt headers nearly every file includes are compiled once per
+# library and the test programs reuse the test support's. On by default, except under a
+# compiler launcher (ccache), which caches no file that uses one unless its sloppiness is set:
+# there the cache already saves more.
+set(CORVEX_LINKER "" CACHE STRING "Linker for -fuse-ld= (lld, mold, gold); empty: the default")
+if(DEFINED CMAKE_CXX_COMPILER_LAUNCHER AND NOT CMAKE_CXX_COMPILER_LAUNCHER STREQUAL "")
+    set(corvex_precompile_default OFF)
+else()
+    set(corvex_precompile_default ON)
+endif()
+option(CORVEX_PRECOMPILED_HEADERS "Precompile the Qt headers most files include"
+       ${corvex_precompile_default})
+
+if(CORVEX_LINKER)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -fuse-ld=${CORVEX_LINKER} corvex_linker_works_${CORVEX_LINKER})
+    if(NOT corvex_linker_works_${CORVEX_LINKER})
+        message(FATAL_ERROR "CORVEX_LINKER=${CORVEX_LINKER}: the compiler cannot link with it")
+    endif()
+    add_link_options(-fuse-ld=${CORVEX_LINKER})
+endif()
+
+# The headers of each precompiled set. Only what most files of the target include anyway: a
+# header in the set is read by every file, used or not.
+set(corvex_core_precompiled
+    <QByteArray> <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QLocale>
+    <QObject> <QPointer> <QRegularExpression> <QSet> <QString> <QStringList> <QTimer> <QUrl>
+    <QVariant>)
+set(corvex_gui_precompiled ${corvex_core_precompiled} <QtWidgets>)
+set(corvex_test_precompiled ${corvex_gui_precompiled} <QtTest>)
+
+# Precompiles `headers` for `target` when precompiled headers are on.
+function(corvex_precompile_headers target)
+    if(CORVEX_PRECOMPILED_HEADERS)
+        target_precompile_headers(${target} PRIVATE ${ARGN})
+    endif()
+endfunction()
+
+# Every program in `directory` that links `library` reuses its precompiled headers: they are
+# compiled with the same flags, so one set serves them all.
+function(corvex_reuse_precompiled_headers directory library)
+    if(NOT CORVEX_PRECOMPILED_HEADERS)
+        return()
+    endif()
+    get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        get_target_property(links ${target} LINK_LIBRARIES)
+        if(type STREQUAL "EXECUTABLE" AND library IN_LIST links)
+            target_precompile_headers(${target} REUSE_FROM ${library})
+        endif()
+    endforeach()
+endfunction()

@@ -43,9 +43,11 @@ function(corvex_precompile_headers target)
 endfunction()
 
 # Every program in `directory` that links `library` reuses its precompiled headers: they are
-# compiled with the same flags, so one set serves them all.
+# compiled with the same flags, so one set serves them all. GCC only: a program may define a
+# macro of its own (the kill test's writer), which GCC accepts where the headers do not test
+# it, and clang refuses.
 function(corvex_reuse_precompiled_headers directory library)
-    if(NOT CORVEX_PRECOMPILED_HEADERS)
+    if(NOT CORVEX_PRECOMPILED_HEADERS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         return()
     endif()
     get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)

@@ -8,26 +8,33 @@ cd "$(dirname "$0")/.."
 ./scripts/build.sh -DCORVEX_BENCHMARKS_IN_ALL=OFF
 
 # The tests keep their temporary files in a folder of the run's own, which must be empty at
-# the end. Open to every user like /tmp: some tests run the program as another user.
+# the end. It is open to every user like /tmp: some tests run the program as another user.
+# Qt makes a runtime folder in the temporary folder for each user whose session has none
+# (XDG_RUNTIME_DIR) and keeps it, so the run gives the tests one, as a desktop session would.
 shared_tmp=${TMPDIR:-/tmp}
-run_tmp=$(mktemp -d "$shared_tmp/corvex-test-run.XXXXXX")
-trap 'rm -rf "$run_tmp"' EXIT
-chmod 1777 "$run_tmp"
+run=$(mktemp -d "$shared_tmp/corvex-test-run.XXXXXX")
+trap 'rm -rf "$run"' EXIT
+chmod 755 "$run"
+mkdir -m 1777 "$run/tmp"
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    mkdir -m 700 "$run/runtime"
+    export XDG_RUNTIME_DIR="$run/runtime"
+fi
 # What ignores TMPDIR would land in the shared folder: its entries under the names the
 # tests and the program use, before the run.
 ours() {
     find "$shared_tmp" -mindepth 1 -maxdepth 1 \( -name 'corvex*' -o -name '.corvex*' \
         -o -name 'tst_*' -o -name 'fuzz_*' -o -name 'gsm-modem-sim*' -o -name 'qt_temp.*' \
-        -o -name 'runtime-*' \) ! -path "$run_tmp" | sort
+        -o -name 'runtime-*' \) ! -path "$run" | sort
 }
 before=$(ours)
-export CORVEX_TEST_TMPDIR="$run_tmp"
+export CORVEX_TEST_TMPDIR="$run/tmp"
 
 export QT_QPA_PLATFORM=offscreen
-(cd build && TMPDIR="$run_tmp" ctest --output-on-failure -j"$(nproc)")
+(cd build && TMPDIR="$run/tmp" ctest --output-on-failure -j"$(nproc)")
 ./scripts/sanitize.sh
 
-left=$(find "$run_tmp" -mindepth 1 -maxdepth 1 | sort)
+left=$(find "$run/tmp" -mindepth 1 -maxdepth 1 | sort)
 new=$(ours | grep -vxF -e "$before" || true)
 if [ -n "$left$new" ]; then
     echo "The tests left files in the temporary folder:" >&2

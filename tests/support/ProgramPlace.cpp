@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QLocalSocket>
 #include <QtTest>
+#include <pwd.h>
+#include <unistd.h>
 
 QProcessEnvironment programEnvironment(const QString& home) {
     QProcessEnvironment environment = SimulatedModem::preloadEnvironment();
@@ -18,7 +20,16 @@ QProcessEnvironment programEnvironment(const QString& home) {
     return environment;
 }
 
-ProgramPlace::ProgramPlace(bool withRuntimeFolder) {
+ProgramPlace::ProgramPlace(bool withRuntimeFolder)
+    : runtimeBefore(qgetenv("XDG_RUNTIME_DIR")) {
+    if (!withRuntimeFolder) {
+        // The name QStandardPaths gives it.
+        const passwd* user = ::getpwuid(::geteuid());
+        const QString folder = QDir(QDir::tempPath())
+                                   .filePath(QStringLiteral("runtime-") +
+                                             QString::fromLocal8Bit(user ? user->pw_name : ""));
+        if (user && !QFileInfo::exists(folder)) qtRuntimeFolder = folder;
+    }
     qputenv("CORVEX_HOME", home.path().toLocal8Bit());
     qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
     if (withRuntimeFolder)
@@ -36,7 +47,11 @@ ProgramPlace::ProgramPlace(bool withRuntimeFolder) {
 
 ProgramPlace::~ProgramPlace() {
     qunsetenv("CORVEX_HOME");
-    qunsetenv("XDG_RUNTIME_DIR");
+    if (runtimeBefore.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+    if (!qtRuntimeFolder.isEmpty()) QDir(qtRuntimeFolder).removeRecursively();
     qunsetenv("XDG_CACHE_HOME");
     ProgramFolder::reset();
 }

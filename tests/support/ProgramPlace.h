@@ -25,6 +25,12 @@ struct ProgramPlace {
     QTemporaryDir runtime; // made for the owner only
     QTemporaryDir cache;
     QProcessEnvironment environment;
+
+private:
+    QByteArray runtimeBefore; // this process's XDG_RUNTIME_DIR, given back at the end
+    // Without a runtime folder, Qt in the program makes one for the user in the temporary
+    // folder and keeps it: it goes with the place when the place made it.
+    QString qtRuntimeFolder;
 };
 
 // Started and past its start-up: the program with that caption answers an activation request

@@ -4,20 +4,27 @@
 // book once it has been emptied.
 //
 // Usage: bench_startup [--large] [--import file.csv] [program-folder]
+//        bench_startup --first-paint program-folder
 //   program-folder  start from a copy of this folder (its corvex.ini and the rest); the
 //                   folder itself is never written. Without it, from an empty folder.
 //   --import        the CSV file the open phone book imports.
 //   --large         a generated folder: 10,000 phone-book entries, 1,000 scheduled tasks
 //                   (all in the future) and the scheduler on, with a 10,000-line CSV file.
+//   --first-paint   starts as the program does in that folder (used as it is) and ends at once
+//                   when the main window's first paint is done, printing nothing: the
+//                   program's side of bench_startupratio.
+#include "LargeProgramFolder.h"
 #include "ProcessStatus.h"
 #include "ScriptedPrompt.h"
 #include "app/CorvexCore.h"
 #include "app/MainWindow.h"
 #include "common/ProgramFolder.h"
+#include "common/UserPromptDialog.h"
 #include "contacts/ContactsFeature.h"
 #include "contacts/PhoneBook.h"
 #include "contacts/StoredList.h"
 #include "delivery/MessageForm.h"
+#include "delivery/PortalBrowser.h"
 #include "scheduler/ScheduledTask.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/SchedulerFeature.h"
@@ -28,16 +35,15 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kPhoneBookEntries = 10000;
-constexpr int kTasks = 1000;
-constexpr int kCsvLines = 10000;
 constexpr int kDueChecks = 25;
 
 // Milliseconds since the kernel started this process (exec included).
@@ -64,36 +70,46 @@ bool copyFolder(const QString& from, const QString& to) {
     return true;
 }
 
-// The --large folder's corvex.ini, and the CSV file beside it.
-bool writeLargeCase(const QString& folder, const QString& csvPath) {
-    IniDocument settings;
-    settings.writeInt(PhoneBook::section, QStringLiteral("telefoane"), kPhoneBookEntries - 1);
-    for (int n = 1; n <= kPhoneBookEntries; ++n)
-        settings.writeString(PhoneBook::section, QString::number(n),
-                             QStringLiteral("Name %1 | 07%2").arg(n).arg(22000000 + n));
-    const QDateTime first(QDate(2099, 1, 1), QTime(8, 0));
-    settings.writeInt(Scheduler::section, QStringLiteral("entries"), kTasks - 1);
-    for (int n = 0; n < kTasks; ++n) {
-        const ScheduledTask task{first.addSecs(qint64(n) * 3607),
-                                 QStringLiteral("07%1").arg(23000000 + n), Operator(n % 2),
-                                 QStringLiteral("Cont %1").arg(n % 20),
-                                 QStringLiteral("Mesaj programat numarul %1").arg(n)};
-        settings.writeString(Scheduler::section, QString::number(n), task.entry());
-    }
-    settings.writeBool(QStringLiteral("Options"), QStringLiteral("checkbox11"), true);
-    if (!settings.save(folder + QStringLiteral("/corvex.ini"))) return false;
+// Notes that the window it watches has painted.
+class PaintWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool painted = false;
 
-    QFile csv(csvPath);
-    if (!csv.open(QIODevice::WriteOnly)) return false;
-    csv.write("Nickname;Mobile\r\n");
-    for (int n = 0; n < kCsvLines; ++n)
-        csv.write(QStringLiteral("Imported %1;07%2\r\n").arg(n).arg(24000000 + n).toUtf8());
-    return true;
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The program's start as main() runs it, up to the end of the first paint; the process ends
+// there without taking anything down, as the bare window's does.
+[[noreturn]] void firstPaintOnly(int argc, char* argv[], const QString& folder) {
+    qputenv("CORVEX_HOME", folder.toLocal8Bit());
+    PortalBrowser::prepareBeforeApplication();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Corvex"));
+    QApplication::setDesktopFileName(QStringLiteral("ro.corvex.Corvex"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    UserPromptDialog prompt;
+    CorvexCore core(prompt, Clock::system(), {});
+    MainWindow window(core);
+    prompt.setParentWindow(&window);
+    PaintWatch watch;
+    window.installEventFilter(&watch);
+    window.show();
+    while (core.shell->FirstPaintPending() || !watch.painted)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    std::fflush(stdout);
+    std::_Exit(0);
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (argc == 3 && QByteArray(argv[1]) == "--first-paint")
+        firstPaintOnly(argc, argv, QString::fromLocal8Bit(argv[2]));
     QElapsedTimer sinceMain;
     sinceMain.start();
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -114,11 +130,13 @@ int main(int argc, char* argv[]) {
     QString description = QStringLiteral("empty program folder");
     if (large) {
         csvPath = inputs.filePath(QStringLiteral("contacts.csv"));
-        if (!writeLargeCase(home.path(), csvPath)) return std::fprintf(stderr, "cannot write\n"), 1;
+        if (!LargeProgramFolder::writeSettings(home.path()) ||
+            !LargeProgramFolder::writeCsv(csvPath))
+            return std::fprintf(stderr, "cannot write\n"), 1;
         description = QStringLiteral("%1 phone-book entries, %2 tasks, %3-line CSV")
-                          .arg(kPhoneBookEntries)
-                          .arg(kTasks)
-                          .arg(kCsvLines);
+                          .arg(LargeProgramFolder::phoneBookEntries)
+                          .arg(LargeProgramFolder::tasks)
+                          .arg(LargeProgramFolder::csvLines);
     } else if (!from.isEmpty()) {
         if (!copyFolder(from, home.path()))
             return std::fprintf(stderr, "cannot copy %s\n", qPrintable(from)), 1;

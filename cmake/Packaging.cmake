@@ -27,7 +27,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the libraries do not show: the modem tool, the browser's helper process, the platform
-# plugins.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "gsm-utils, libqt6webenginecore6-bin, qt6-qpa-plugins")
+# plugins, the workbook library (loaded when a workbook is first written).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "gsm-utils, libqt6webenginecore6-bin, qt6-qpa-plugins, libxlsxwriter4")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

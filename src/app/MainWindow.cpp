@@ -25,24 +25,85 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QIconEngine>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
 
-// Every size the build put into the resources (corvex-<size>.png).
+// The program's icon in every size the build put into the resources (corvex-<size>.png).
+// Each size is read when it is first asked for: a start that shows none of them (a tray
+// left hidden, a platform without window icons) reads none.
+class ProgramIconEngine : public QIconEngine {
+public:
+    explicit ProgramIconEngine(QMap<int, QString> files)
+        : files(std::move(files)) {}
+
+    QIconEngine* clone() const override { return new ProgramIconEngine(files); }
+    QString key() const override { return QStringLiteral("CorvexProgramIcon"); }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (const int side : files.keys())
+            sizes.append(QSize(side, side));
+        return sizes;
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = fittingSide(size);
+        return side >= std::max(size.width(), size.height()) ? size.boundedTo({side, side})
+                                                             : QSize(side, side);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        QPixmap image;
+        const QString file = files.value(fittingSide(size));
+        if (!QPixmapCache::find(file, &image) && image.load(file))
+            QPixmapCache::insert(file, image);
+        if (image.isNull()) return image;
+        const QSize wanted = actualSize(size, mode, state);
+        if (image.size() != wanted)
+            image = image.scaled(wanted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (mode == QIcon::Normal || mode == QIcon::Active) return image;
+        QStyleOption option;
+        option.palette = QApplication::palette();
+        return QApplication::style()->generatedIconPixmap(mode, image, &option);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal ratio = painter->device()->devicePixelRatio();
+        const QPixmap image = pixmap(rect.size() * ratio, mode, state);
+        QRect target(QPoint(), image.size() / ratio);
+        target.moveCenter(rect.center());
+        painter->drawPixmap(target, image);
+    }
+
+private:
+    // The smallest size at least as large as asked for, or else the largest there is.
+    int fittingSide(const QSize& size) const {
+        const auto fitting = files.lowerBound(std::max(size.width(), size.height()));
+        return fitting != files.cend() ? fitting.key() : files.isEmpty() ? 0 : files.lastKey();
+    }
+
+    QMap<int, QString> files;
+};
+
 QIcon programIcon() {
-    QIcon icon;
-    for (const QFileInfo& file : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files))
-        icon.addFile(file.filePath());
-    return icon;
+    QMap<int, QString> files;
+    for (const QFileInfo& file : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files)) {
+        bool sized = false;
+        const int side = file.completeBaseName().section(u'-', -1).toInt(&sized);
+        if (sized && file.suffix() == QLatin1String("png")) files.insert(side, file.filePath());
+    }
+    return files.isEmpty() ? QIcon() : QIcon(new ProgramIconEngine(std::move(files)));
 }
 
 // The tabs that later features fill; each starts as an empty page with its name.

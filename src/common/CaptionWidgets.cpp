@@ -23,9 +23,25 @@ WrappingCheckBox::WrappingCheckBox(const QString& text, QWidget* parent)
 
 QSize WrappingCheckBox::captionSize(int captionWidth) const {
     if (text().isEmpty()) return {};
-    return fontMetrics()
-        .boundingRect(QRect(0, 0, std::max(captionWidth, 1), QWIDGETSIZE_MAX), captionFlags, text())
-        .size();
+    const int width = std::max(captionWidth, 1);
+    if (lastCaption.width != width || lastCaption.text != text() || lastCaption.font != font())
+        lastCaption = {text(), font(), width,
+                       fontMetrics()
+                           .boundingRect(QRect(0, 0, width, QWIDGETSIZE_MAX), captionFlags, text())
+                           .size()};
+    return lastCaption.size;
+}
+
+int WrappingCheckBox::longestWordWidth() const {
+    if (lastWord.width >= 0 && lastWord.text == text() && lastWord.font == font())
+        return lastWord.width;
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    int longest = 0;
+    const QFontMetrics metrics = fontMetrics();
+    for (const QString& word : text().split(spaces, Qt::SkipEmptyParts))
+        longest = std::max(longest, metrics.size(Qt::TextShowMnemonic, word).width());
+    lastWord = {text(), font(), longest, {}};
+    return longest;
 }
 
 QSize WrappingCheckBox::chrome() const {
@@ -35,12 +51,7 @@ QSize WrappingCheckBox::chrome() const {
 }
 
 QSize WrappingCheckBox::minimumSizeHint() const {
-    int longestWord = 0;
-    const QFontMetrics metrics = fontMetrics();
-    for (const QString& word :
-         text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-        longestWord = std::max(longestWord, metrics.size(Qt::TextShowMnemonic, word).width());
-    return {chrome().width() + longestWord, sizeHint().height()};
+    return {chrome().width() + longestWordWidth(), sizeHint().height()};
 }
 
 int WrappingCheckBox::heightForWidth(int width) const {

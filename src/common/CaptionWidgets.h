@@ -23,4 +23,16 @@ private:
     // The indicator, the space after it and the style's frame around the caption.
     QSize chrome() const;
     QSize captionSize(int captionWidth) const;
+    int longestWordWidth() const;
+
+    // Layouts ask for the same measures again and again while they settle: the last answers
+    // are kept for as long as the caption and the font stay as they were.
+    struct CaptionMeasure {
+        QString text;
+        QFont font;
+        int width = -1;
+        QSize size;
+    };
+    mutable CaptionMeasure lastCaption;
+    mutable CaptionMeasure lastWord;
 };

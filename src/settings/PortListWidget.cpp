@@ -1,5 +1,6 @@
 #include "settings/PortListWidget.h"
 
+#include "common/StyleIconWidgets.h"
 #include "delivery/SerialPorts.h"
 #include "settings/Options.h"
 
@@ -18,8 +19,9 @@ const TextPair noPort{QStringLiteral("No serial port found"),
 } // namespace
 
 void PortListWidget::attach(QLineEdit* targetEdit, Options& options, const QString& devFolder) {
-    QAction* open = targetEdit->addAction(targetEdit->style()->standardIcon(QStyle::SP_ArrowDown),
-                                          QLineEdit::TrailingPosition);
+    QAction* open = targetEdit->addAction(
+        StyleIconWidgets::standardIcon(targetEdit->style(), QStyle::SP_ArrowDown),
+        QLineEdit::TrailingPosition);
     open->setObjectName(QStringLiteral("PortList"));
     open->setToolTip(listTip.in(interfaceLanguage(options)));
     QObject::connect(open, &QAction::triggered, targetEdit, [targetEdit, &options, devFolder] {

@@ -26,6 +26,8 @@ private Q_SLOTS:
     }
 
     void captionAndNotebooks();
+    void programIconInEverySize_data();
+    void programIconInEverySize();
     void controlsByName_data();
     void controlsByName();
     void everyOptionHasItsControlWithDefault();
@@ -68,6 +70,33 @@ void MainWindowTest::captionAndNotebooks() {
     QCOMPARE(window->findChild<QLabel*>(QStringLiteral("Label6"))->text(),
              QStringLiteral("Version 4.47 released on 15th November 2006"));
     QCOMPARE(window->tray()->hint(), QStringLiteral("Corvex 4.47"));
+}
+
+void MainWindowTest::programIconInEverySize_data() {
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("given");
+    QTest::newRow("a size there is") << 32 << 32;
+    QTest::newRow("between two sizes") << 40 << 40;
+    QTest::newRow("above the largest") << 512 << 256;
+    QTest::newRow("below the smallest") << 8 << 8;
+}
+
+// The window, its dialogs and the tray show the program's icon in the size they ask for.
+void MainWindowTest::programIconInEverySize() {
+    QFETCH(int, asked);
+    QFETCH(int, given);
+    const QIcon icon = QApplication::windowIcon();
+    QCOMPARE(window->windowIcon().cacheKey(), icon.cacheKey());
+    QList<int> sides;
+    for (const QSize& size : icon.availableSizes())
+        sides.append(size.width());
+    std::sort(sides.begin(), sides.end());
+    QCOMPARE(sides, (QList<int>{16, 24, 32, 48, 64, 128, 256}));
+    const QImage image = icon.pixmap(QSize(asked, asked)).toImage();
+    QCOMPARE(image.size(), QSize(given, given));
+    // The picture itself, not an empty square: its middle is not transparent.
+    QVERIFY(qAlpha(image.pixel(given / 2, given / 2)) > 0);
+    QVERIFY(!icon.pixmap(QSize(asked, asked), QIcon::Disabled).isNull());
 }
 
 void MainWindowTest::controlsByName_data() {

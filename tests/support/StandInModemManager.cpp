@@ -55,12 +55,12 @@ public:
             QDBusConnection::connectToBus(address, connectionName));
         return bus->isConnected() &&
                bus->registerVirtualObject(rootPath, this, QDBusConnection::SubPath) &&
-               bus->registerService(service);
+               bus->registerService(ModemManagerBus::service);
     }
 
     void close() {
         if (!bus) return;
-        bus->unregisterService(service);
+        bus->unregisterService(ModemManagerBus::service);
         bus->unregisterObject(rootPath, QDBusConnection::UnregisterTree);
         bus.reset();
         QDBusConnection::disconnectFromBus(connectionName);
@@ -83,17 +83,10 @@ public:
     void removeModem(int id) {
         QMutexLocker lock(&mutex);
         if (!modems.remove(id)) return;
-        QList<int> gone;
+        // Its message objects go with it.
         for (auto message = messages.begin(); message != messages.end();)
-            if (message->modem == id) {
-                gone << message.key();
-                message = messages.erase(message);
-            } else {
-                ++message;
-            }
+            message = message->modem == id ? messages.erase(message) : std::next(message);
         lock.unlock();
-        for (int message : gone)
-            removed(messagePrefix + QString::number(message), {sms});
         removed(modemPrefix + QString::number(id), {modem, messaging});
     }
 
@@ -252,9 +245,7 @@ private:
         for (auto modem = modems.cbegin(); modem != modems.cend(); ++modem)
             objects.insert(QDBusObjectPath(modemPrefix + QString::number(modem.key())),
                            interfacesOfModem(modem.key()));
-        for (auto message = messages.cbegin(); message != messages.cend(); ++message)
-            objects.insert(QDBusObjectPath(messagePrefix + QString::number(message.key())),
-                           {{sms, messageProperties(message.key())}});
+        // Only modems: ModemManager exports its message objects beside the object manager.
         return objects;
     }
 
@@ -487,6 +478,10 @@ StandInModemManager::~StandInModemManager() {
         Qt::BlockingQueuedConnection);
     thread.quit();
     thread.wait();
+}
+
+QString StandInModemManager::addModem() {
+    return addModem(Modem());
 }
 
 QString StandInModemManager::addModem(const Modem& modem) {

@@ -59,7 +59,8 @@ public:
     bool isReady() const { return ready; }
 
     // A modem appears (InterfacesAdded); its object path.
-    QString addModem(const Modem& modem = Modem());
+    QString addModem(const Modem& modem);
+    QString addModem(); // a Quectel EC25
     // The modem goes away with its messages (InterfacesRemoved).
     void removeModem(const QString& path);
     void setFailure(Failure failure);

@@ -3,6 +3,7 @@
 #include "PrivateBus.h"
 #include "ProgramPlace.h"
 #include "StandInModemManager.h"
+#include "delivery/MessageForm.h"
 #include "scheduler/ScheduledTask.h"
 #include "scheduler/Scheduler.h"
 #include "settings/IniDocument.h"

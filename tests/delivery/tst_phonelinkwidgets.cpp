@@ -2,6 +2,7 @@
 // Connect phones before the serial ports, each stored as its reference when picked.
 #include "PrivateBus.h"
 #include "StandInModemManager.h"
+#include "WindowFixture.h"
 #include "settings/OptionWidgets.h"
 #include "settings/Options.h"
 #include "settings/PortListWidget.h"
@@ -10,6 +11,8 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -80,6 +83,26 @@ private Q_SLOTS:
         QFile::remove(box.dev.filePath(QStringLiteral("ttyUSB0")));
         QCOMPARE(box.opened(),
                  (QStringList{"Quectel EC25 (ModemManager)", "-", "No serial port found"}));
+    }
+
+    void messageGoesOutFromTheWindow() {
+        StandInModemManager modemManager(bus.address());
+        modemManager.addModem();
+        std::unique_ptr<CoreFixture> fixture;
+        std::unique_ptr<MainWindow> window;
+        openMainWindow(fixture, window,
+                       {{QStringLiteral("activesyncloc"), QStringLiteral("mm:867962041234567")}});
+        QVERIFY(window);
+        const QString text = QStringLiteral("Привет, ce mai faci? ") + QString(160, u'!');
+        QTest::keyClicks(window->findChild<QLineEdit*>(QStringLiteral("edit3")), "0722123456");
+        window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->setPlainText(text);
+        auto* send = window->findChild<QPushButton*>(QStringLiteral("Button1"));
+        send->click();
+        QVERIFY(QTest::qWaitFor([&] { return !modemManager.sentMessages().isEmpty(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return send->isEnabled(); }, 10000));
+        QCOMPARE(modemManager.sentMessages(),
+                 (QList<StandInModemManager::SentMessage>{{"0722123456", text, true}}));
+        QVERIFY(fixture->prompt.everything().isEmpty());
     }
 
 private:

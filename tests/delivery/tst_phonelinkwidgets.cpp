@@ -1,6 +1,7 @@
 // The drop-down of the port box with the desktop's phone links: ModemManager modems and KDE
 // Connect phones before the serial ports, each stored as its reference when picked.
 #include "PrivateBus.h"
+#include "StandInKdeConnect.h"
 #include "StandInModemManager.h"
 #include "WindowFixture.h"
 #include "settings/OptionWidgets.h"
@@ -67,12 +68,21 @@ private Q_SLOTS:
 
         modemManager.addModem();
         QCOMPARE(box.opened(), (QStringList{"Quectel EC25 (ModemManager)", "-", port}));
+        StandInKdeConnect kdeConnect(bus.address());
+        QVERIFY(kdeConnect.isRunning());
+        kdeConnect.setPhone({QStringLiteral("0123456789abcdef"), QStringLiteral("Pixel 7")});
+        QCOMPARE(box.opened(),
+                 (QStringList{"Quectel EC25 (ModemManager)", "Pixel 7 (KDE Connect)", "-", port}));
         box.pick(0);
         QCOMPARE(box.options.text(QStringLiteral("activesyncloc")),
                  QStringLiteral("mm:867962041234567"));
         QCOMPARE(box.edit->text(), QStringLiteral("mm:867962041234567"));
         box.opened();
-        box.pick(2);
+        box.pick(1);
+        QCOMPARE(box.options.text(QStringLiteral("activesyncloc")),
+                 QStringLiteral("kdeconnect:0123456789abcdef"));
+        box.opened();
+        box.pick(3);
         QCOMPARE(box.options.text(QStringLiteral("activesyncloc")), port);
     }
 

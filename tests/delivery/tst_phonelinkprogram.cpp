@@ -1,7 +1,8 @@
-// The built program sends through a small ModemManager on a private message bus: from the
-// command line and from the scheduler.
+// The built program sends through the desktop's phone links, a small ModemManager and a small
+// KDE Connect daemon on a private message bus: from the command line and from the scheduler.
 #include "PrivateBus.h"
 #include "ProgramPlace.h"
+#include "StandInKdeConnect.h"
 #include "StandInModemManager.h"
 #include "delivery/MessageForm.h"
 #include "scheduler/ScheduledTask.h"
@@ -10,13 +11,12 @@
 
 #include <QtTest>
 
-Q_DECLARE_METATYPE(StandInModemManager::SentMessage)
-
 namespace {
 
 const StandInModemManager::Modem quectel;
+const QString phoneId = QStringLiteral("0123456789abcdef");
 
-// A place for the program with the modem as its device and no question at exit.
+// The settings of a program with `device` as its device and no question at exit.
 IniDocument settingsFor(const QString& device) {
     IniDocument settings;
     const QString options = QStringLiteral("Options");
@@ -27,19 +27,45 @@ IniDocument settingsFor(const QString& device) {
     return settings;
 }
 
-StandInModemManager::SentMessage sent(const QString& number, const QString& text) {
-    return {number, text, true};
+// Both stand-ins on the bus; what reached either, as "<number> <text>".
+struct PhoneLinks {
+    explicit PhoneLinks(const QString& busAddress)
+        : modemManager(busAddress)
+        , kdeConnect(busAddress) {
+        modemManager.addModem(quectel);
+        kdeConnect.setPhone({phoneId, QStringLiteral("Pixel 7")});
+    }
+    bool ready() const { return modemManager.isReady() && kdeConnect.isRunning(); }
+    QStringList sent() const {
+        QStringList texts;
+        for (const StandInModemManager::SentMessage& message : modemManager.sentMessages())
+            texts << message.number + u' ' + message.text;
+        for (const StandInSms& message : kdeConnect.messages())
+            texts << message.addresses.join(u',') + u' ' + message.text;
+        return texts;
+    }
+
+    StandInModemManager modemManager;
+    StandInKdeConnect kdeConnect;
+};
+
+void addRoads() {
+    QTest::addColumn<QString>("device");
+    QTest::newRow("ModemManager") << QStringLiteral("mm:") + quectel.equipmentIdentifier;
+    QTest::newRow("KDE Connect") << QStringLiteral("kdeconnect:") + phoneId;
 }
 
 } // namespace
 
-class ModemManagerProgramTest : public QObject {
+class PhoneLinkProgramTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(bus.isRunning()); }
-    void commandLineSendsThroughModemManager();
-    void schedulerSendsThroughModemManager();
+    void commandLineSendsThroughTheLink_data() { addRoads(); }
+    void commandLineSendsThroughTheLink();
+    void schedulerSendsThroughTheLink_data() { addRoads(); }
+    void schedulerSendsThroughTheLink();
 
 private:
     void start(ProgramPlace& place, QProcess& run, const QStringList& parameters) {
@@ -51,13 +77,12 @@ private:
     PrivateBus bus;
 };
 
-void ModemManagerProgramTest::commandLineSendsThroughModemManager() {
-    StandInModemManager modemManager(bus.address());
-    QVERIFY(modemManager.isReady());
-    modemManager.addModem(quectel);
+void PhoneLinkProgramTest::commandLineSendsThroughTheLink() {
+    QFETCH(QString, device);
+    PhoneLinks links(bus.address());
+    QVERIFY(links.ready());
     ProgramPlace place;
-    QVERIFY(settingsFor(QStringLiteral("mm:") + quectel.equipmentIdentifier)
-                .save(place.file(QStringLiteral("corvex.ini"))));
+    QVERIFY(settingsFor(device).save(place.file(QStringLiteral("corvex.ini"))));
     QFile message(place.file(QStringLiteral("msg.txt")));
     QVERIFY(message.open(QIODevice::WriteOnly));
     const QString text = QString(170, u'x') + QStringLiteral(" Привет");
@@ -70,17 +95,16 @@ void ModemManagerProgramTest::commandLineSendsThroughModemManager() {
     QVERIFY2(run.waitForFinished(60000), qPrintable(run.readAllStandardError()));
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 0);
-    QCOMPARE(modemManager.sentMessages(),
-             QList<StandInModemManager::SentMessage>{sent("0722123456", text)});
-    QVERIFY(modemManager.messagePaths().isEmpty());
+    QCOMPARE(links.sent(), QStringList{QStringLiteral("0722123456 ") + text});
+    QVERIFY(links.modemManager.messagePaths().isEmpty());
 }
 
-void ModemManagerProgramTest::schedulerSendsThroughModemManager() {
-    StandInModemManager modemManager(bus.address());
-    QVERIFY(modemManager.isReady());
-    modemManager.addModem(quectel);
+void PhoneLinkProgramTest::schedulerSendsThroughTheLink() {
+    QFETCH(QString, device);
+    PhoneLinks links(bus.address());
+    QVERIFY(links.ready());
     ProgramPlace place;
-    IniDocument settings = settingsFor(QStringLiteral("mm:") + quectel.equipmentIdentifier);
+    IniDocument settings = settingsFor(device);
     settings.writeBool(QStringLiteral("Options"), QStringLiteral("checkbox11"), true); // on
     settings.writeBool(QStringLiteral("Options"), QStringLiteral("checkbox26"), true); // passed go
     const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
@@ -100,15 +124,13 @@ void ModemManagerProgramTest::schedulerSendsThroughModemManager() {
     run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     start(place, run, {});
     QVERIFY(run.waitForStarted(30000));
-    QVERIFY2(QTest::qWaitFor([&] { return modemManager.sentMessages().size() == 2; }, 60000),
-             qPrintable(modemManager.callNames().join(u'\n')));
-    QCOMPARE(modemManager.sentMessages(),
-             (QList<StandInModemManager::SentMessage>{sent("0722123456", "first"),
-                                                      sent("0733654321", "Доброе утро")}));
-    QVERIFY(QTest::qWaitFor([&] { return modemManager.messagePaths().isEmpty(); }, 10000));
+    QVERIFY2(QTest::qWaitFor([&] { return links.sent().size() == 2; }, 60000),
+             qPrintable(links.sent().join(u'\n')));
+    QCOMPARE(links.sent(), (QStringList{"0722123456 first", "0733654321 Доброе утро"}));
+    QVERIFY(QTest::qWaitFor([&] { return links.modemManager.messagePaths().isEmpty(); }, 10000));
     run.terminate(); // the exit sequence, without its question
     QVERIFY(run.waitForFinished(30000));
 }
 
-QTEST_GUILESS_MAIN(ModemManagerProgramTest)
-#include "tst_modemmanagerprogram.moc"
+QTEST_GUILESS_MAIN(PhoneLinkProgramTest)
+#include "tst_phonelinkprogram.moc"

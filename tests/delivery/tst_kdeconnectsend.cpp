@@ -24,7 +24,8 @@ struct KdeConnectFixture {
         fixture.funnel().Button1Click();
     }
     bool waitUntilReady() {
-        return QTest::qWaitFor([this] { return fixture.form().sendControlsEnabled(); }, 20000);
+        // The daemon's answer hands the message over and completes the send at once.
+        return QTest::qWaitFor([this] { return fixture.funnel().idle(); }, 20000);
     }
     QStringList texts() const {
         QStringList sent;

@@ -95,7 +95,8 @@ void PhoneLinkProgramTest::commandLineSendsThroughTheLink() {
     QVERIFY2(run.waitForFinished(60000), qPrintable(run.readAllStandardError()));
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 0);
-    QCOMPARE(links.sent(), QStringList{QStringLiteral("0722123456 ") + text});
+    // The message file's lines come joined, each followed by a blank.
+    QCOMPARE(links.sent(), QStringList{QStringLiteral("0722123456 ") + text + u' '});
     QVERIFY(links.modemManager.messagePaths().isEmpty());
 }
 

@@ -186,6 +186,9 @@ bool SendFunnel::cutIfTooLong(int segment) {
 }
 
 void SendFunnel::startDeviceRoad() {
+    // A road that asks a desktop service hands over only once the service answers: no second
+    // press in between. A failure before the hand-over enables Send again.
+    services.form.setSendControlsEnabled(false);
     services.status.show(TextPair::same(QStringLiteral("Sending message...")));
     services.device.send(services.options.text(QStringLiteral("activesyncloc")),
                          PhoneNumber::national(services.form.recipient()), services.form.message());

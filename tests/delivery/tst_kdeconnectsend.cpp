@@ -24,8 +24,7 @@ struct KdeConnectFixture {
         fixture.funnel().Button1Click();
     }
     bool waitUntilReady() {
-        // The daemon's answer hands the message over and completes the send at once.
-        return QTest::qWaitFor([this] { return fixture.funnel().idle(); }, 20000);
+        return QTest::qWaitFor([this] { return fixture.form().sendControlsEnabled(); }, 20000);
     }
     QStringList texts() const {
         QStringList sent;
@@ -63,6 +62,8 @@ private Q_SLOTS:
         road.fixture.options().setValue(QStringLiteral("radiogroup1"), language);
         const QString text = QStringLiteral("Привет, ce mai faci? Mâine la opt. ").repeated(6);
         road.send(QStringLiteral("0722123456"), text);
+        // Until the daemon answers, a second press cannot start another send.
+        QVERIFY(!road.fixture.form().sendControlsEnabled());
         QVERIFY(road.waitUntilReady());
         QVERIFY2(road.fixture.prompt.everything().isEmpty(),
                  qPrintable(road.fixture.prompt.everything().join(u'\n')));

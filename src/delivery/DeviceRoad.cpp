@@ -1,29 +1,86 @@
 #include "delivery/DeviceRoad.h"
 
+#include "delivery/ModemManagerModems.h"
+
+namespace {
+
+// gsmsendsms and ModemManager both talking to one port lose each other's answers.
+TextPair heldByModemManager(const ModemManagerModems::Modem& modem) {
+    const QString caption = ModemManagerModems::caption(modem);
+    return {QStringLiteral("ModemManager manages the modem on this port and uses the port "
+                           "itself. Choose \"%1\" in the drop-down of the port box (Settings > "
+                           "Network) to send through ModemManager.")
+                .arg(caption),
+            QStringLiteral("ModemManager gestioneaza modemul de pe acest port si foloseste "
+                           "portul. Alegeti \"%1\" din lista casetei portului (Setari > Retea) "
+                           "pentru a trimite prin ModemManager.")
+                .arg(caption)};
+}
+
+} // namespace
+
 DeviceRoad::DeviceRoad(Clock& clock, QObject* parent)
     : QObject(parent)
     , serialChannel(clock)
-    , activeSyncChannel(clock) {
+    , activeSyncChannel(clock)
+    , modemManagerChannel(clock) {
     for (DeviceChannel* channel : {static_cast<DeviceChannel*>(&serialChannel),
-                                   static_cast<DeviceChannel*>(&activeSyncChannel)}) {
+                                   static_cast<DeviceChannel*>(&activeSyncChannel),
+                                   static_cast<DeviceChannel*>(&modemManagerChannel),
+                                   static_cast<DeviceChannel*>(&kdeConnectChannel)}) {
         connect(channel, &DeviceChannel::handedOver, this, &DeviceRoad::handedOver);
         connect(channel, &DeviceChannel::completed, this, &DeviceRoad::completed);
-        connect(channel, &DeviceChannel::failed, this, &DeviceRoad::failed);
+        if (channel != &serialChannel)
+            connect(channel, &DeviceChannel::failed, this, &DeviceRoad::failed);
     }
+    connect(&serialChannel, &DeviceChannel::failed, this, &DeviceRoad::serialFailed);
+    connect(&modemManagerChannel, &ModemManagerChannel::delivered, this,
+            &DeviceRoad::deliveryReported);
 }
 
 bool DeviceRoad::isSerialTarget(const QString& target) {
     return target.startsWith(QLatin1String("COM")) || target.startsWith(u'/');
 }
 
+bool DeviceRoad::isPhoneLink(const QString& target) {
+    return ModemManagerModems::isReference(target) || KdeConnectDevices::isReference(target);
+}
+
+TextPair DeviceRoad::sentStatus(const QString& target) {
+    // KDE Connect hears nothing back from the phone once it took the message.
+    if (KdeConnectDevices::isReference(target))
+        return {QStringLiteral("Your message was handed to the phone, standing by..."),
+                QStringLiteral("Mesajul dvs. a fost predat telefonului, standing by...")};
+    return {QStringLiteral("Your message was confirmed, standing by..."),
+            QStringLiteral("Mesajul dvs. a fost confirmat, standing by...")};
+}
+
 void DeviceRoad::send(const QString& target, const QString& number, const QString& text) {
-    if (isSerialTarget(target))
+    if (ModemManagerModems::isReference(target))
+        modemManagerChannel.send(target, number, text);
+    else if (KdeConnectDevices::isReference(target))
+        kdeConnectChannel.send(target, number, text);
+    else if (isSerialTarget(target)) {
+        serialPort = target;
         serialChannel.send(target, number, text);
-    else
+    } else
         activeSyncChannel.send(target, number, text);
+}
+
+void DeviceRoad::serialFailed(const TextPair& error) {
+    const auto modem = ModemManagerModems::holding(serialPort);
+    if (!modem) {
+        Q_EMIT failed(error);
+        return;
+    }
+    const TextPair advice = heldByModemManager(*modem);
+    Q_EMIT failed(
+        {error.english + u'\n' + advice.english, error.romanian + u'\n' + advice.romanian});
 }
 
 void DeviceRoad::cancel() {
     serialChannel.cancel();
     activeSyncChannel.cancel();
+    modemManagerChannel.cancel();
+    kdeConnectChannel.cancel();
 }

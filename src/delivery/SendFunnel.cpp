@@ -83,10 +83,13 @@ void SendFunnel::press(bool continuing) {
             {QStringLiteral("Please write the message"), QStringLiteral("Va rog scrieti mesajul")});
         return;
     }
-    QString text = hooks.formatAnsi(form.message());
+    const QString deviceTarget = services.options.text(QStringLiteral("activesyncloc"));
+    const bool phoneLink =
+        form.selectedOperator() == Operator::MyX && DeviceRoad::isPhoneLink(deviceTarget);
+    // A phone link sends any alphabet: the text goes as typed.
+    QString text = phoneLink ? form.message() : hooks.formatAnsi(form.message());
     // A phone carries the GSM alphabet only: the box shows, and the cut counts, what it sends.
-    if (form.selectedOperator() == Operator::MyX &&
-        DeviceRoad::isSerialTarget(services.options.text(QStringLiteral("activesyncloc")))) {
+    if (form.selectedOperator() == Operator::MyX && DeviceRoad::isSerialTarget(deviceTarget)) {
         if (!continuing && !acceptUncarried(text)) return;
         text = GsmText::folded(text);
     }
@@ -133,8 +136,10 @@ bool SendFunnel::checkMyXRecipient() {
         abandon(incorrectNumber);
         return false;
     }
-    sendWhole =
-        services.options.flag(QStringLiteral("onuactive")) || hooks.isExemptRecipient(recipient);
+    // A phone link takes a long text whole: the phone or modem splits it itself.
+    sendWhole = services.options.flag(QStringLiteral("onuactive")) ||
+                hooks.isExemptRecipient(recipient) ||
+                DeviceRoad::isPhoneLink(services.options.text(QStringLiteral("activesyncloc")));
     return true;
 }
 
@@ -181,6 +186,9 @@ bool SendFunnel::cutIfTooLong(int segment) {
 }
 
 void SendFunnel::startDeviceRoad() {
+    // A road that asks a desktop service hands over only once the service answers: no second
+    // press in between. A failure before the hand-over enables Send again.
+    services.form.setSendControlsEnabled(false);
     services.status.show(TextPair::same(QStringLiteral("Sending message...")));
     services.device.send(services.options.text(QStringLiteral("activesyncloc")),
                          PhoneNumber::national(services.form.recipient()), services.form.message());
@@ -238,8 +246,8 @@ void SendFunnel::finishZappSequence() {
 void SendFunnel::Sfarsit() {
     if (closing) return;
     MessageForm& form = services.form;
-    services.status.show({QStringLiteral("Your message was confirmed, standing by..."),
-                          QStringLiteral("Mesajul dvs. a fost confirmat, standing by...")});
+    services.status.show(
+        DeviceRoad::sentStatus(services.options.text(QStringLiteral("activesyncloc"))));
     ++partsSent;
     if (splitPending) {
         takeRemainder();

@@ -1,6 +1,8 @@
 #include "settings/PortListWidget.h"
 
 #include "common/StyleIconWidgets.h"
+#include "delivery/KdeConnectChannel.h"
+#include "delivery/ModemManagerModems.h"
 #include "delivery/SerialPorts.h"
 #include "settings/Options.h"
 
@@ -11,8 +13,9 @@
 
 namespace {
 
-const TextPair listTip{QStringLiteral("Serial ports present"),
-                       QStringLiteral("Porturile seriale prezente")};
+const TextPair listTip{QStringLiteral("Modems, linked phones and serial ports present"),
+                       QStringLiteral("Modemurile, telefoanele legate si porturile seriale "
+                                      "prezente")};
 const TextPair noPort{QStringLiteral("No serial port found"),
                       QStringLiteral("Nu s-a gasit niciun port serial")};
 
@@ -28,6 +31,14 @@ void PortListWidget::attach(QLineEdit* targetEdit, Options& options, const QStri
         auto* menu = new QMenu(targetEdit);
         menu->setObjectName(QStringLiteral("PortMenu"));
         menu->setAttribute(Qt::WA_DeleteOnClose);
+        // The desktop's own phone links first: they share the modem with the rest of the
+        // desktop, where a serial port would take it away from ModemManager.
+        const PhoneLinks links = ModemManagerModems::links() + KdeConnectDevices::links();
+        for (const PhoneLink& link : links)
+            menu->addAction(link.caption, &options, [&options, reference = link.reference] {
+                options.setValue(QStringLiteral("activesyncloc"), reference);
+            });
+        if (!links.isEmpty()) menu->addSeparator();
         const QStringList ports = SerialPorts::present(devFolder);
         for (const QString& port : ports)
             menu->addAction(port, &options, [&options, port] {

@@ -58,6 +58,14 @@ class SerialPortsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() {
+        // The drop-down also lists the desktop's phone links: none here, whatever this machine
+        // has on its buses.
+        const QByteArray nowhere = "unix:path=" + QFile::encodeName(noBus.filePath("bus"));
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", nowhere);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", nowhere);
+    }
+
     void portsListStableNamesFirstThenKernelNamesInNaturalOrder() {
         QTemporaryDir dev;
         makeDevTree(dev.path(), {"ttyS10", "ttyS2", "ttyACM0", "ttyUSB10", "ttyUSB2", "ttyUSB0",
@@ -187,6 +195,9 @@ private Q_SLOTS:
             qPrintable(failure.english));
         QVERIFY(failure.romanian.contains(QStringLiteral("apartine grupului \"%1\"").arg(group)));
     }
+
+private:
+    QTemporaryDir noBus;
 };
 
 QTEST_MAIN(SerialPortsTest)

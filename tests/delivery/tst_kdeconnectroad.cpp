@@ -1,0 +1,229 @@
+// The KDE Connect channel against a stand-in kdeconnectd on a private bus.
+#include "PrivateBus.h"
+#include "StandInKdeConnect.h"
+
+#include "delivery/KdeConnectChannel.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <optional>
+
+Q_DECLARE_METATYPE(StandInPhone)
+
+namespace {
+
+const QString phoneId = QStringLiteral("a1b2c3d4e5f60718");
+const QString reference = QStringLiteral("kdeconnect:") + phoneId;
+const QString number = QStringLiteral("0722123456");
+
+StandInPhone pixel() {
+    return {phoneId, QStringLiteral("Pixel 7")};
+}
+
+// One send through the channel, watched to its end.
+struct Send {
+    explicit Send(KdeConnectChannel& channel)
+        : handedOver(&channel, &DeviceChannel::handedOver)
+        , completed(&channel, &DeviceChannel::completed)
+        , failed(&channel, &DeviceChannel::failed) {}
+    bool waitForEnd(int timeoutMs = 10000) {
+        return QTest::qWaitFor([this] { return !completed.isEmpty() || !failed.isEmpty(); },
+                               timeoutMs);
+    }
+    TextPair error() const { return failed.value(0).value(0).value<TextPair>(); }
+
+    QSignalSpy handedOver;
+    QSignalSpy completed;
+    QSignalSpy failed;
+};
+
+} // namespace
+
+class KdeConnectRoadTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        qRegisterMetaType<TextPair>();
+        QVERIFY(bus.isRunning());
+        // Before anything here touches the session bus.
+        bus.useAsSystemAndSession();
+    }
+
+    void wholeTextIsHandedToThePhone_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short") << QStringLiteral("See you at eight.");
+        QTest::newRow("long, for the phone to split")
+            << QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit. ")
+                   .repeated(8);
+        QTest::newRow("Cyrillic") << QStringLiteral("Привет! Встречаемся в восемь у театра.");
+        QTest::newRow("Romanian diacritics, not folded")
+            << QStringLiteral("Mâine la ora opt, în fața teatrului: ține-ți biletul!");
+        QTest::newRow("two lines and quotes") << QStringLiteral("First \"line\"\nsecond line");
+    }
+    void wholeTextIsHandedToThePhone() {
+        QFETCH(QString, text);
+        StandInKdeConnect daemon(bus.address());
+        QVERIFY(daemon.isRunning());
+        daemon.setPhone(pixel());
+        KdeConnectChannel channel;
+        Send send(channel);
+        channel.send(reference, number, text);
+        QVERIFY(send.waitForEnd());
+        QCOMPARE(send.failed.count(), 0);
+        QCOMPARE(send.handedOver.count(), 1);
+        QCOMPARE(send.completed.count(), 1);
+        QCOMPARE(daemon.refusals(), QStringList());
+        const QList<StandInSms> messages = daemon.messages();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].deviceId, phoneId);
+        QCOMPARE(messages[0].addresses, QStringList{number});
+        QCOMPARE(messages[0].text, text);
+        QCOMPARE(messages[0].attachments, 0);
+        QCOMPARE(messages[0].subscription, qint64(-1));
+        const QString smsCall = QStringLiteral("/modules/kdeconnect/devices/%1/sms "
+                                               "org.kde.kdeconnect.device.sms.sendSms(avsavx)")
+                                    .arg(phoneId);
+        QCOMPARE(daemon.calls().count(smsCall), 1);
+    }
+
+    void failureIsToldInTheUsersTerms_data() {
+        QTest::addColumn<bool>("daemonRuns");
+        QTest::addColumn<StandInPhone>("phone");
+        QTest::addColumn<QString>("errorName");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("romanian");
+        StandInPhone away = pixel();
+        away.reachable = false;
+        StandInPhone stranger = pixel();
+        stranger.paired = false;
+        StandInPhone withoutSms = pixel();
+        withoutSms.smsPlugin = false;
+        const QString none;
+        QTest::newRow("no daemon")
+            << false << pixel() << none << reference << "KDE Connect is not running"
+            << "KDE Connect nu ruleaza";
+        QTest::newRow("unknown phone")
+            << true << pixel() << none << QStringLiteral("kdeconnect:0000deadbeef")
+            << "does not know the phone \"0000deadbeef\""
+            << "nu cunoaste telefonul";
+        QTest::newRow("reference without an id")
+            << true << pixel() << none << QStringLiteral("kdeconnect:")
+            << "does not know the phone \"kdeconnect:\""
+            << "nu cunoaste telefonul";
+        QTest::newRow("unreachable")
+            << true << away << none << reference << "The phone \"Pixel 7\" is not reachable"
+            << "Telefonul \"Pixel 7\" nu poate fi contactat";
+        QTest::newRow("unpaired") << true << stranger << none << reference
+                                  << "The phone \"Pixel 7\" is not paired"
+                                  << "Telefonul \"Pixel 7\" nu este asociat";
+        QTest::newRow("SMS plugin off") << true << withoutSms << none << reference
+                                        << "SMS plugin of KDE Connect is off for the phone "
+                                           "\"Pixel 7\""
+                                        << "Modulul SMS al KDE Connect este oprit";
+        QTest::newRow("D-Bus error on sendSms")
+            << true << pixel() << QStringLiteral("org.freedesktop.DBus.Error.Failed") << reference
+            << "could not hand the message to the phone \"Pixel 7\": the link broke"
+            << "nu a putut preda mesajul telefonului \"Pixel 7\": the link broke";
+        QTest::newRow("phone gone before sendSms")
+            << true << pixel() << QStringLiteral("org.freedesktop.DBus.Error.UnknownObject")
+            << reference << "The phone \"Pixel 7\" is not reachable"
+            << "Telefonul \"Pixel 7\" nu poate fi contactat";
+        QTest::newRow("no answer") << true << pixel() << QStringLiteral("silence") << reference
+                                   << "KDE Connect did not answer in time (waited 1 s)"
+                                   << "KDE Connect nu a raspuns la timp (asteptat 1 s)";
+    }
+    void failureIsToldInTheUsersTerms() {
+        QFETCH(bool, daemonRuns);
+        QFETCH(StandInPhone, phone);
+        QFETCH(QString, errorName);
+        QFETCH(QString, target);
+        QFETCH(QString, english);
+        QFETCH(QString, romanian);
+        std::optional<StandInKdeConnect> daemon;
+        if (daemonRuns) {
+            daemon.emplace(bus.address());
+            QVERIFY(daemon->isRunning());
+            daemon->setPhone(phone);
+            if (errorName == QLatin1String("silence"))
+                daemon->answerNothing();
+            else if (!errorName.isEmpty())
+                daemon->failSending(errorName, QStringLiteral("the link broke"));
+        }
+        KdeConnectChannel channel;
+        channel.setCallTimeout(300);
+        Send send(channel);
+        channel.send(target, number, QStringLiteral("Hello"));
+        QVERIFY(send.waitForEnd());
+        QCOMPARE(send.handedOver.count(), 0);
+        QCOMPARE(send.completed.count(), 0);
+        QCOMPARE(send.failed.count(), 1);
+        QVERIFY2(send.error().english.contains(english), qPrintable(send.error().english));
+        QVERIFY2(send.error().romanian.contains(romanian), qPrintable(send.error().romanian));
+        if (daemon) {
+            QCOMPARE(daemon->messages().size(), 0);
+            QCOMPARE(daemon->refusals(), QStringList());
+        }
+        // Nothing more comes after the failure.
+        QTest::qWait(100);
+        QCOMPARE(send.failed.count(), 1);
+        QCOMPARE(send.completed.count(), 0);
+    }
+
+    void cancelledSendReportsNothing() {
+        StandInKdeConnect daemon(bus.address());
+        daemon.setPhone(pixel());
+        KdeConnectChannel channel;
+        Send send(channel);
+        channel.send(reference, number, QStringLiteral("Hello"));
+        channel.cancel();
+        QTest::qWait(300);
+        QCOMPARE(send.handedOver.count() + send.completed.count() + send.failed.count(), 0);
+    }
+
+    void linksAreThePhonesThatCanSend() {
+        StandInKdeConnect daemon(bus.address());
+        StandInPhone away{QStringLiteral("away"), QStringLiteral("Old Phone"), false};
+        StandInPhone stranger{QStringLiteral("stranger"), QStringLiteral("Neighbour"), true, false};
+        StandInPhone tablet{QStringLiteral("tablet"), QStringLiteral("Tablet"), true, true, false};
+        StandInPhone nameless{QStringLiteral("f00d"), QString()};
+        for (const StandInPhone& phone : {pixel(), away, stranger, tablet, nameless})
+            daemon.setPhone(phone);
+        const PhoneLinks links = KdeConnectDevices::links();
+        QCOMPARE(links.size(), 2);
+        QCOMPARE(links[0].reference, reference);
+        QCOMPARE(links[0].caption, QStringLiteral("Pixel 7 (KDE Connect)"));
+        QCOMPARE(links[1].reference, QStringLiteral("kdeconnect:f00d"));
+        QCOMPARE(links[1].caption, QStringLiteral("f00d (KDE Connect)"));
+        QVERIFY(KdeConnectDevices::isReference(links[0].reference));
+        QCOMPARE(daemon.refusals(), QStringList());
+    }
+
+    void noDaemonListsNothing() { QCOMPARE(KdeConnectDevices::links().size(), 0); }
+
+    void noBusAtAll() {
+        QTemporaryDir nowhere;
+        const QDBusConnection missing = QDBusConnection::connectToBus(
+            QStringLiteral("unix:path=") + nowhere.filePath(QStringLiteral("bus")),
+            QStringLiteral("missing"));
+        QVERIFY(!missing.isConnected());
+        QCOMPARE(KdeConnectDevices::links(missing).size(), 0);
+        KdeConnectChannel channel;
+        channel.useBus(missing);
+        Send send(channel);
+        channel.send(reference, number, QStringLiteral("Hello"));
+        QVERIFY(send.waitForEnd());
+        QCOMPARE(send.failed.count(), 1);
+        QVERIFY(send.error().english.contains(QLatin1String("no session bus")));
+        QVERIFY(send.error().romanian.contains(QLatin1String("nu are magistrala")));
+        QDBusConnection::disconnectFromBus(QStringLiteral("missing"));
+    }
+
+private:
+    PrivateBus bus;
+};
+
+QTEST_GUILESS_MAIN(KdeConnectRoadTest)
+#include "tst_kdeconnectroad.moc"

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QVariantMap>
+#include <memory>
+
+// A small ModemManager for the tests: on the bus at `busAddress` it owns the name
+// org.freedesktop.ModemManager1 and serves the object manager, modem objects
+// (/org/freedesktop/ModemManager1/Modem/N, interfaces Modem and Modem.Messaging) and SMS
+// objects (/org/freedesktop/ModemManager1/SMS/N, interface Sms) with their properties and
+// signals, as the real service names and types them. It records every method call and can
+// fail as a real modem does, with ModemManager's own error names.
+//
+// It serves from a thread of its own, over a connection of its own, so that the test's main
+// thread may block on calls to it.
+class StandInModemManager {
+public:
+    enum class Failure {
+        None,
+        SimLocked,              // the modem waits for its PIN: no Messaging interface
+        NotRegistered,          // Send: ...Error.Message.NoNetwork
+        NetworkTimeout,         // Send: ...Error.Message.NetworkTimeout
+        ModemRemovedDuringSend, // Send: the modem goes away, then ...Error.Core.Aborted
+        NeverSent,              // Send is accepted, the message stays "sending"
+    };
+
+    struct Modem {
+        QString manufacturer = QStringLiteral("Quectel");
+        QString model = QStringLiteral("EC25");
+        QString equipmentIdentifier = QStringLiteral("867962041234567");
+        QStringList ports{QStringLiteral("ttyUSB2"), QStringLiteral("cdc-wdm0")};
+    };
+
+    struct Call {
+        QString path;
+        QString interfaceName;
+        QString member;
+        QVariantList arguments;
+    };
+
+    // A message that Send took, as the Create gave it.
+    struct SentMessage {
+        QString number;
+        QString text;
+        bool deliveryReportRequest = false;
+        bool operator==(const SentMessage&) const = default;
+    };
+
+    explicit StandInModemManager(const QString& busAddress);
+    ~StandInModemManager();
+    StandInModemManager(const StandInModemManager&) = delete;
+    StandInModemManager& operator=(const StandInModemManager&) = delete;
+
+    // True once the name is taken on the bus.
+    bool isReady() const { return ready; }
+
+    // A modem appears (InterfacesAdded); its object path.
+    QString addModem(const Modem& modem);
+    QString addModem(); // a Quectel EC25
+    // The modem goes away with its messages (InterfacesRemoved).
+    void removeModem(const QString& path);
+    void setFailure(Failure failure);
+
+    QList<Call> calls() const;
+    // The calls as "Interface.Member path", the interface without the ModemManager prefix
+    // ("Modem.Messaging.Create /org/freedesktop/ModemManager1/Modem/0").
+    QStringList callNames() const;
+    QList<SentMessage> sentMessages() const;
+    // The message objects that exist now.
+    QStringList messagePaths() const;
+
+    // The network's delivery report for the last message sent: its DeliveryState changes while
+    // its object exists; once deleted, a status report with its reference is added.
+    void reportDelivery();
+
+    class Service;
+
+private:
+    QThread thread;
+    Service* service = nullptr;
+    bool ready = false;
+};

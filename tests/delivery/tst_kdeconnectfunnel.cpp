@@ -124,6 +124,25 @@ private Q_SLOTS:
                                : QStringLiteral("Mesajul dvs. nu a fost trimis, standing by..."));
     }
 
+    // Stop while the daemon has not answered: the late end of the call says nothing.
+    void stopWhileTheDaemonThinks() {
+        KdeConnectFixture road(bus.address());
+        road.daemon.answerNothing();
+        road.fixture.core->device.kdeConnect().setCallTimeout(300);
+        road.send(QStringLiteral("0722123456"), QStringLiteral("never"));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !road.daemon.calls().filter(QStringLiteral("sendSms")).isEmpty(); },
+            10000));
+        road.fixture.options().setValue(QStringLiteral("swiftlane"), true);
+        road.fixture.funnel().Button12Click();
+        QCOMPARE(road.status(), QStringLiteral("Reseted, standing by..."));
+        QVERIFY(road.fixture.form().sendControlsEnabled());
+        QCOMPARE(road.fixture.form().message(), QStringLiteral("never"));
+        QTest::qWait(700);
+        QVERIFY(road.fixture.prompt.errors.isEmpty());
+        QCOMPARE(road.status(), QStringLiteral("Reseted, standing by..."));
+    }
+
 private:
     PrivateBus bus;
 };

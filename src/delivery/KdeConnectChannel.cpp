@@ -225,6 +225,8 @@ void KdeConnectChannel::send(const QString& target, const QString& number, const
                  sendTo(id, number, text);
              });
     });
+    // Under way: the window holds its send controls and offers Stop until the daemon answers.
+    Q_EMIT handedOver();
 }
 
 void KdeConnectChannel::sendTo(const QString& deviceId, const QString& number,
@@ -242,7 +244,6 @@ void KdeConnectChannel::sendTo(const QString& deviceId, const QString& number,
     call(message, [this](const QDBusMessage& reply) {
         if (isError(reply)) return fail(callFailure(reply, phoneName, callTimeoutMs));
         ++attempt;
-        Q_EMIT handedOver();
         Q_EMIT completed();
     });
 }

@@ -9,9 +9,9 @@
 class QDBusMessage;
 
 // An Android phone linked by KDE Connect: its daemon (kdeconnectd) on the session bus has the
-// phone send the text from the user's own number. The daemon reports nothing after the hand-over,
-// so the send is complete once the daemon has taken the call. The calls are asynchronous, so the
-// window stays live while a slow daemon thinks.
+// phone send the text from the user's own number. The send is handed over as soon as the calls
+// to the daemon are under way (they are asynchronous: the window stays live while a slow daemon
+// thinks) and complete once the daemon has taken sendSms, as the daemon reports nothing after.
 class KdeConnectChannel : public DeviceChannel {
     Q_OBJECT
 public:

@@ -70,6 +70,9 @@ private Q_SLOTS:
         KdeConnectChannel channel;
         Send send(channel);
         channel.send(reference, number, text);
+        // Under way at once, so the window holds its controls while the daemon is asked.
+        QCOMPARE(send.handedOver.count(), 1);
+        QCOMPARE(send.completed.count(), 0);
         QVERIFY(send.waitForEnd());
         QCOMPARE(send.failed.count(), 0);
         QCOMPARE(send.handedOver.count(), 1);
@@ -157,7 +160,6 @@ private Q_SLOTS:
         Send send(channel);
         channel.send(target, number, QStringLiteral("Hello"));
         QVERIFY(send.waitForEnd());
-        QCOMPARE(send.handedOver.count(), 0);
         QCOMPARE(send.completed.count(), 0);
         QCOMPARE(send.failed.count(), 1);
         QVERIFY2(send.error().english.contains(english), qPrintable(send.error().english));
@@ -180,7 +182,7 @@ private Q_SLOTS:
         channel.send(reference, number, QStringLiteral("Hello"));
         channel.cancel();
         QTest::qWait(300);
-        QCOMPARE(send.handedOver.count() + send.completed.count() + send.failed.count(), 0);
+        QCOMPARE(send.completed.count() + send.failed.count(), 0);
     }
 
     void linksAreThePhonesThatCanSend() {
@@ -215,6 +217,7 @@ private Q_SLOTS:
         Send send(channel);
         channel.send(reference, number, QStringLiteral("Hello"));
         QVERIFY(send.waitForEnd());
+        QCOMPARE(send.handedOver.count(), 0);
         QCOMPARE(send.failed.count(), 1);
         QVERIFY(send.error().english.contains(QLatin1String("no session bus")));
         QVERIFY(send.error().romanian.contains(QLatin1String("nu are magistrala")));

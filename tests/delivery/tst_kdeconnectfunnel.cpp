@@ -54,15 +54,24 @@ private Q_SLOTS:
 
     void textGoesWholeAndAsTyped_data() {
         QTest::addColumn<QString>("text");
-        QTest::newRow("short") << QStringLiteral("Hello");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("short") << QStringLiteral("Hello") << 0 << handedStatus;
         QTest::newRow("400 characters, split by the phone")
-            << QStringLiteral("0123456789").repeated(40);
+            << QStringLiteral("0123456789").repeated(40) << 0 << handedStatus;
         QTest::newRow("Cyrillic and Romanian letters, unfolded")
-            << QStringLiteral("Привет, до завтра! Și mâine la țară, „citat” – 10 €");
+            << QStringLiteral("Привет, до завтра! Și mâine la țară, „citat” – 10 €") << 0
+            << handedStatus;
+        QTest::newRow("in Romanian")
+            << QStringLiteral("Привет, ce mai faci? Mâine la opt. ").repeated(6) << 1
+            << QStringLiteral("Mesajul dvs. a fost predat telefonului, standing by...");
     }
     void textGoesWholeAndAsTyped() {
         QFETCH(QString, text);
+        QFETCH(int, language);
+        QFETCH(QString, status);
         KdeConnectFixture road(bus.address());
+        road.fixture.options().setValue(QStringLiteral("radiogroup1"), language);
         QVERIFY(road.daemon.isRunning());
         QVERIFY(road.fixture.options().flag(QStringLiteral("warnsplit")));
         road.send(QStringLiteral("0722-123-456"), text);
@@ -73,7 +82,7 @@ private Q_SLOTS:
                  qPrintable(road.fixture.prompt.everything().join(u'\n')));
         QCOMPARE(road.sent(), QStringList{QStringLiteral("0722123456 ") + text});
         QCOMPARE(road.daemon.refusals(), QStringList());
-        QCOMPARE(road.status(), handedStatus);
+        QCOMPARE(road.status(), status);
         QCOMPARE(road.fixture.form().recipient(), QStringLiteral("0722-123-456"));
     }
 

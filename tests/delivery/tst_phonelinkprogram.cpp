@@ -66,6 +66,7 @@ private Q_SLOTS:
     void commandLineSendsThroughTheLink();
     void schedulerSendsThroughTheLink_data() { addRoads(); }
     void schedulerSendsThroughTheLink();
+    void commandLineSendsNothingToAnAwayPhone();
 
 private:
     void start(ProgramPlace& place, QProcess& run, const QStringList& parameters) {
@@ -129,6 +130,34 @@ void PhoneLinkProgramTest::schedulerSendsThroughTheLink() {
              qPrintable(links.sent().join(u'\n')));
     QCOMPARE(links.sent(), (QStringList{"0722123456 first", "0733654321 Доброе утро"}));
     QVERIFY(QTest::qWaitFor([&] { return links.modemManager.messagePaths().isEmpty(); }, 10000));
+    run.terminate(); // the exit sequence, without its question
+    QVERIFY(run.waitForFinished(30000));
+}
+
+// The phone is away: the error is shown and waits for the user, nothing goes out.
+void PhoneLinkProgramTest::commandLineSendsNothingToAnAwayPhone() {
+    PhoneLinks links(bus.address());
+    QVERIFY(links.ready());
+    links.kdeConnect.setPhone({phoneId, QStringLiteral("Pixel 7"), false});
+    ProgramPlace place;
+    QVERIFY(settingsFor(QStringLiteral("kdeconnect:") + phoneId)
+                .save(place.file(QStringLiteral("corvex.ini"))));
+    QFile message(place.file(QStringLiteral("msg.txt")));
+    QVERIFY(message.open(QIODevice::WriteOnly));
+    message.write("Hello");
+    message.close();
+
+    QProcess run;
+    start(place, run, {"-m", "0722123456", "msg.txt"});
+    QVERIFY(run.waitForStarted(30000));
+    const QString properties = QStringLiteral("/modules/kdeconnect/devices/%1 "
+                                              "org.freedesktop.DBus.Properties.GetAll(s)")
+                                   .arg(phoneId);
+    QVERIFY2(QTest::qWaitFor([&] { return links.kdeConnect.calls().contains(properties); }, 60000),
+             qPrintable(links.kdeConnect.calls().join(u'\n')));
+    QTest::qWait(500);
+    QVERIFY(links.sent().isEmpty());
+    QCOMPARE(links.kdeConnect.calls().filter(QStringLiteral("sendSms")), QStringList());
     run.terminate(); // the exit sequence, without its question
     QVERIFY(run.waitForFinished(30000));
 }

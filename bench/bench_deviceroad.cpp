@@ -1,7 +1,10 @@
 // The device road: from Send to the completion through gsmsendsms and the simulated modem,
-// against gsmsendsms run directly against the same modem, in one run.
+// against gsmsendsms run directly against the same modem, and through D-Bus calls to the
+// test's small ModemManager on a private bus, in one run.
 #include "CoreFixture.h"
+#include "PrivateBus.h"
 #include "SimulatedModem.h"
+#include "StandInModemManager.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -47,27 +50,45 @@ double sendThroughCorvex(CoreFixture& fixture) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
-    SimulatedModem modem;
-    if (!modem.isReady()) {
-        std::fprintf(stderr, "simulated modem: %s\n", qPrintable(modem.errorString()));
+    PrivateBus bus;
+    if (!bus.isRunning()) {
+        std::fprintf(stderr, "no dbus-daemon for the private bus\n");
         return 1;
     }
-    CoreFixture fixture;
-    fixture.options().setValue(QStringLiteral("activesyncloc"), modem.devicePath());
-    fixture.core->device.serial().setEnvironment(SimulatedModem::preloadEnvironment());
+    bus.useAsSystemAndSession();
+    SimulatedModem modem;
+    StandInModemManager modemManager(bus.address());
+    if (!modem.isReady() || !modemManager.isReady()) {
+        std::fprintf(stderr, "stand-in modems: %s\n", qPrintable(modem.errorString()));
+        return 1;
+    }
+    const StandInModemManager::Modem managedModem;
+    modemManager.addModem(managedModem);
+
+    CoreFixture throughSerial;
+    throughSerial.options().setValue(QStringLiteral("activesyncloc"), modem.devicePath());
+    throughSerial.core->device.serial().setEnvironment(SimulatedModem::preloadEnvironment());
+    CoreFixture throughModemManager;
+    throughModemManager.options().setValue(
+        QStringLiteral("activesyncloc"), QStringLiteral("mm:") + managedModem.equipmentIdentifier);
 
     QList<double> direct;
-    QList<double> corvex;
-    for (int i = 0; i < rounds; ++i) { // interleaved, so both see the same machine load
+    QList<double> serial;
+    QList<double> viaModemManager;
+    for (int i = 0; i < rounds; ++i) { // interleaved, so all see the same machine load
         direct.append(sendDirectly(modem));
-        corvex.append(sendThroughCorvex(fixture));
+        serial.append(sendThroughCorvex(throughSerial));
+        viaModemManager.append(sendThroughCorvex(throughModemManager));
     }
     const double directMs = median(direct);
-    const double corvexMs = median(corvex);
+    const double serialMs = median(serial);
+    const double modemManagerMs = median(viaModemManager);
     std::printf("device road, %d sends each, medians\n", rounds);
-    std::printf("  gsmsendsms directly:   %8.1f ms\n", directMs);
-    std::printf("  Send to completion:    %8.1f ms\n", corvexMs);
-    std::printf("  ratio Corvex / direct: %8.3f\n", corvexMs / directMs);
-    std::printf("  messages the modem accepted: %lld\n", qint64(modem.records().size()));
+    std::printf("  gsmsendsms directly:              %8.1f ms\n", directMs);
+    std::printf("  Send to completion, serial port:  %8.1f ms\n", serialMs);
+    std::printf("  Send to completion, ModemManager: %8.1f ms\n", modemManagerMs);
+    std::printf("  ratio serial / direct:            %8.3f\n", serialMs / directMs);
+    std::printf("  messages accepted: serial modem %lld, ModemManager %lld\n",
+                qint64(modem.records().size()), qint64(modemManager.sentMessages().size()));
     return 0;
 }

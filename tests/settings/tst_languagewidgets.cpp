@@ -75,8 +75,9 @@ const QStringList keptInDialogs = {"OK",
                                    "AutoText",
                                    "Corvex Scheduler"};
 
-QStringList dialogNames(QWidget* window) {
+QStringList dialogNames(MainWindow* window) {
     QStringList names;
+    window->dialogs(); // the dialogs made on first use, made now
     for (QDialog* dialog : window->findChildren<QDialog*>())
         if (!dialog->objectName().isEmpty()) names << dialog->objectName();
     names.removeDuplicates();

@@ -45,7 +45,7 @@ private:
         if (!found) qWarning("no control %s", name);
         return found;
     }
-    QDialog* importDialog() const { return control<QDialog>(window.get(), "TForm28"); }
+    QDialog* importDialog() const { return window->dialog(QStringLiteral("TForm28")); }
     QWidget* exportPage() const {
         control<QPushButton>(window.get(), "ButtonExportSettings")->click();
         return control(window->aboutNotebook(), "TabSheet16");

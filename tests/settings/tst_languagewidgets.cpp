@@ -199,7 +199,7 @@ void LanguageSwitchTest::openDialogKeepsItsTextsUntilShownAgain() {
     CoreFixture fixture;
     auto window = showMainWindow(fixture);
     QVERIFY(window);
-    auto* phoneBook = window->findChild<QDialog*>(QStringLiteral("TForm9"));
+    auto* phoneBook = window->dialog(QStringLiteral("TForm9"));
     phoneBook->show();
     const QString english = phoneBook->windowTitle();
     choose(*window, "RadioGroup1Romanian");

@@ -218,7 +218,7 @@ void TransferWidgetsTest::importThroughTheDialog() {
     QCOMPARE(window->width(), window->foldedWidth());
     QCOMPARE(window->pos(), QPoint(50, 40));
     QCOMPARE(control<QPushButton>(window.get(), "Button5")->text(), QStringLiteral("&Agenda"));
-    auto* manager = control(window.get(), "TForm2");
+    QWidget* manager = window->dialog(QStringLiteral("TForm2"));
     QTest::keyClicks(control<QLineEdit>(manager, "Edit1"), QStringLiteral("new"));
     QTest::keyClicks(control<QLineEdit>(manager, "Edit2"), QStringLiteral("pw"));
     for (const char* name : {"Button1", "Button3", "Button4"})

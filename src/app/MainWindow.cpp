@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -317,6 +318,31 @@ void MainWindow::connectCore() {
     connect(messages, &MessagesPage::exitPressed, this, [this] { core.shell->Button2Click(); });
     connect(trayIcon, &SystemTray::restoreRequested, this, &MainWindow::restoreFromTray);
     connect(trayIcon, &SystemTray::exitRequested, this, [this] { core.shell->Button2Click(); });
+}
+
+void MainWindow::addDialog(const QString& objectName, std::function<QDialog*()> make) {
+    lazyDialogs.push_back({objectName, std::move(make), {}});
+}
+
+QDialog* MainWindow::dialog(const QString& objectName, bool* made) {
+    if (made) *made = false;
+    for (LazyDialog& entry : lazyDialogs) {
+        if (entry.objectName != objectName) continue;
+        if (!entry.made) {
+            entry.made = entry.make();
+            Q_ASSERT(entry.made && entry.made->objectName() == objectName);
+            if (made) *made = true;
+        }
+        return entry.made;
+    }
+    return nullptr;
+}
+
+QList<QDialog*> MainWindow::dialogs() {
+    QList<QDialog*> all;
+    for (std::size_t index = 0; index < lazyDialogs.size(); ++index)
+        all.append(dialog(lazyDialogs[index].objectName));
+    return all;
 }
 
 int MainWindow::foldedWidth() const {

@@ -3,10 +3,14 @@
 #include "app/ShellWindow.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <vector>
 
 class CorvexCore;
 class LanguageSwitch;
 class MessagesPage;
+class QDialog;
 class QFrame;
 class QTabWidget;
 class SettingsPage;
@@ -40,6 +44,18 @@ public:
     SystemTray* tray() const { return trayIcon; }
     // Where each feature registers its captions and hints in the two languages.
     LanguageSwitch& languages() const { return *languageSwitch; }
+
+    // The window's dialogs are made when they are first asked for, not with the window: each
+    // feature says here how to make its dialog (which must take `objectName`).
+    void addDialog(const QString& objectName, std::function<QDialog*()> make);
+    // The named dialog, made now if it was not yet; `made` tells whether this call made it
+    // (a dialog made in answer to a request has missed that request).
+    QDialog* dialog(const QString& objectName, bool* made = nullptr);
+    template <class D> D* dialog(const QString& objectName, bool* made = nullptr) {
+        return static_cast<D*>(dialog(objectName, made));
+    }
+    // Every dialog the window offers, in the order they were added, each made now if needed.
+    QList<QDialog*> dialogs();
 
     // ShellWindow
     void hideToTray() override;
@@ -76,5 +92,11 @@ private:
     QFrame* bottomBar = nullptr;
     SystemTray* trayIcon = nullptr;
     LanguageSwitch* languageSwitch = nullptr;
+    struct LazyDialog {
+        QString objectName;
+        std::function<QDialog*()> make;
+        QPointer<QDialog> made;
+    };
+    std::vector<LazyDialog> lazyDialogs;
     bool closingForGood = false;
 };

@@ -8,6 +8,7 @@
 #include "contacts/AutoText.h"
 #include "contacts/AutoTextDialog.h"
 #include "contacts/ContactsFeature.h"
+#include "contacts/EditableList.h"
 #include "contacts/PhoneBook.h"
 #include "contacts/PhoneBookDialog.h"
 #include "contacts/UpDownWidget.h"
@@ -214,14 +215,50 @@ void connectAutoTextMenu(MainWindow& window, AutoText& snippets) {
         QObject::connect(open, &QAction::triggered, &snippets, &AutoText::open);
 }
 
+// The dialog is made on the first request to show it; made then, it has missed that request
+// and shows itself now. Once made, it follows its logic itself.
+template <class Dialog, class Model>
+void makeOnRequest(MainWindow& window, const QString& objectName, Model& model,
+                   std::function<Dialog*()> make) {
+    window.addDialog(objectName, std::move(make));
+    QObject::connect(&model, &Model::showRequested, &window, [&window, objectName] {
+        bool made = false;
+        auto* dialog = window.dialog<Dialog>(objectName, &made);
+        if (made) dialog->present();
+    });
+}
+
+void addDialogs(MainWindow& window, CorvexCore& core) {
+    ContactsFeature& contacts = *core.contacts;
+    for (const auto& [objectName, manager] :
+         {std::pair{QStringLiteral("TForm2"), &contacts.myxManager()},
+          std::pair{QStringLiteral("TForm3"), &contacts.zappManager()}})
+        makeOnRequest<AccountManagerDialog, AccountManager>(
+            window, objectName, *manager, [&window, &core, manager] {
+                return new AccountManagerDialog(*manager, core.options, &window);
+            });
+    PhoneBook& book = contacts.phoneBook();
+    makeOnRequest<PhoneBookDialog, EditableList>(
+        window, QStringLiteral("TForm9"), book,
+        [&window, &core, &book] { return new PhoneBookDialog(book, core.options, &window); });
+    // The phone book asks for a box's focus just before it asks to be shown.
+    QObject::connect(&book, &PhoneBook::focusRequested, &window, [&window](PhoneBook::Box box) {
+        bool made = false;
+        auto* dialog = window.dialog<PhoneBookDialog>(QStringLiteral("TForm9"), &made);
+        if (made) dialog->focusBox(box);
+    });
+    AutoText& snippets = contacts.autoText();
+    makeOnRequest<AutoTextDialog, EditableList>(
+        window, QStringLiteral("TForm8"), snippets, [&window, &core, &snippets] {
+            return new AutoTextDialog(snippets, core.options, &window);
+        });
+}
+
 } // namespace
 
 void ContactsWidgets::attach(MainWindow& window, CorvexCore& core) {
     ContactsFeature& contacts = *core.contacts;
-    new AccountManagerDialog(contacts.myxManager(), core.options, &window);
-    new AccountManagerDialog(contacts.zappManager(), core.options, &window);
-    new PhoneBookDialog(contacts.phoneBook(), core.options, &window);
-    new AutoTextDialog(contacts.autoText(), core.options, &window);
+    addDialogs(window, core);
 
     addRecipientControls(window, core, contacts.phoneBook());
     addAccountRow(window, core);

@@ -56,11 +56,13 @@ PhoneBookDialog::PhoneBookDialog(PhoneBook& book, const Options& options, QWidge
         this->book.DoubleClick();
     });
     connect(&book, &PhoneBook::selectionChanged, this, &PhoneBookDialog::showSelection);
-    connect(&book, &PhoneBook::focusRequested, this, [this](PhoneBook::Box box) {
-        (box == PhoneBook::Box::Name ? name : findChild<QLineEdit*>(QStringLiteral("Edit2")))
-            ->setFocus();
-    });
+    connect(&book, &PhoneBook::focusRequested, this, &PhoneBookDialog::focusBox);
     finish({{add, remove, made[0]}, {made[1], made[2], made[3]}, {made[4], import, made[5]}});
+}
+
+void PhoneBookDialog::focusBox(PhoneBook::Box box) {
+    (box == PhoneBook::Box::Name ? name : findChild<QLineEdit*>(QStringLiteral("Edit2")))
+        ->setFocus();
 }
 
 void PhoneBookDialog::chooseCsvFile() {

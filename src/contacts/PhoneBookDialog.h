@@ -1,14 +1,16 @@
 #pragma once
 
 #include "contacts/EditableListDialog.h"
-
-class PhoneBook;
+#include "contacts/PhoneBook.h"
 
 // The phone book `TForm9`. Shows a PhoneBook and forwards the user's actions to it.
 class PhoneBookDialog : public EditableListDialog {
     Q_OBJECT
 public:
     PhoneBookDialog(PhoneBook& book, const Options& options, QWidget* parent);
+
+    // Puts the focus in the box the phone book asks for.
+    void focusBox(PhoneBook::Box box);
 
 protected:
     void escapePressed() override;

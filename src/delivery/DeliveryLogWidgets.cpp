@@ -51,8 +51,12 @@ void DeliveryLogWidgets::attach(MainWindow& window, CorvexCore& core) {
     viewLog->setObjectName(QStringLiteral("Button23"));
     page->addToRow(MessagesPage::Row::Switches, viewLog);
 
-    auto* viewer = new LogViewerDialog(feature.viewer(), &window);
-    QObject::connect(viewLog, &QPushButton::clicked, viewer, &LogViewerDialog::showViewer);
+    window.addDialog(QStringLiteral("TForm6"), [&window, &feature] {
+        return new LogViewerDialog(feature.viewer(), &window);
+    });
+    QObject::connect(viewLog, &QPushButton::clicked, &window, [&window] {
+        window.dialog<LogViewerDialog>(QStringLiteral("TForm6"))->showViewer();
+    });
     attachTray(window, feature.tray());
     window.languages().add(LanguageSwitch::Area::Messages, logTexts);
 }

@@ -132,12 +132,14 @@ void SchedulerDialog::connectEditor(ContactsFeature& contacts) {
 
     connect(&editor, &TaskEditor::boxesChanged, this, &SchedulerDialog::showBoxes);
     connect(&editor, &TaskEditor::availabilityChanged, this, &SchedulerDialog::showAvailability);
-    connect(&editor, &TaskEditor::showRequested, this, [this] {
-        showStoreCaption();
-        if (parentWidget()) move(parentWidget()->geometry().center() - rect().center());
-        present();
-    });
+    connect(&editor, &TaskEditor::showRequested, this, &SchedulerDialog::presentForEditor);
     connect(&editor, &TaskEditor::hideRequested, this, &QDialog::hide);
+}
+
+void SchedulerDialog::presentForEditor() {
+    showStoreCaption();
+    if (parentWidget()) move(parentWidget()->geometry().center() - rect().center());
+    present();
 }
 
 void SchedulerDialog::chooseMessageFile() {

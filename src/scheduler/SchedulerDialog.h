@@ -20,6 +20,9 @@ public:
     SchedulerDialog(TaskEditor& editor, ContactsFeature& contacts, const Options& options,
                     QWidget* parent);
 
+    // Shows the dialog over the main window, its store button named for the task at hand.
+    void presentForEditor();
+
 protected:
     void escapePressed() override;
     void closeBoxPressed() override;

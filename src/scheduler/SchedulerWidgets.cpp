@@ -86,7 +86,15 @@ void addScheduleList(MainWindow& window, SchedulerFeature& feature) {
 
 void SchedulerWidgets::attach(MainWindow& window, CorvexCore& core) {
     SchedulerFeature& feature = *core.scheduler;
-    new SchedulerDialog(feature.editor(), *core.contacts, core.options, &window);
+    window.addDialog(QStringLiteral("TForm10"), [&window, &feature, &core] {
+        return new SchedulerDialog(feature.editor(), *core.contacts, core.options, &window);
+    });
+    // The dialog made for a request opens for it; once made, it follows the editor itself.
+    QObject::connect(&feature.editor(), &TaskEditor::showRequested, &window, [&window] {
+        bool made = false;
+        auto* dialog = window.dialog<SchedulerDialog>(QStringLiteral("TForm10"), &made);
+        if (made) dialog->presentForEditor();
+    });
     addScheduleList(window, feature);
     QObject::connect(window.messagesPage(), &MessagesPage::scheduleSendPressed, &feature,
                      &SchedulerFeature::openFromSendPress);

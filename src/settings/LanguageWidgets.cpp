@@ -123,8 +123,9 @@ void LanguageWidgets::attach(MainWindow& window, CorvexCore& core) {
     row->addStretch();
     row->addWidget(hotkeys);
     static_cast<QBoxLayout*>(program->layout())->addLayout(row);
-    auto* shortcuts = new ShortcutsDialog(&window);
-    QObject::connect(hotkeys, &QPushButton::clicked, shortcuts, &QDialog::exec);
+    window.addDialog(QStringLiteral("TForm7"), [&window] { return new ShortcutsDialog(&window); });
+    QObject::connect(hotkeys, &QPushButton::clicked, &window,
+                     [&window] { window.dialog(QStringLiteral("TForm7"))->exec(); });
 
     auto* page = new LanguagePage(core.options);
     window.aboutNotebook()->addTab(page, QString());

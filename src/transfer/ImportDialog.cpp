@@ -72,6 +72,9 @@ ImportDialog::ImportDialog(SettingsImport& import, const Options& options, QWidg
     findChild<QLabel*>(QStringLiteral("Label2"))->setBuddy(password);
     FocusWidgets::followReadingOrder(*this);
     resize(420, sizeHint().height());
+    // The dialog may be made while a download runs or after the address was set.
+    ok->setEnabled(!import.downloading());
+    if (!import.urlBox().isEmpty()) showWarning();
 
     connect(url, &QLineEdit::textChanged, &import, &SettingsImport::setUrlBox);
     connect(password, &QLineEdit::textChanged, &import, &SettingsImport::setPasswordBox);
@@ -83,14 +86,16 @@ ImportDialog::ImportDialog(SettingsImport& import, const Options& options, QWidg
     connect(&import, &SettingsImport::downloadingChanged, ok,
             [this](bool downloading) { ok->setEnabled(!downloading); });
     connect(&import, &SettingsImport::urlWarningChanged, this, &ImportDialog::showWarning);
-    connect(&import, &SettingsImport::showRequested, this, [this] {
-        setWindowTitle(this->import.caption());
-        open();
-    });
+    connect(&import, &SettingsImport::showRequested, this, &ImportDialog::present);
     connect(&import, &SettingsImport::closeRequested, this, &QDialog::accept);
     connect(&options, &Options::changed, this, [this](const QString& key) {
         if (key == QLatin1String("radiogroup1")) showWarning();
     });
+}
+
+void ImportDialog::present() {
+    setWindowTitle(import.caption());
+    open();
 }
 
 void ImportDialog::showWarning() {

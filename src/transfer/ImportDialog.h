@@ -18,6 +18,8 @@ public:
 
     // Escape and the close box cancel, as "Cancel" does.
     void reject() override;
+    // Opens the dialog, as the import asks.
+    void present();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -6,6 +6,7 @@
 #include "settings/Options.h"
 #include "transfer/ExportPage.h"
 #include "transfer/ImportDialog.h"
+#include "transfer/SettingsImport.h"
 #include "transfer/TransferFeature.h"
 
 #include <QBoxLayout>
@@ -48,5 +49,14 @@ void TransferWidgets::attach(MainWindow& window, CorvexCore& core) {
             &window, exportCaption.in(interfaceLanguage(core.options)),
             QDir::home().filePath(proposedName), QStringLiteral("*.htm"));
     });
-    new ImportDialog(core.transfer->importer(), core.options, &window);
+    window.addDialog(QStringLiteral("TForm28"), [&window, &core] {
+        return new ImportDialog(core.transfer->importer(), core.options, &window);
+    });
+    // The dialog made for a request opens for it; once made, it answers the requests itself.
+    QObject::connect(
+        &core.transfer->importer(), &SettingsImport::showRequested, &window, [&window] {
+            bool made = false;
+            auto* dialog = window.dialog<ImportDialog>(QStringLiteral("TForm28"), &made);
+            if (made) dialog->present();
+        });
 }

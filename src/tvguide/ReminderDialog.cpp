@@ -119,14 +119,16 @@ ReminderDialog::ReminderDialog(ReminderForm& form, std::function<Language()> lan
         takeBoxes();
         this->form.CheckBox2Click(ticked);
     });
-    connect(&form, &ReminderForm::opened, this, [this] {
-        fill();
-        if (this->parentWidget()) move(this->parentWidget()->geometry().center() - rect().center());
-        show();
-        raise();
-    });
+    connect(&form, &ReminderForm::opened, this, &ReminderDialog::present);
     connect(&form, &ReminderForm::closed, this, &QDialog::hide);
     connect(&form, &ReminderForm::smsCleared, this, [this] { sms->setChecked(false); });
+}
+
+void ReminderDialog::present() {
+    fill();
+    if (parentWidget()) move(parentWidget()->geometry().center() - rect().center());
+    show();
+    raise();
 }
 
 void ReminderDialog::showEvent(QShowEvent* event) {

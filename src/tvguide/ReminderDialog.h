@@ -21,6 +21,9 @@ public:
     ReminderDialog(ReminderForm& form, std::function<Language()> language,
                    QWidget* parent = nullptr);
 
+    // Fills the boxes from the reminder and shows the dialog, as the reminder asks.
+    void present();
+
     // Browse asks the user for a program; tests answer instead of a file chooser.
     std::function<QString()> chooseProgram;
 

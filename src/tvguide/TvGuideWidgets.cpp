@@ -29,12 +29,15 @@ void TvGuideWidgets::attach(MainWindow& window, CorvexCore& core) {
     hooks.askSearchText = [page] { return TvSearchDialog::ask(page); };
     hooks.openUrl = [](const QUrl& address) { return QDesktopServices::openUrl(address); };
 
-    auto* channelDialog = new ChannelSelectionDialog(
-        feature.store().channels(), feature.channelSelection(),
-        [&feature] { feature.guide().FillCombobox1(); },
-        [&core] { return interfaceLanguage(core.options); }, &window);
-    QObject::connect(page->button("Button21"), &QPushButton::clicked, channelDialog,
-                     &ChannelSelectionDialog::present);
+    window.addDialog(QStringLiteral("TForm13"), [&window, &feature, &core] {
+        return new ChannelSelectionDialog(
+            feature.store().channels(), feature.channelSelection(),
+            [&feature] { feature.guide().FillCombobox1(); },
+            [&core] { return interfaceLanguage(core.options); }, &window);
+    });
+    QObject::connect(page->button("Button21"), &QPushButton::clicked, &window, [&window] {
+        window.dialog<ChannelSelectionDialog>(QStringLiteral("TForm13"))->present();
+    });
 
     const auto hideTab = [notebook, page](bool hidden) {
         notebook->setTabVisible(notebook->indexOf(page), !hidden);

@@ -5,6 +5,7 @@
 #include "settings/LanguageWidgets.h"
 #include "tvguide/ListingDownload.h"
 #include "tvguide/ReminderDialog.h"
+#include "tvguide/ReminderForm.h"
 #include "tvguide/TvDownloadFeature.h"
 #include "tvguide/TvGuideFeature.h"
 #include "tvguide/TvGuidePage.h"
@@ -35,8 +36,16 @@ void TvUpdateWidgets::attach(MainWindow& window, CorvexCore& core, TvGuidePage& 
     });
 
     TvReminderFeature& reminders = feature.reminders();
-    new ReminderDialog(
-        reminders.form(), [&core] { return interfaceLanguage(core.options); }, &window);
+    window.addDialog(QStringLiteral("TForm20"), [&window, &reminders, &core] {
+        return new ReminderDialog(
+            reminders.form(), [&core] { return interfaceLanguage(core.options); }, &window);
+    });
+    // The dialog made for a reminder opens for it; once made, it follows the reminder itself.
+    QObject::connect(&reminders.form(), &ReminderForm::opened, &window, [&window] {
+        bool made = false;
+        auto* dialog = window.dialog<ReminderDialog>(QStringLiteral("TForm20"), &made);
+        if (made) dialog->present();
+    });
     // A reminder's window does not wait for the user: the next reminder comes all the same.
     reminders.desktop().showMessageWindow = [&window](const QString& text) {
         auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Corvex"), text,

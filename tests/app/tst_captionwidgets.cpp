@@ -284,7 +284,7 @@ void CaptionWidgetsTest::importDialogShowsItsCaptionsWhole() {
     QFETCH(int, language);
     start(language, false);
     QTest::keyClick(window->messagesPage(), Qt::Key_O, Qt::ControlModifier);
-    auto* dialog = window->findChild<QDialog*>(QStringLiteral("TForm28"));
+    auto* dialog = window->dialog(QStringLiteral("TForm28"));
     QVERIFY(QTest::qWaitFor([dialog] { return dialog->isVisible(); }));
     QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("Edit1")),
                      QStringLiteral("http://example.org/corvex.htm"));

@@ -127,7 +127,7 @@ void LanguageTextWidgetsTest::foldButtonFollowsTheLanguage() {
 // Every line, the Romanian half's last one included, lies inside the box as it opens.
 void LanguageTextWidgetsTest::shortcutsDialogShowsBothLanguagesWhole() {
     start(0);
-    auto* dialog = window->findChild<ShortcutsDialog*>();
+    auto* dialog = window->dialog<ShortcutsDialog>(QStringLiteral("TForm7"));
     QVERIFY(dialog);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));

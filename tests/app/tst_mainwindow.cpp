@@ -45,6 +45,8 @@ private Q_SLOTS:
     void withoutATrayTheWindowOnlyMinimises_data();
     void withoutATrayTheWindowOnlyMinimises();
     void sendAndCloseBoxClosesAfterTheSend();
+    void dialogsAreMadeWhenFirstOpened_data();
+    void dialogsAreMadeWhenFirstOpened();
 
 private:
     std::unique_ptr<CoreFixture> fixture;
@@ -374,6 +376,32 @@ void MainWindowTest::sendAndCloseBoxClosesAfterTheSend() {
     QCOMPARE(fixture->sentCommandLines(), QStringList{"0722123456 \"bye\""});
     QVERIFY(!window->isVisible());
     QCOMPARE(exiting.size(), 1);
+}
+
+void MainWindowTest::dialogsAreMadeWhenFirstOpened_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("opener");
+    QTest::newRow("log viewer") << "TForm6"
+                                << "Button23";
+    QTest::newRow("MyX accounts") << "TForm2"
+                                  << "Button13";
+    QTest::newRow("phone book") << "TForm9"
+                                << "Button5";
+    QTest::newRow("scheduler") << "TForm10"
+                               << "Button17";
+}
+
+void MainWindowTest::dialogsAreMadeWhenFirstOpened() {
+    QFETCH(QString, dialog);
+    QFETCH(QString, opener);
+    QVERIFY(window->findChildren<QDialog*>().isEmpty());
+    window->findChild<QPushButton*>(opener)->click();
+    auto* made = window->findChild<QDialog*>(dialog);
+    QVERIFY(made);
+    QVERIFY(made->isVisible());
+    QCOMPARE(window->dialog(dialog), made);
+    QCOMPARE(window->findChildren<QDialog*>().size(), 1);
+    made->hide();
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -48,8 +48,11 @@ private Q_SLOTS:
     void messageMenuOpensAutoText();
 
 private:
+    // A control of the window, or one of its dialogs (made when first asked for).
     template <typename Widget = QWidget> Widget* control(const char* name) const {
-        auto* found = window->findChild<Widget*>(QString::fromLatin1(name));
+        QWidget* dialog = window->dialog(QString::fromLatin1(name));
+        auto* found = dialog ? qobject_cast<Widget*>(dialog)
+                             : window->findChild<Widget*>(QString::fromLatin1(name));
         if (!found) qWarning("no control %s", name);
         return found;
     }
@@ -91,7 +94,8 @@ void ContactsWidgetsTest::controlsByName_data() {
 void ContactsWidgetsTest::controlsByName() {
     QFETCH(QString, name);
     QFETCH(QString, caption);
-    auto* widget = window->findChild<QWidget*>(name);
+    QWidget* widget = window->dialog(name);
+    if (!widget) widget = window->findChild<QWidget*>(name);
     QVERIFY2(widget, qPrintable(name));
     if (name.startsWith(QLatin1String("TForm"))) QVERIFY(!widget->isVisible());
     if (!caption.isEmpty()) QCOMPARE(widget->property("text").toString(), caption);

@@ -212,7 +212,7 @@ void LogViewerTest::viewLogOpensTheViewer() {
     saveLog->click();
     QVERIFY(!fixture->options().flag(QStringLiteral("checkbox1")));
 
-    auto* dialog = window->findChild<QDialog*>(QStringLiteral("TForm6"));
+    auto* dialog = window->dialog(QStringLiteral("TForm6"));
     QVERIFY(dialog);
     QVERIFY(!dialog->isVisible());
     auto* viewLog = window->findChild<QPushButton*>(QStringLiteral("Button23"));
@@ -245,7 +245,7 @@ void LogViewerTest::dialogTextsFollowTheLanguage() {
     QFETCH(int, language);
     QFETCH(QStringList, texts);
     openWindow();
-    auto* dialog = window->findChild<QDialog*>(QStringLiteral("TForm6"));
+    auto* dialog = window->dialog(QStringLiteral("TForm6"));
     fixture->options().setValue(QStringLiteral("radiogroup1"), language);
     window->findChild<QPushButton*>(QStringLiteral("Button23"))->click();
     QStringList shown{dialog->windowTitle()};
@@ -259,7 +259,7 @@ void LogViewerTest::dialogTextsFollowTheLanguage() {
 void LogViewerTest::pickersCountAgain() {
     openWindow();
     writeLog(threeEntries);
-    auto* dialog = window->findChild<QDialog*>(QStringLiteral("TForm6"));
+    auto* dialog = window->dialog(QStringLiteral("TForm6"));
     auto* since = dialog->findChild<QDateTimeEdit*>(QStringLiteral("DateTimePicker1"));
     auto* until = dialog->findChild<QDateTimeEdit*>(QStringLiteral("DateTimePicker2"));
     auto* sentence = dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"));
@@ -280,7 +280,7 @@ void LogViewerTest::clearLogButtonKeepsTheOldSentence() {
     writeLog(threeEntries);
     fixture->core->deliveryLog->viewer().setUntil(at(17, 0));
     window->findChild<QPushButton*>(QStringLiteral("Button23"))->click();
-    auto* dialog = window->findChild<QDialog*>(QStringLiteral("TForm6"));
+    auto* dialog = window->dialog(QStringLiteral("TForm6"));
     fixture->prompt.answers = {true};
     dialog->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
     QVERIFY(!QFile::exists(DeliveryLog::path()));

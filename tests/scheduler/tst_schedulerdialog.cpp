@@ -245,7 +245,7 @@ void SchedulerDialogTest::scheduleGroupAndDialogInTheWindow() {
     QCOMPARE(list->count(), 1);
     for (const char* name : {"Button17", "Button18", "Button47", "CheckBox11"})
         QVERIFY2(group->findChild<QWidget*>(QString::fromLatin1(name)), name);
-    auto* dialog = window.findChild<QDialog*>(QStringLiteral("TForm10"));
+    auto* dialog = window.dialog(QStringLiteral("TForm10"));
     QVERIFY(dialog && !dialog->isVisible());
 
     group->findChild<QPushButton*>(QStringLiteral("Button17"))->click();

@@ -75,8 +75,9 @@ const QStringList keptInDialogs = {"OK",
                                    "AutoText",
                                    "Corvex Scheduler"};
 
-QStringList dialogNames(QWidget* window) {
+QStringList dialogNames(MainWindow* window) {
     QStringList names;
+    window->dialogs(); // the dialogs made on first use, made now
     for (QDialog* dialog : window->findChildren<QDialog*>())
         if (!dialog->objectName().isEmpty()) names << dialog->objectName();
     names.removeDuplicates();
@@ -198,7 +199,7 @@ void LanguageSwitchTest::openDialogKeepsItsTextsUntilShownAgain() {
     CoreFixture fixture;
     auto window = showMainWindow(fixture);
     QVERIFY(window);
-    auto* phoneBook = window->findChild<QDialog*>(QStringLiteral("TForm9"));
+    auto* phoneBook = window->dialog(QStringLiteral("TForm9"));
     phoneBook->show();
     const QString english = phoneBook->windowTitle();
     choose(*window, "RadioGroup1Romanian");

@@ -39,6 +39,7 @@ QList<QTabWidget*> outerNotebooks(QWidget& container) {
 // are left out.
 QList<QDialog*> ownedDialogs(MainWindow& window) {
     QList<QDialog*> found;
+    window.dialogs(); // the dialogs made on first use, made now
     for (QDialog* dialog : window.findChildren<QDialog*>())
         if (!QByteArray(dialog->metaObject()->className()).startsWith('Q')) found.append(dialog);
     return found;

@@ -45,7 +45,7 @@ private:
         if (!found) qWarning("no control %s", name);
         return found;
     }
-    QDialog* importDialog() const { return control<QDialog>(window.get(), "TForm28"); }
+    QDialog* importDialog() const { return window->dialog(QStringLiteral("TForm28")); }
     QWidget* exportPage() const {
         control<QPushButton>(window.get(), "ButtonExportSettings")->click();
         return control(window->aboutNotebook(), "TabSheet16");
@@ -218,7 +218,7 @@ void TransferWidgetsTest::importThroughTheDialog() {
     QCOMPARE(window->width(), window->foldedWidth());
     QCOMPARE(window->pos(), QPoint(50, 40));
     QCOMPARE(control<QPushButton>(window.get(), "Button5")->text(), QStringLiteral("&Agenda"));
-    auto* manager = control(window.get(), "TForm2");
+    QWidget* manager = window->dialog(QStringLiteral("TForm2"));
     QTest::keyClicks(control<QLineEdit>(manager, "Edit1"), QStringLiteral("new"));
     QTest::keyClicks(control<QLineEdit>(manager, "Edit2"), QStringLiteral("pw"));
     for (const char* name : {"Button1", "Button3", "Button4"})

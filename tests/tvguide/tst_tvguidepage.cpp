@@ -368,7 +368,7 @@ void TvGuidePageTest::doubleClickOpensTheReminder() {
 void TvGuidePageTest::channelDialogMovesAndRefills() {
     showWindow();
     QTest::mouseClick(page()->button("Button21"), Qt::LeftButton);
-    auto* dialog = window->findChild<ChannelSelectionDialog*>();
+    auto* dialog = window->dialog<ChannelSelectionDialog>(QStringLiteral("TForm13"));
     QVERIFY(dialog && dialog->isVisible());
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Settings"));
     QListWidget* available = dialog->availableList();
@@ -405,7 +405,7 @@ void TvGuidePageTest::channelDialogMovesAndRefills() {
 void TvGuidePageTest::channelDialogDragReorders() {
     showWindow();
     QTest::mouseClick(page()->button("Button21"), Qt::LeftButton);
-    auto* dialog = window->findChild<ChannelSelectionDialog*>();
+    auto* dialog = window->dialog<ChannelSelectionDialog>(QStringLiteral("TForm13"));
     QListWidget* active = dialog->activeList();
     const QPoint first = active->visualItemRect(active->item(0)).center();
     const QPoint last = active->visualItemRect(active->item(2)).center();
@@ -425,7 +425,7 @@ void TvGuidePageTest::channelDialogDragReorders() {
 void TvGuidePageTest::channelDialogSelectsNothingAfterAMove() {
     showWindow();
     QTest::mouseClick(page()->button("Button21"), Qt::LeftButton);
-    auto* dialog = window->findChild<ChannelSelectionDialog*>();
+    auto* dialog = window->dialog<ChannelSelectionDialog>(QStringLiteral("TForm13"));
     QListWidget* available = dialog->availableList();
     QListWidget* active = dialog->activeList();
     auto* moveOut = dialog->findChild<QPushButton*>(QStringLiteral("Button31"));
@@ -463,7 +463,7 @@ void TvGuidePageTest::channelDialogSelectsNothingAfterAMove() {
 void TvGuidePageTest::channelDialogShowsTheNamesWhole() {
     showWindow();
     QTest::mouseClick(page()->button("Button21"), Qt::LeftButton);
-    auto* dialog = window->findChild<ChannelSelectionDialog*>();
+    auto* dialog = window->dialog<ChannelSelectionDialog>(QStringLiteral("TForm13"));
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     const auto showsEveryNameWhole = [](QListWidget* list) {
         QApplication::processEvents();
@@ -557,7 +557,7 @@ void TvGuidePageTest::textsFollowTheLanguage() {
     QCOMPARE(page()->button("Button21")->text(), QStringLiteral("Setari"));
     QCOMPARE(page()->button("Button42")->text(), QStringLiteral("Sinc."));
     QTest::mouseClick(page()->button("Button21"), Qt::LeftButton);
-    auto* dialog = window->findChild<ChannelSelectionDialog*>();
+    auto* dialog = window->dialog<ChannelSelectionDialog>(QStringLiteral("TForm13"));
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Setari"));
     QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
              QStringLiteral("Disponibile"));

@@ -108,7 +108,7 @@ void TvUpdateWidgetsTest::doubleClickSetsAReminderThatOpensAWindow() {
     QListWidgetItem* film = view->item(int(proTvToday.indexOf(filmLine)));
     view->setCurrentItem(film);
     Q_EMIT view->itemDoubleClicked(film);
-    auto* dialog = window->findChild<QDialog*>(QStringLiteral("TForm20"));
+    auto* dialog = window->dialog(QStringLiteral("TForm20"));
     QVERIFY(dialog && dialog->isVisible());
     dialog->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
     dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("12:03"));

@@ -95,23 +95,40 @@ private Q_SLOTS:
                  (QStringList{"Quectel EC25 (ModemManager)", "-", "No serial port found"}));
     }
 
+    void messageGoesOutFromTheWindow_data() {
+        QTest::addColumn<QString>("device");
+        QTest::newRow("ModemManager") << QStringLiteral("mm:867962041234567");
+        QTest::newRow("KDE Connect") << QStringLiteral("kdeconnect:0123456789abcdef");
+    }
     void messageGoesOutFromTheWindow() {
+        QFETCH(QString, device);
         StandInModemManager modemManager(bus.address());
         modemManager.addModem();
+        StandInKdeConnect kdeConnect(bus.address());
+        kdeConnect.setPhone({QStringLiteral("0123456789abcdef"), QStringLiteral("Pixel 7")});
         std::unique_ptr<CoreFixture> fixture;
         std::unique_ptr<MainWindow> window;
-        openMainWindow(fixture, window,
-                       {{QStringLiteral("activesyncloc"), QStringLiteral("mm:867962041234567")}});
+        openMainWindow(fixture, window, {{QStringLiteral("activesyncloc"), device}});
         QVERIFY(window);
         const QString text = QStringLiteral("Привет, ce mai faci? ") + QString(160, u'!');
         QTest::keyClicks(window->findChild<QLineEdit*>(QStringLiteral("edit3")), "0722123456");
         window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->setPlainText(text);
         auto* send = window->findChild<QPushButton*>(QStringLiteral("Button1"));
         send->click();
-        QVERIFY(QTest::qWaitFor([&] { return !modemManager.sentMessages().isEmpty(); }, 10000));
+        // What reached either link, as "<number> <text>".
+        const auto sent = [&] {
+            QStringList texts;
+            for (const StandInModemManager::SentMessage& message : modemManager.sentMessages())
+                texts << message.number + u' ' + message.text;
+            for (const StandInSms& message : kdeConnect.messages())
+                texts << message.addresses.join(u',') + u' ' + message.text;
+            return texts;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return !sent().isEmpty(); }, 10000));
         QVERIFY(QTest::qWaitFor([&] { return send->isEnabled(); }, 10000));
-        QCOMPARE(modemManager.sentMessages(),
-                 (QList<StandInModemManager::SentMessage>{{"0722123456", text, true}}));
+        QCOMPARE(sent(), QStringList{QStringLiteral("0722123456 ") + text});
+        if (device.startsWith(QLatin1String("mm:")))
+            QVERIFY(modemManager.sentMessages().first().deliveryReportRequest);
         QVERIFY(fixture->prompt.everything().isEmpty());
     }
 

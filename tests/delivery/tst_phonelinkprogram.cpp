@@ -1,5 +1,6 @@
 // The built program sends through the desktop's phone links, a small ModemManager and a small
 // KDE Connect daemon on a private message bus: from the command line and from the scheduler.
+#include "PhoneLinkSends.h"
 #include "PrivateBus.h"
 #include "ProgramPlace.h"
 #include "StandInKdeConnect.h"
@@ -36,14 +37,7 @@ struct PhoneLinks {
         kdeConnect.setPhone({phoneId, QStringLiteral("Pixel 7")});
     }
     bool ready() const { return modemManager.isReady() && kdeConnect.isRunning(); }
-    QStringList sent() const {
-        QStringList texts;
-        for (const StandInModemManager::SentMessage& message : modemManager.sentMessages())
-            texts << message.number + u' ' + message.text;
-        for (const StandInSms& message : kdeConnect.messages())
-            texts << message.addresses.join(u',') + u' ' + message.text;
-        return texts;
-    }
+    QStringList sent() const { return sentThroughLinks(modemManager, kdeConnect); }
 
     StandInModemManager modemManager;
     StandInKdeConnect kdeConnect;

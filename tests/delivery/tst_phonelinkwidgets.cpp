@@ -1,5 +1,6 @@
 // The drop-down of the port box with the desktop's phone links: ModemManager modems and KDE
 // Connect phones before the serial ports, each stored as its reference when picked.
+#include "PhoneLinkSends.h"
 #include "PrivateBus.h"
 #include "StandInKdeConnect.h"
 #include "StandInModemManager.h"
@@ -115,15 +116,7 @@ private Q_SLOTS:
         window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->setPlainText(text);
         auto* send = window->findChild<QPushButton*>(QStringLiteral("Button1"));
         send->click();
-        // What reached either link, as "<number> <text>".
-        const auto sent = [&] {
-            QStringList texts;
-            for (const StandInModemManager::SentMessage& message : modemManager.sentMessages())
-                texts << message.number + u' ' + message.text;
-            for (const StandInSms& message : kdeConnect.messages())
-                texts << message.addresses.join(u',') + u' ' + message.text;
-            return texts;
-        };
+        const auto sent = [&] { return sentThroughLinks(modemManager, kdeConnect); };
         QVERIFY(QTest::qWaitFor([&] { return !sent().isEmpty(); }, 10000));
         QVERIFY(QTest::qWaitFor([&] { return send->isEnabled(); }, 10000));
         QCOMPARE(sent(), QStringList{QStringLiteral("0722123456 ") + text});

@@ -37,7 +37,7 @@ uint portType(const QString& name) {
 class StandInModemManager::Service : public QDBusVirtualObject {
 public:
     struct ModemObject {
-        Modem spec;
+        Modem description;
     };
     struct MessageObject {
         int modem = 0;
@@ -66,10 +66,10 @@ public:
         QDBusConnection::disconnectFromBus(connectionName);
     }
 
-    QString addModem(const Modem& spec) {
+    QString addModem(const Modem& description) {
         QMutexLocker lock(&mutex);
         const int id = nextModem++;
-        modems.insert(id, {spec});
+        modems.insert(id, {description});
         const QString path = modemPrefix + QString::number(id);
         const InterfaceProperties interfaces = interfacesOfModem(id);
         lock.unlock();
@@ -181,27 +181,28 @@ private:
     bool locked() const { return failure == Failure::SimLocked; }
 
     QVariantMap modemProperties(int id) const {
-        const Modem& spec = modems.value(id).spec;
+        const Modem& description = modems.value(id).description;
         Ports ports;
-        for (const QString& name : spec.ports)
+        for (const QString& name : description.ports)
             ports << Port{name, portType(name)};
-        return {{QStringLiteral("Manufacturer"), spec.manufacturer},
-                {QStringLiteral("Model"), spec.model},
-                {QStringLiteral("Revision"), QStringLiteral("EC25EFAR06A06M4G")},
-                {QStringLiteral("EquipmentIdentifier"), spec.equipmentIdentifier},
-                {QStringLiteral("DeviceIdentifier"),
-                 QStringLiteral("0123456789abcdef") + spec.equipmentIdentifier},
-                {QStringLiteral("Device"),
-                 QStringLiteral("/sys/devices/pci0000:00/usb1/1-%1").arg(id + 1)},
-                {QStringLiteral("Drivers"),
-                 QStringList{QStringLiteral("option"), QStringLiteral("qmi_wwan")}},
-                {QStringLiteral("Plugin"), QStringLiteral("quectel")},
-                {QStringLiteral("PrimaryPort"), spec.ports.value(spec.ports.size() - 1)},
-                {QStringLiteral("Ports"), QVariant::fromValue(ports)},
-                {QStringLiteral("State"), int(locked() ? modemLocked : modemRegistered)},
-                {QStringLiteral("UnlockRequired"),
-                 QVariant::fromValue(locked() ? lockSimPin : lockNone)},
-                {QStringLiteral("OwnNumbers"), QStringList{}}};
+        return {
+            {QStringLiteral("Manufacturer"), description.manufacturer},
+            {QStringLiteral("Model"), description.model},
+            {QStringLiteral("Revision"), QStringLiteral("EC25EFAR06A06M4G")},
+            {QStringLiteral("EquipmentIdentifier"), description.equipmentIdentifier},
+            {QStringLiteral("DeviceIdentifier"),
+             QStringLiteral("0123456789abcdef") + description.equipmentIdentifier},
+            {QStringLiteral("Device"),
+             QStringLiteral("/sys/devices/pci0000:00/usb1/1-%1").arg(id + 1)},
+            {QStringLiteral("Drivers"),
+             QStringList{QStringLiteral("option"), QStringLiteral("qmi_wwan")}},
+            {QStringLiteral("Plugin"), QStringLiteral("quectel")},
+            {QStringLiteral("PrimaryPort"), description.ports.value(description.ports.size() - 1)},
+            {QStringLiteral("Ports"), QVariant::fromValue(ports)},
+            {QStringLiteral("State"), int(locked() ? modemLocked : modemRegistered)},
+            {QStringLiteral("UnlockRequired"),
+             QVariant::fromValue(locked() ? lockSimPin : lockNone)},
+            {QStringLiteral("OwnNumbers"), QStringList{}}};
     }
 
     QVariantMap messagingProperties(int id) const {

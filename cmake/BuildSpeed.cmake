@@ -56,6 +56,26 @@ function(corvex_reuse_precompiled_headers directory library)
         get_target_property(links ${target} LINK_LIBRARIES)
         if(type STREQUAL "EXECUTABLE" AND library IN_LIST links)
             target_precompile_headers(${target} REUSE_FROM ${library})
+            # A program's moc output is included by its own source: the file automoc adds
+            # beside it is empty, and loading the headers into it would cost seconds.
+            get_target_property(binary_dir ${target} BINARY_DIR)
+            set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+                                        DIRECTORY ${directory} TARGET_DIRECTORY ${target}
+                                        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
         endif()
     endforeach()
+endfunction()
+
+# A test program is one source file that includes its own moc output as <name>.moc. moc
+# reads that file alone: automoc's run over every include path, with its dependency list,
+# takes about two seconds a program in each build, moc on the file a fiftieth of that.
+function(corvex_moc_own_source target source)
+    get_filename_component(name ${source} NAME_WE)
+    set(folder ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+    add_custom_command(OUTPUT ${folder}/${name}.moc
+                       COMMAND Qt6::moc ${source} -o ${folder}/${name}.moc
+                       DEPENDS ${source} Qt6::moc VERBATIM)
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    target_sources(${target} PRIVATE ${folder}/${name}.moc)
+    target_include_directories(${target} PRIVATE ${folder})
 endfunction()

@@ -1,15 +1,23 @@
 #!/bin/sh
 # Builds Corvex with AddressSanitizer and UndefinedBehaviorSanitizer into ./build-asan and
 # runs the tests there; any memory fault or undefined behaviour fails its test.
+#   scripts/sanitize.sh [build | test]   one step only; both when none is named
 # Left out: the Qt WebEngine test (Chromium is not built for ASan), the package check and the
 # widget tests, so that CI stays short on two cores.
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
-. ./scripts/configure-options.sh
-cmake -S . -B build-asan $(configure_options build-asan) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCORVEX_SANITIZE=ON
-cmake --build build-asan -j"$(nproc)" --target sanitizer_tests
+step=${1:-all}
+case $step in build | test | all) ;; *) echo "usage: $0 [build | test]" >&2; exit 2 ;; esac
+
+if [ "$step" != test ]; then
+    ./scripts/install-deps.sh
+    . ./scripts/configure-options.sh
+    cmake -S . -B build-asan $(configure_options build-asan) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCORVEX_SANITIZE=ON
+    cmake --build build-asan -j"$(nproc)" --target sanitizer_tests
+fi
+[ "$step" = build ] && exit 0
+
 export QT_QPA_PLATFORM=offscreen
 # The simulated modem's serial helper is preloaded into the tested programs too, before the
 # ASan runtime; it is built without sanitizers and intercepts nothing ASan needs.
@@ -20,4 +28,5 @@ if [ -n "${CORVEX_TEST_TMPDIR:-}" ]; then
     export TMPDIR="$CORVEX_TEST_TMPDIR"
 fi
 cd build-asan
-ctest --output-on-failure -j"$(nproc)" -LE 'webengine|packaging|widgets'
+# One test more than there are processors: the longest ones spend most of their time waiting.
+ctest --output-on-failure -j"$(($(nproc) + 1))" -LE 'webengine|packaging|widgets'

@@ -30,9 +30,24 @@ ours() {
 before=$(ours)
 export CORVEX_TEST_TMPDIR="$run/tmp"
 
-export QT_QPA_PLATFORM=offscreen
-(cd build && TMPDIR="$run/tmp" ctest --output-on-failure -j"$(nproc)")
-./scripts/sanitize.sh
+# The sanitizer build runs beside the plain tests at the lowest priority: it takes the
+# processor time they leave while they wait (on the simulated modem, on timers), and none
+# they want.
+setsid nice -n 19 ./scripts/sanitize.sh build >"$run/sanitizer-build.log" 2>&1 &
+sanitizer_build=$!
+trap 'kill -- -$sanitizer_build 2>/dev/null || true; rm -rf "$run"' EXIT
+
+# One test more than there are processors: the longest ones spend most of their time waiting.
+(cd build && QT_QPA_PLATFORM=offscreen TMPDIR="$run/tmp" \
+    ctest --output-on-failure -j"$(($(nproc) + 1))")
+echo "Waiting for the sanitizer build..."
+if ! wait $sanitizer_build; then
+    tail -n 100 "$run/sanitizer-build.log" >&2
+    echo "The sanitizer build failed." >&2
+    exit 1
+fi
+tail -n 3 "$run/sanitizer-build.log"
+./scripts/sanitize.sh test
 
 left=$(find "$run/tmp" -mindepth 1 -maxdepth 1 | sort)
 new=$(ours | grep -vxF -e "$before" || true)

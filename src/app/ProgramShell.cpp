@@ -53,6 +53,7 @@ void ProgramShell::FormCreate() {
     // Copies left by saves a crash cut short; a copy written since this start is not one.
     SaveCopies::removeStale(startedAt);
     firstPaintPending = true;
+    fetchesHeld.emplace();
     services.trace.add(QStringLiteral("Corvex 4.47 initializing..."));
     exitRequested = false;
     exitConfirmed = false;
@@ -76,6 +77,7 @@ void ProgramShell::FormShow() {
 void ProgramShell::FormPaint() {
     if (!firstPaintPending) return;
     firstPaintPending = false;
+    fetchesHeld.reset();
     hooks.loadExchangeTable();
     const bool myx = services.options.flag(QStringLiteral("myzorzapp"));
     selectOperator(static_cast<int>(myx ? Operator::MyX : Operator::Zapp));

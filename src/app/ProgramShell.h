@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "common/Clock.h"
 #include "common/TextPair.h"
+#include "common/WebFetch.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -162,6 +163,8 @@ private:
     Hooks hooks;
     ShellWindow* window = nullptr;
     bool firstPaintPending = true;
+    // The window's first paint comes before any fetch the start-up asks for.
+    std::optional<WebFetch::StartHold> fetchesHeld;
     bool deferredDone = false;
     bool exitRequested = false;
     bool exitConfirmed = false;

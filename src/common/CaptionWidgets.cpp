@@ -1,6 +1,5 @@
 #include "common/CaptionWidgets.h"
 
-#include <QRegularExpression>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -35,11 +34,21 @@ QSize WrappingCheckBox::captionSize(int captionWidth) const {
 int WrappingCheckBox::longestWordWidth() const {
     if (lastWord.width >= 0 && lastWord.text == text() && lastWord.font == font())
         return lastWord.width;
-    static const QRegularExpression spaces(QStringLiteral("\\s+"));
     int longest = 0;
     const QFontMetrics metrics = fontMetrics();
-    for (const QString& word : text().split(spaces, Qt::SkipEmptyParts))
+    const QString caption = text();
+    for (qsizetype at = 0; at < caption.size();) {
+        if (caption[at].isSpace()) {
+            ++at;
+            continue;
+        }
+        qsizetype end = at;
+        while (end < caption.size() && !caption[end].isSpace())
+            ++end;
+        const QString word = caption.sliced(at, end - at);
         longest = std::max(longest, metrics.size(Qt::TextShowMnemonic, word).width());
+        at = end;
+    }
     lastWord = {text(), font(), longest, {}};
     return longest;
 }

@@ -4,7 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -13,10 +13,11 @@ namespace {
 const char* const folders[] = {"", "exchange", "channels"};
 const char* const channelsFolder = "channels";
 
-const QRegularExpression& copyPattern() {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(SaveCopies::prefix) + QStringLiteral(".+-[A-Za-z0-9]{6}")));
-    return pattern;
+// A save copy's name ends in a dash and six letters or digits.
+constexpr int suffixLength = 6;
+
+bool isAsciiLetterOrDigit(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
 
 } // namespace
@@ -37,15 +38,18 @@ QStringList SaveCopies::savedFolders() {
 }
 
 bool SaveCopies::isSaveCopy(const QString& fileName) {
-    return copyPattern().match(fileName).hasMatch();
+    // The prefix, a name of at least one character, a dash, the suffix. Checked by hand: it
+    // runs on every file of the program's folders at start.
+    const qsizetype dash = fileName.size() - suffixLength - 1;
+    if (!fileName.startsWith(prefix) || dash <= prefix.size() || fileName[dash] != u'-')
+        return false;
+    return std::all_of(fileName.cbegin() + dash + 1, fileName.cend(), isAsciiLetterOrDigit);
 }
 
 int SaveCopies::removeIn(const QString& folder, const QDateTime& startedAt) {
     int removed = 0;
     const QDir dir(folder);
-    const QStringList copies =
-        dir.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : copies) {
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (!isSaveCopy(name)) continue;
         const QString path = dir.filePath(name);
         if (QFileInfo(path).lastModified() < startedAt && QFile::remove(path)) ++removed;

@@ -12,6 +12,12 @@ namespace {
 // As many hops as a browser would follow before it gives up.
 constexpr int maxRedirects = 10;
 
+struct HeldStarts {
+    int holds = 0;
+    QList<QPointer<WebFetch>> waiting;
+};
+thread_local HeldStarts heldStarts;
+
 } // namespace
 
 QString WebPage::text() const {
@@ -27,9 +33,21 @@ QStringList WebPage::lines() const {
 
 WebFetch* WebFetch::start(const Request& request, QObject* parent) {
     auto* fetch = new WebFetch(request, parent);
-    // Reported from the event loop, so the caller connects its slots first.
-    QMetaObject::invokeMethod(fetch, &WebFetch::begin, Qt::QueuedConnection);
+    if (heldStarts.holds > 0)
+        heldStarts.waiting.append(fetch);
+    else // reported from the event loop, so the caller connects its slots first
+        QMetaObject::invokeMethod(fetch, &WebFetch::begin, Qt::QueuedConnection);
     return fetch;
+}
+
+WebFetch::StartHold::StartHold() {
+    ++heldStarts.holds;
+}
+
+WebFetch::StartHold::~StartHold() {
+    if (--heldStarts.holds > 0) return;
+    for (const QPointer<WebFetch>& fetch : std::exchange(heldStarts.waiting, {}))
+        if (fetch) QMetaObject::invokeMethod(fetch, &WebFetch::begin, Qt::QueuedConnection);
 }
 
 WebFetch::WebFetch(const Request& request, QObject* parent)

@@ -50,6 +50,17 @@ public:
 
     // Starts the request; the answer comes once control is back in the event loop.
     static WebFetch* start(const Request& request, QObject* parent = nullptr);
+
+    // While a hold lives, requests started on its thread wait to begin until the last hold
+    // there ends. The program holds them until its window has first painted, so that no
+    // network client, proxy lookup or name resolution stands between start and window.
+    class StartHold {
+    public:
+        StartHold();
+        ~StartHold();
+        StartHold(const StartHold&) = delete;
+        StartHold& operator=(const StartHold&) = delete;
+    };
     ~WebFetch() override;
 
 Q_SIGNALS:

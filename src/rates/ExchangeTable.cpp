@@ -3,7 +3,6 @@
 #include "common/FileDate.h"
 #include "common/StripTags.h"
 
-#include <QRegularExpression>
 #include <cmath>
 
 namespace {
@@ -97,7 +96,7 @@ std::optional<QString> ExchangeTable::RonToRol(const QString& ron) {
 
 QString ExchangeTable::DateToFile(const QDate& day, const QLocale& locale) {
     QString stem = FileDate::shortDate(day, locale);
-    stem.remove(QRegularExpression(QStringLiteral("[/\\\\\\-:.]")));
+    stem.removeIf([](QChar c) { return QStringView(u"/\\-:.").contains(c); });
     return stem;
 }
 

@@ -94,6 +94,7 @@ private Q_SLOTS:
     void oversizeDownloadKeepsTheOldFileAndStopsEarly();
     void redirectIsFollowedIntoTheSaveFile();
     void droppedRequestReportsNothing();
+    void heldRequestsBeginWhenTheLastHoldEnds();
     void downloadsIntoAFileWithProgress();
     void failedDownloadKeepsTheOldFile();
     void proxySettingsApplied_data();
@@ -347,6 +348,39 @@ void FetchLayerTest::droppedRequestReportsNothing() {
     delete worker;
     QTest::qWait(50);
     QCOMPARE(reports, 0);
+}
+
+void FetchLayerTest::heldRequestsBeginWhenTheLastHoldEnds() {
+    LocalHttpServer server;
+    QVERIFY(server.start());
+    server.route(QStringLiteral("/page"),
+                 [](const HttpRequest&) { return HttpResponse::html("x"); });
+    auto outer = std::make_optional<WebFetch::StartHold>();
+    auto inner = std::make_optional<WebFetch::StartHold>();
+    int finished = 0;
+    int failed = 0;
+    const auto count = [&](WebFetch* worker) {
+        connect(worker, &WebFetch::finished, this, [&finished] { ++finished; });
+        connect(worker, &WebFetch::failed, this, [&failed] { ++failed; });
+    };
+    count(WebFetch::start(get(server.url(QStringLiteral("/page")))));
+    WebFetch* dropped = WebFetch::start(get(server.url(QStringLiteral("/page"))));
+    count(dropped);
+    count(WebFetch::start(get(server.url(QStringLiteral("/page")))));
+    QTest::qWait(200);
+    QCOMPARE(server.requests().size(), 0);
+    // A request dropped while it waits is simply gone; the others begin with the last hold.
+    delete dropped;
+    inner.reset();
+    QTest::qWait(200);
+    QCOMPARE(server.requests().size(), 0);
+    outer.reset();
+    QTRY_COMPARE(finished, 2);
+    QCOMPARE(server.requests().size(), 2);
+    QCOMPARE(failed, 0);
+    // Without a hold, a request begins at once again.
+    count(WebFetch::start(get(server.url(QStringLiteral("/page")))));
+    QTRY_COMPARE(finished, 3);
 }
 
 void FetchLayerTest::downloadsIntoAFileWithProgress() {

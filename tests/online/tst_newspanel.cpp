@@ -30,6 +30,7 @@ private Q_SLOTS:
     void unfoldingFetchesOnlyAnEmptyNewsBox();
     void theStartReopensAnOpenPanelAndFetchesOnce_data();
     void theStartReopensAnOpenPanelAndFetchesOnce();
+    void theStartFetchesTheNewsOnlyOnceTheWindowHasPainted();
     void theUpdatePageIsOnTheAboutTab();
     void aNewsPageBeyondItsLimitsIsRefusedAtStart_data();
     void aNewsPageBeyondItsLimitsIsRefusedAtStart();
@@ -239,6 +240,19 @@ void NewsPanelTest::theStartReopensAnOpenPanelAndFetchesOnce() {
     QCOMPARE(requestsFor(UpdateSite::newsPath), fetches);
     QCOMPARE(control<QPlainTextEdit>("memo15")->toPlainText(),
              fetches ? QStringLiteral("the news") : QString());
+}
+
+void NewsPanelTest::theStartFetchesTheNewsOnlyOnceTheWindowHasPainted() {
+    site->publish(UpdateSite::newsPath, "the news");
+    fixture->presetOptions(
+        {{"makersite", site->server.baseUrl().toString()}, {"shownews", true}, {"getnews", true}});
+    window = std::make_unique<MainWindow>(*fixture->core);
+    // The window is made and laid out, but it has not been shown or painted yet.
+    runEventsFor(300);
+    QCOMPARE(requestsFor(UpdateSite::newsPath), 0);
+    window->show();
+    QTRY_COMPARE(requestsFor(UpdateSite::newsPath), 1);
+    QTRY_COMPARE(control<QPlainTextEdit>("memo15")->toPlainText(), QStringLiteral("the news"));
 }
 
 void NewsPanelTest::theUpdatePageIsOnTheAboutTab() {

@@ -568,6 +568,7 @@ void ExchangeRatesTest::tableSurvivesARestart() {
     update();
     const QList<ExchangeRow> fetched = rates().rows();
     fixture->core->shell->FormCreate();
+    fixture->core->shell->FormPaint();
     useServer(server);
     update();
     QVERIFY(fixture->core->shell->FormClose());

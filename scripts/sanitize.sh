@@ -1,22 +1,16 @@
 #!/bin/sh
 # Builds Corvex with AddressSanitizer and UndefinedBehaviorSanitizer into ./build-asan and
 # runs the tests there; any memory fault or undefined behaviour fails its test.
-#   scripts/sanitize.sh [build | test]   one step only; both when none is named
 # Left out: the Qt WebEngine test (Chromium is not built for ASan), the package check and the
 # widget tests, so that CI stays short on two cores.
 set -eu
 cd "$(dirname "$0")/.."
-step=${1:-all}
-case $step in build | test | all) ;; *) echo "usage: $0 [build | test]" >&2; exit 2 ;; esac
+./scripts/install-deps.sh
+. ./scripts/configure-options.sh
+. ./scripts/early-tests.sh
 
-if [ "$step" != test ]; then
-    ./scripts/install-deps.sh
-    . ./scripts/configure-options.sh
-    cmake -S . -B build-asan $(configure_options build-asan) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCORVEX_SANITIZE=ON
-    cmake --build build-asan -j"$(nproc)" --target sanitizer_tests
-fi
-[ "$step" = build ] && exit 0
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
 
 export QT_QPA_PLATFORM=offscreen
 # The simulated modem's serial helper is preloaded into the tested programs too, before the
@@ -27,6 +21,16 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 if [ -n "${CORVEX_TEST_TMPDIR:-}" ]; then
     export TMPDIR="$CORVEX_TEST_TMPDIR"
 fi
+
+cmake -S . -B build-asan $(configure_options build-asan) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCORVEX_SANITIZE=ON
+start_early_tests build-asan "$logs/early.log"
+cmake --build build-asan -j"$(nproc)" --target sanitizer_tests
+
 cd build-asan
 # One test more than there are processors: the longest ones spend most of their time waiting.
-ctest --output-on-failure -j"$(($(nproc) + 1))" -LE 'webengine|packaging|widgets'
+status=0
+ctest --output-on-failure -j"$(($(nproc) + 1))" -LE 'webengine|packaging|widgets' \
+    -E "$early_tests" || status=$?
+finish_early_tests || status=$?
+exit $status

@@ -4,8 +4,9 @@
 # tests leave anything of theirs in the temporary folder.
 set -eu
 cd "$(dirname "$0")/.."
-# Benchmarks are run by hand; the tests need none of them.
-./scripts/build.sh -DCORVEX_BENCHMARKS_IN_ALL=OFF
+./scripts/install-deps.sh
+. ./scripts/configure-options.sh
+. ./scripts/early-tests.sh
 
 # The tests keep their temporary files in a folder of the run's own, which must be empty at
 # the end. It is open to every user like /tmp: some tests run the program as another user.
@@ -30,24 +31,28 @@ ours() {
 before=$(ours)
 export CORVEX_TEST_TMPDIR="$run/tmp"
 
-# The sanitizer build runs beside the plain tests at the lowest priority: it takes the
-# processor time they leave while they wait (on the simulated modem, on timers), and none
-# they want.
-setsid nice -n 19 ./scripts/sanitize.sh build >"$run/sanitizer-build.log" 2>&1 &
-sanitizer_build=$!
-trap 'kill -- -$sanitizer_build 2>/dev/null || true; rm -rf "$run"' EXIT
+export QT_QPA_PLATFORM=offscreen
+export TMPDIR="$run/tmp"
+# Benchmarks are run by hand; the tests need none of them.
+cmake -S . -B build $(configure_options build) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCORVEX_BENCHMARKS_IN_ALL=OFF
+start_early_tests build "$run/early.log"
+cmake --build build -j"$(nproc)"
 
+# The sanitizer build and its tests run beside the plain tests at the lowest priority: they
+# take the processor time the plain tests leave while they wait, and none they want.
+setsid nice -n 19 ./scripts/sanitize.sh >"$run/sanitizer.log" 2>&1 &
+sanitizer=$!
+trap 'kill -- -$sanitizer 2>/dev/null || true; rm -rf "$run"' EXIT
+
+status=0
 # One test more than there are processors: the longest ones spend most of their time waiting.
-(cd build && QT_QPA_PLATFORM=offscreen TMPDIR="$run/tmp" \
-    ctest --output-on-failure -j"$(($(nproc) + 1))")
-echo "Waiting for the sanitizer build..."
-if ! wait $sanitizer_build; then
-    tail -n 100 "$run/sanitizer-build.log" >&2
-    echo "The sanitizer build failed." >&2
-    exit 1
-fi
-tail -n 3 "$run/sanitizer-build.log"
-./scripts/sanitize.sh test
+(cd build && ctest --output-on-failure -j"$(($(nproc) + 1))" -E "$early_tests") || status=$?
+finish_early_tests || status=$?
+echo "The sanitizer build and tests (scripts/sanitize.sh):"
+wait $sanitizer || status=$?
+cat "$run/sanitizer.log"
+[ "$status" -eq 0 ] || exit "$status"
 
 left=$(find "$run/tmp" -mindepth 1 -maxdepth 1 | sort)
 new=$(ours | grep -vxF -e "$before" || true)

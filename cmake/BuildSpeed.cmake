@@ -1,4 +1,4 @@
-# How long a build takes; what it makes stays the same.
+# How long a build takes.
 #
 # CORVEX_LINKER: the linker the compiler driver calls (-fuse-ld=lld, mold, gold); empty for its
 # default. Some eighty test programs each link the static core and GUI libraries with their
@@ -8,6 +8,13 @@
 # library and the test programs reuse the test support's. On by default, except under a
 # compiler launcher (ccache), which caches no file that uses one unless its sloppiness is set:
 # there the cache already saves more.
+# The build with debugging information keeps line tables only (-g1): backtraces still name
+# files and lines, and each file compiles about a fifth faster than with the full -g. The
+# sanitizer build sets its own.
+if(NOT CORVEX_SANITIZE AND NOT CORVEX_FUZZ)
+    add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+endif()
+
 set(CORVEX_LINKER "" CACHE STRING "Linker for -fuse-ld= (lld, mold, gold); empty: the default")
 if(DEFINED CMAKE_CXX_COMPILER_LAUNCHER AND NOT CMAKE_CXX_COMPILER_LAUNCHER STREQUAL "")
     set(corvex_precompile_default OFF)

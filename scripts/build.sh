@@ -5,5 +5,5 @@ set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 . ./scripts/configure-options.sh
-cmake -S . -B build $(configure_options build) -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+configure build "$@"
 cmake --build build -j"$(nproc)"

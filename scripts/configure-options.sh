@@ -9,3 +9,11 @@ configure_options() {
         printf '%s ' -DCORVEX_LINKER=lld
     fi
 }
+
+# configure <build folder> [CMake options]: configures that folder as the scripts build it.
+configure() {
+    configure_folder=$1
+    shift
+    cmake -S . -B "$configure_folder" $(configure_options "$configure_folder") \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+}

@@ -22,8 +22,7 @@ if [ -n "${CORVEX_TEST_TMPDIR:-}" ]; then
     export TMPDIR="$CORVEX_TEST_TMPDIR"
 fi
 
-cmake -S . -B build-asan $(configure_options build-asan) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCORVEX_SANITIZE=ON
+configure build-asan -DCORVEX_SANITIZE=ON
 start_early_tests build-asan "$logs/early.log"
 cmake --build build-asan -j"$(nproc)" --target sanitizer_tests
 

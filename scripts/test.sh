@@ -34,8 +34,7 @@ export CORVEX_TEST_TMPDIR="$run/tmp"
 export QT_QPA_PLATFORM=offscreen
 export TMPDIR="$run/tmp"
 # Benchmarks are run by hand; the tests need none of them.
-cmake -S . -B build $(configure_options build) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCORVEX_BENCHMARKS_IN_ALL=OFF
+configure build -DCORVEX_BENCHMARKS_IN_ALL=OFF
 start_early_tests build "$run/early.log"
 cmake --build build -j"$(nproc)"
 

@@ -4,6 +4,7 @@
 #include "app/ProgramInfo.h"
 #include "app/SystemTray.h"
 #include "common/FocusWidgets.h"
+#include "common/TabWidgets.h"
 #include "compose/EditorWidgets.h"
 #include "contacts/ContactsWidgets.h"
 #include "delivery/DeliveryLogWidgets.h"
@@ -117,12 +118,6 @@ constexpr TabDef leftTabsBeforeSettings[] = {
     {"TabSheet10", "TV Guide"}, {"TabSheet5", "Curs"}, {"TabSheet2", "Weather"}};
 constexpr TabDef rightTabs[] = {{"TabSheet17", "News"}, {"TabSheet18", "FAQ"}};
 
-QWidget* emptyPage(const TabDef& tab) {
-    auto* page = new QWidget;
-    page->setObjectName(QString::fromLatin1(tab.objectName));
-    return page;
-}
-
 // Where the window goes for a stored or imported position, which may lie off every screen
 // there is now. A window whose top left corner (where it is taken to be moved) lies on a
 // screen stays where the user put it, even hanging over an edge; otherwise it goes to the
@@ -187,13 +182,12 @@ MainWindow::MainWindow(CorvexCore& core, QWidget* parent)
     WeatherWidgets::attach(*this, core);
     OnlineWidgets::attach(*this, core);
     LanguageWidgets::attach(*this, core);
-    // The About notebook opens on its first page with a tab (the export page has none).
-    for (int page = 0; page < aboutPages->count(); ++page)
-        if (aboutPages->isTabVisible(page)) {
-            aboutPages->setCurrentIndex(page);
-            break;
-        }
     FocusWidgets::followReadingOrder(*centralWidget());
+    // A page other than the messages, shown before the first paint (the stored page), is
+    // built then.
+    connect(left, &QTabWidget::currentChanged, this, [this] {
+        if (left->currentWidget() != messages) buildRemainingParts();
+    });
     // The designer's texts, which a stored language of none leaves as they are.
     languageSwitch->apply(Language::English);
     qApp->installEventFilter(this);
@@ -234,9 +228,10 @@ void MainWindow::buildNotebooks() {
     left->addTab(messages, QString());
     languageSwitch->add(LanguageSwitch::Area::Messages, MessagesPage::languageTexts());
     for (const TabDef& tab : leftTabsBeforeSettings)
-        left->addTab(emptyPage(tab), QString::fromLatin1(tab.title));
-    settings = new SettingsPage(core.options, left);
+        left->addTab(TabWidgets::placeholderPage(tab.objectName), QString::fromLatin1(tab.title));
+    settings = new SettingsPage(core.options, SettingsPage::OptionPages::Later, left);
     left->addTab(settings, QString());
+    buildLater([this] { settings->buildOptionPages(); });
     languageSwitch->add(LanguageSwitch::Area::Settings, SettingsPage::languageTexts());
     auto* about = new QWidget(left);
     about->setObjectName(QStringLiteral("TabSheet3"));
@@ -254,7 +249,7 @@ void MainWindow::buildNotebooks() {
     aboutLayout->addWidget(aboutPages, 1);
     left->addTab(about, QString());
     for (const TabDef& tab : rightTabs)
-        right->addTab(emptyPage(tab), QString::fromLatin1(tab.title));
+        right->addTab(TabWidgets::placeholderPage(tab.objectName), QString::fromLatin1(tab.title));
 
     auto* notebooks = new QHBoxLayout;
     notebooks->addWidget(left, 1);
@@ -336,6 +331,31 @@ QDialog* MainWindow::dialog(const QString& objectName, bool* made) {
         return entry.made;
     }
     return nullptr;
+}
+
+void MainWindow::buildLater(std::function<void()> build) {
+    if (partsBuilt)
+        build();
+    else
+        remainingParts.push_back(std::move(build));
+}
+
+void MainWindow::buildRemainingParts() {
+    if (partsBuilt) return;
+    partsBuilt = true;
+    for (const std::function<void()>& build : std::exchange(remainingParts, {}))
+        build();
+    // The About notebook opens on its first page with a tab (the export page has none).
+    for (int page = 0; page < aboutPages->count(); ++page)
+        if (aboutPages->isTabVisible(page)) {
+            aboutPages->setCurrentIndex(page);
+            break;
+        }
+    FocusWidgets::letTabLeaveTextBoxes(*centralWidget());
+    // As at the start: the designer's texts, the chosen language's, and the hints as set.
+    languageSwitch->apply(Language::English);
+    languageSwitch->RadioGroup1Click();
+    languageSwitch->UpdateHints();
 }
 
 QList<QDialog*> MainWindow::dialogs() {
@@ -439,6 +459,9 @@ void MainWindow::paintEvent(QPaintEvent* event) {
 
 // Runs outside the paint event, since the command line may ask questions.
 void MainWindow::firstPaint() {
+    if (!core.shell->FirstPaintPending()) return;
+    // Queued first, so that the pages are whole before the steps the start defers.
+    QMetaObject::invokeMethod(this, &MainWindow::buildRemainingParts, Qt::QueuedConnection);
     core.shell->FormPaint();
 }
 

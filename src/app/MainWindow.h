@@ -57,6 +57,15 @@ public:
     // Every dialog the window offers, in the order they were added, each made now if needed.
     QList<QDialog*> dialogs();
 
+    // The parts of the pages that are not shown at start are built in the event-loop turn
+    // after the first paint, or at once when one of those pages is selected or asked for:
+    // each feature hands its part here, and the parts are built in the order they came.
+    void buildLater(std::function<void()> build);
+    // Builds the parts handed to `buildLater`, once; their controls then take the texts, the
+    // hints and the way of Tab that the window's others have.
+    void buildRemainingParts();
+    bool remainingPartsBuilt() const { return partsBuilt; }
+
     // ShellWindow
     void hideToTray() override;
     void restoreFromTray() override;
@@ -98,5 +107,7 @@ private:
         QPointer<QDialog> made;
     };
     std::vector<LazyDialog> lazyDialogs;
+    std::vector<std::function<void()>> remainingParts;
+    bool partsBuilt = false;
     bool closingForGood = false;
 };

@@ -147,6 +147,10 @@ private:
 
 void FocusWidgets::followReadingOrder(QWidget& root) {
     new ReadingOrder(root);
+    letTabLeaveTextBoxes(root);
+}
+
+void FocusWidgets::letTabLeaveTextBoxes(QWidget& root) {
     for (QPlainTextEdit* box : root.findChildren<QPlainTextEdit*>())
         box->setTabChangesFocus(true);
     for (QTextEdit* box : root.findChildren<QTextEdit*>())

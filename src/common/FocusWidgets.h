@@ -12,6 +12,8 @@ namespace FocusWidgets {
 // press, so controls added or moved later follow it. Boxes of several lines pass Tab on
 // instead of taking a tab character. Call it once per window (or per root under it).
 void followReadingOrder(QWidget& root);
+// The boxes of several lines under `root` pass Tab on; for boxes made after the call above.
+void letTabLeaveTextBoxes(QWidget& root);
 
 // Each row's caption becomes the buddy of its field: Alt and the caption's "&" letter reach
 // the field, and screen readers name the field by the caption, in the language it shows.

@@ -21,12 +21,14 @@ void attachTray(MainWindow& window, TrayFollower& follower) {
     QObject::connect(&follower, &TrayFollower::hintChanged, tray, &SystemTray::setHint);
     QObject::connect(&follower, &TrayFollower::balloonShown, tray, &SystemTray::showBalloon);
     QObject::connect(&follower, &TrayFollower::balloonHidden, tray, &SystemTray::hideBalloon);
-    auto* balloonOption =
-        window.settingsPage()->findChild<QCheckBox*>(QStringLiteral("CheckBox19"));
-    if (!balloonOption) return;
-    balloonOption->setEnabled(follower.balloonOptionAvailable());
-    QObject::connect(&follower, &TrayFollower::balloonOptionAvailableChanged, balloonOption,
-                     &QWidget::setEnabled);
+    window.buildLater([&window, &follower] {
+        auto* balloonOption =
+            window.settingsPage()->findChild<QCheckBox*>(QStringLiteral("CheckBox19"));
+        if (!balloonOption) return;
+        balloonOption->setEnabled(follower.balloonOptionAvailable());
+        QObject::connect(&follower, &TrayFollower::balloonOptionAvailableChanged, balloonOption,
+                         &QWidget::setEnabled);
+    });
 }
 
 constexpr ControlText logTexts[] = {

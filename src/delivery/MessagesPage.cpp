@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,6 +69,18 @@ MessagesPage::MessagesPage(MessageForm& form, QWidget* parent)
 
     addToRow(Row::Recipient, named<QLabel>("Label3", QStringLiteral("Phone No"), this));
     rows[int(Row::Recipient)]->addWidget(recipient, 1);
+    // A ten-digit number typed with hyphens between its groups shows whole, in either
+    // language's captions.
+    QStyleOptionFrame frame;
+    frame.initFrom(recipient);
+    frame.lineWidth = recipient->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame);
+    const QMargins margins = recipient->textMargins();
+    // QLineEdit keeps two pixels free on either side of its text.
+    const QSize number(recipient->fontMetrics().horizontalAdvance(QStringLiteral("0722-123-456")) +
+                           4 + margins.left() + margins.right(),
+                       recipient->fontMetrics().height());
+    recipient->setMinimumWidth(
+        recipient->style()->sizeFromContents(QStyle::CT_LineEdit, &frame, number).width());
     addToRow(Row::MessageHeader, named<QLabel>("Label4", QStringLiteral("Message"), this));
     rows[int(Row::MessageHeader)]->addStretch();
     for (Row row : {Row::Counters, Row::Tools, Row::Switches})

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/ProgramInfo.h"
 #include "common/NamedWidget.h"
+#include "common/TabWidgets.h"
 #include "delivery/MessagesPage.h"
 #include "online/InfoPage.h"
 #include "online/NewsPanel.h"
@@ -46,14 +47,9 @@ constexpr ControlText newsTexts[] = {
 const char* const foldCaptions[2][2] = {{"Show News >", "Afis. Stiri"},
                                         {"Hide News <", "Asc. Stiri"}};
 
-// Replaces an empty placeholder tab by the page with its name.
+// Puts the page where the placeholder tab of its name is.
 void replaceTab(QTabWidget* notebook, QWidget* page) {
-    QWidget* placeholder = notebook->findChild<QWidget*>(page->objectName());
-    const int tab = notebook->indexOf(placeholder);
-    const QString title = notebook->tabText(tab);
-    notebook->removeTab(tab);
-    delete placeholder;
-    notebook->insertTab(tab, page, title);
+    TabWidgets::replacePage(*notebook, notebook->findChild<QWidget*>(page->objectName()), page);
 }
 
 // The row of the window that holds the two notebooks side by side.
@@ -141,11 +137,13 @@ void OnlineWidgets::attach(MainWindow& window, CorvexCore& core) {
     };
 
     QTabWidget* about = window.aboutNotebook();
-    auto* updatePage = new UpdatePage(update, core.options);
-    about->addTab(updatePage, QString());
-    QObject::connect(&update, &SelfUpdate::newVersionFound, &window, [&window, about, updatePage] {
+    window.buildLater([about, &update, &core] {
+        about->addTab(new UpdatePage(update, core.options), QString());
+    });
+    QObject::connect(&update, &SelfUpdate::newVersionFound, &window, [&window, about] {
+        window.buildRemainingParts();
         window.leftNotebook()->setCurrentWidget(about->parentWidget());
-        about->setCurrentWidget(updatePage);
+        about->setCurrentWidget(about->findChild<UpdatePage*>());
     });
     QObject::connect(&update, &SelfUpdate::captionChanged, &window, &QWidget::setWindowTitle);
     core.online->setUrlOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });

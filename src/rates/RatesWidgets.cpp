@@ -2,6 +2,7 @@
 
 #include "app/CorvexCore.h"
 #include "app/MainWindow.h"
+#include "common/TabWidgets.h"
 #include "rates/CursPage.h"
 #include "rates/RatesFeature.h"
 #include "settings/LanguageWidgets.h"
@@ -27,20 +28,21 @@ constexpr ControlText pageTexts[] = {
 
 void RatesWidgets::attach(MainWindow& window, CorvexCore& core) {
     QTabWidget* notebook = window.leftNotebook();
-    QWidget* placeholder = notebook->findChild<QWidget*>(QStringLiteral("TabSheet5"));
-    const int tab = notebook->indexOf(placeholder);
-    auto* page = new CursPage(core.rates->rates(), core.rates->converter());
-    notebook->removeTab(tab);
-    delete placeholder;
-    notebook->insertTab(tab, page, QStringLiteral("Curs"));
     core.rates->setDocumentOpener(
         [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
+    window.buildLater([notebook, &core] {
+        TabWidgets::replacePage(*notebook,
+                                notebook->findChild<QWidget*>(QStringLiteral("TabSheet5")),
+                                new CursPage(core.rates->rates(), core.rates->converter()));
+    });
 
-    const auto hideTab = [notebook, page](bool hidden) {
+    // The tab, or its placeholder until the page is built, shows as the settings say.
+    const auto hideTab = [notebook](bool hidden) {
+        const auto* page = notebook->findChild<QWidget*>(QStringLiteral("TabSheet5"));
         notebook->setTabVisible(notebook->indexOf(page), !hidden);
     };
     hideTab(core.options.flag(QStringLiteral("hidecurs")));
-    QObject::connect(&core.options, &Options::changed, page,
+    QObject::connect(&core.options, &Options::changed, notebook,
                      [hideTab](const QString& key, const QVariant& value) {
                          if (key == QLatin1String("hidecurs")) hideTab(value.toBool());
                      });

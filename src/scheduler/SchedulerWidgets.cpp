@@ -95,7 +95,7 @@ void SchedulerWidgets::attach(MainWindow& window, CorvexCore& core) {
         auto* dialog = window.dialog<SchedulerDialog>(QStringLiteral("TForm10"), &made);
         if (made) dialog->presentForEditor();
     });
-    addScheduleList(window, feature);
+    window.buildLater([&window, &feature] { addScheduleList(window, feature); });
     QObject::connect(window.messagesPage(), &MessagesPage::scheduleSendPressed, &feature,
                      &SchedulerFeature::openFromSendPress);
     window.languages().add(LanguageSwitch::Area::Settings, groupTexts);

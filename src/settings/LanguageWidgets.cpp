@@ -127,7 +127,8 @@ void LanguageWidgets::attach(MainWindow& window, CorvexCore& core) {
     QObject::connect(hotkeys, &QPushButton::clicked, &window,
                      [&window] { window.dialog(QStringLiteral("TForm7"))->exec(); });
 
-    auto* page = new LanguagePage(core.options);
-    window.aboutNotebook()->addTab(page, QString());
+    window.buildLater([&window, &core] {
+        window.aboutNotebook()->addTab(new LanguagePage(core.options), QString());
+    });
     window.languages().add(LanguageSwitch::Area::About, aboutTexts);
 }

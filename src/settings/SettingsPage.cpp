@@ -1,6 +1,7 @@
 #include "settings/SettingsPage.h"
 
 #include "common/FocusWidgets.h"
+#include "common/TabWidgets.h"
 #include "settings/OptionWidgets.h"
 #include "settings/PortListWidget.h"
 #include "settings/SettingsTable.h"
@@ -141,8 +142,9 @@ std::span<const ControlText> SettingsPage::languageTexts() {
     return pageTexts;
 }
 
-SettingsPage::SettingsPage(Options& options, QWidget* parent)
-    : QWidget(parent) {
+SettingsPage::SettingsPage(Options& options, OptionPages when, QWidget* parent)
+    : QWidget(parent)
+    , options(options) {
     setObjectName(QStringLiteral("TabSheet6"));
     auto* layout = new QVBoxLayout(this);
 
@@ -162,18 +164,25 @@ SettingsPage::SettingsPage(Options& options, QWidget* parent)
     notebook->setUsesScrollButtons(false);
     notebook->setElideMode(Qt::ElideNone);
     layout->addWidget(notebook);
-    for (const PageDef& pageDef : pageDefs) {
-        QWidget* page = pageDef.place == SettingPlace::Network
-                            ? makeNetworkPage(options)
-                            : makeOptionPage(pageDef.place, options);
+    for (const PageDef& pageDef : pageDefs)
+        notebook->addTab(TabWidgets::placeholderPage(pageDef.objectName), QString());
+    if (when == OptionPages::Now) buildOptionPages();
+}
+
+void SettingsPage::buildOptionPages() {
+    if (std::exchange(optionPagesBuilt, true)) return;
+    for (int tab = 0; tab < notebook->count(); ++tab) {
+        const PageDef& pageDef = pageDefs[tab];
+        QWidget* page = pageDef.place == SettingPlace::Network ? makeNetworkPage()
+                                                               : makeOptionPage(pageDef.place);
         page->setObjectName(QString::fromLatin1(pageDef.objectName));
-        notebook->addTab(page, QString());
+        TabWidgets::replacePage(*notebook, notebook->widget(tab), page);
     }
 }
 
 // The options of one place, one under the other. Their captions break into lines where the
 // page is narrow; the page scrolls when the lines need more height than the window has.
-QWidget* SettingsPage::makeOptionPage(SettingPlace place, Options& options) {
+QWidget* SettingsPage::makeOptionPage(SettingPlace place) {
     auto* page = new QScrollArea(notebook);
     page->setFrameShape(QFrame::NoFrame);
     page->setWidgetResizable(true);
@@ -194,7 +203,7 @@ QWidget* SettingsPage::makeOptionPage(SettingPlace place, Options& options) {
 }
 
 // The device target with its notes, then the proxy of the program's web requests.
-QWidget* SettingsPage::makeNetworkPage(Options& options) {
+QWidget* SettingsPage::makeNetworkPage() {
     auto* page = new QWidget(notebook);
     auto* layout = new QFormLayout(page);
     const SettingDef& target = *findSetting(QStringLiteral("activesyncloc"));

@@ -14,7 +14,15 @@ class QTabWidget;
 class SettingsPage : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsPage(Options& options, QWidget* parent = nullptr);
+    // Whether the notebook's option pages are built with the page or by `buildOptionPages`
+    // (until then each is an empty page with its name, which takes its tab's caption).
+    enum class OptionPages { Now, Later };
+
+    explicit SettingsPage(Options& options, OptionPages when = OptionPages::Now,
+                          QWidget* parent = nullptr);
+
+    // Builds the option pages where they are not built yet.
+    void buildOptionPages();
 
     // The page's captions and hints in the two languages.
     static std::span<const ControlText> languageTexts();
@@ -23,9 +31,11 @@ public:
     QTabWidget* pages() const { return notebook; }
 
 private:
-    QWidget* makeOptionPage(SettingPlace place, Options& options);
-    QWidget* makeNetworkPage(Options& options);
+    QWidget* makeOptionPage(SettingPlace place);
+    QWidget* makeNetworkPage();
 
+    Options& options;
+    bool optionPagesBuilt = false;
     QGroupBox* schedule = nullptr;
     QTabWidget* notebook = nullptr;
 };

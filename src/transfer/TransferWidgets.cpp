@@ -27,21 +27,23 @@ constexpr ControlText revealTexts[] = {
 } // namespace
 
 void TransferWidgets::attach(MainWindow& window, CorvexCore& core) {
-    QTabWidget* about = window.aboutNotebook();
-    auto* page = new ExportPage(core.transfer->exporter(), about);
-    about->setTabVisible(about->addTab(page, exportCaption.english), false);
     window.languages().add(LanguageSwitch::Area::About, ExportPage::texts());
     window.languages().add(LanguageSwitch::Area::About, revealTexts);
+    window.buildLater([&window, &core] {
+        QTabWidget* about = window.aboutNotebook();
+        auto* page = new ExportPage(core.transfer->exporter(), about);
+        about->setTabVisible(about->addTab(page, exportCaption.english), false);
 
-    // The page's tab is not shown until asked for.
-    QWidget* aboutTab = about->parentWidget();
-    auto* reveal = new QPushButton(QStringLiteral("Export Settings..."), aboutTab);
-    reveal->setObjectName(QStringLiteral("ButtonExportSettings"));
-    if (auto* layout = qobject_cast<QBoxLayout*>(aboutTab->layout()))
-        layout->addWidget(reveal, 0, Qt::AlignLeft);
-    QObject::connect(reveal, &QPushButton::clicked, page, [about, page] {
-        about->setTabVisible(about->indexOf(page), true);
-        about->setCurrentWidget(page);
+        // The page's tab is not shown until asked for.
+        QWidget* aboutTab = about->parentWidget();
+        auto* reveal = new QPushButton(QStringLiteral("Export Settings..."), aboutTab);
+        reveal->setObjectName(QStringLiteral("ButtonExportSettings"));
+        if (auto* layout = qobject_cast<QBoxLayout*>(aboutTab->layout()))
+            layout->addWidget(reveal, 0, Qt::AlignLeft);
+        QObject::connect(reveal, &QPushButton::clicked, page, [about, page] {
+            about->setTabVisible(about->indexOf(page), true);
+            about->setCurrentWidget(page);
+        });
     });
 
     core.transfer->setTargetChooser([&window, &core](const QString& proposedName) {

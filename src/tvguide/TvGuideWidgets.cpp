@@ -2,6 +2,7 @@
 
 #include "app/CorvexCore.h"
 #include "app/MainWindow.h"
+#include "common/TabWidgets.h"
 #include "settings/LanguageWidgets.h"
 #include "tvguide/ChannelSelectionDialog.h"
 #include "tvguide/TvGuide.h"
@@ -18,12 +19,9 @@
 void TvGuideWidgets::attach(MainWindow& window, CorvexCore& core) {
     TvGuideFeature& feature = *core.tvGuide;
     QTabWidget* notebook = window.leftNotebook();
-    QWidget* placeholder = notebook->findChild<QWidget*>(QStringLiteral("TabSheet10"));
-    const int tab = notebook->indexOf(placeholder);
     auto* page = new TvGuidePage(feature.guide(), feature.store());
-    notebook->removeTab(tab);
-    delete placeholder;
-    notebook->insertTab(tab, page, QString());
+    TabWidgets::replacePage(*notebook, notebook->findChild<QWidget*>(QStringLiteral("TabSheet10")),
+                            page);
 
     TvGuide::Hooks& hooks = feature.guide().hooks();
     hooks.askSearchText = [page] { return TvSearchDialog::ask(page); };

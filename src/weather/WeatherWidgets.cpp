@@ -2,6 +2,7 @@
 
 #include "app/CorvexCore.h"
 #include "app/MainWindow.h"
+#include "common/TabWidgets.h"
 #include "settings/LanguageWidgets.h"
 #include "weather/WeatherFeature.h"
 #include "weather/WeatherPage.h"
@@ -10,12 +11,9 @@
 
 void WeatherWidgets::attach(MainWindow& window, CorvexCore& core) {
     QTabWidget* notebook = window.leftNotebook();
-    QWidget* placeholder = notebook->findChild<QWidget*>(QStringLiteral("TabSheet2"));
-    const int tab = notebook->indexOf(placeholder);
     auto* page = new WeatherPage(core.weather->forecaster());
-    notebook->removeTab(tab);
-    delete placeholder;
-    notebook->insertTab(tab, page, QString());
+    TabWidgets::replacePage(*notebook, notebook->findChild<QWidget*>(QStringLiteral("TabSheet2")),
+                            page);
 
     const auto hideTab = [&window, notebook, page](bool hidden) {
         notebook->setTabVisible(notebook->indexOf(page), !hidden);

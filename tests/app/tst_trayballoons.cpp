@@ -175,6 +175,7 @@ void TrayBalloonsTest::balloonOptionOfferedWithTheTrayOption() {
     CoreFixture fixture;
     fixture.presetOptions({{QStringLiteral("checkbox12"), false}});
     MainWindow window(*fixture.core);
+    window.buildRemainingParts();
     auto* trayOption = window.findChild<QCheckBox*>(QStringLiteral("CheckBox13"));
     auto* balloonOption = window.findChild<QCheckBox*>(QStringLiteral("CheckBox19"));
     QVERIFY(balloonOption->isEnabled());

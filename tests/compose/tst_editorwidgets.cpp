@@ -31,7 +31,7 @@ private:
         window = std::make_unique<MainWindow>(*fixture->core);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTRY_VERIFY(!fixture->core->shell->FirstPaintPending());
+        QTRY_VERIFY(!fixture->core->shell->FirstPaintPending() && window->remainingPartsBuilt());
     }
     template <typename Widget> Widget* control(const char* name) const {
         auto* found = window->findChild<Widget*>(QString::fromLatin1(name));

@@ -239,6 +239,7 @@ void SchedulerDialogTest::scheduleGroupAndDialogInTheWindow() {
     schedule().add(
         entry(QStringLiteral("0701"), Operator::MyX, QStringLiteral("a"), QStringLiteral("one")));
     MainWindow window(*fixture->core);
+    window.buildRemainingParts();
     auto* group = window.findChild<QGroupBox*>(QStringLiteral("GroupBox7"));
     auto* list = group->findChild<QListWidget*>(QStringLiteral("ListBox1"));
     QVERIFY(list);
@@ -282,6 +283,7 @@ void SchedulerDialogTest::scheduleGroupAndDialogInTheWindow() {
 // not once per task.
 void SchedulerDialogTest::scheduleListIsFilledOnceWhenTheScheduleIsRead() {
     MainWindow window(*fixture->core);
+    window.buildRemainingParts();
     auto* list = window.findChild<QListWidget*>(QStringLiteral("ListBox1"));
     QVERIFY(list);
     const auto shown = [list] {

@@ -5,9 +5,10 @@
 std::unique_ptr<MainWindow> showMainWindow(CoreFixture& fixture) {
     auto window = std::make_unique<MainWindow>(*fixture.core);
     window->show();
-    const bool painted = QTest::qWaitForWindowExposed(window.get()) && QTest::qWaitFor([&fixture] {
-                             return !fixture.core->shell->FirstPaintPending();
-                         });
+    const bool painted =
+        QTest::qWaitForWindowExposed(window.get()) && QTest::qWaitFor([&fixture, &window] {
+            return !fixture.core->shell->FirstPaintPending() && window->remainingPartsBuilt();
+        });
     return painted ? std::move(window) : nullptr;
 }
 

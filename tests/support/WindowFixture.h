@@ -5,8 +5,8 @@
 
 #include <memory>
 
-// The main window over a fixture's logic, shown and past its first paint as at start; null
-// when the window never showed.
+// The main window over a fixture's logic, shown, past its first paint and with every page
+// built, as at start; null when the window never showed.
 std::unique_ptr<MainWindow> showMainWindow(CoreFixture& fixture);
 
 // A new fixture with "checkbox12" off and the given options preset, and its main window

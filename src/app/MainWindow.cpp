@@ -188,12 +188,10 @@ MainWindow::MainWindow(CorvexCore& core, QWidget* parent)
     connect(left, &QTabWidget::currentChanged, this, [this] {
         if (left->currentWidget() != messages) buildRemainingParts();
     });
-    // The designer's texts, which a stored language of none leaves as they are.
-    languageSwitch->apply(Language::English);
     qApp->installEventFilter(this);
     ProgramShell::Hooks& start = core.shell->featureHooks();
     start.applyHints = [this] { languageSwitch->UpdateHints(); };
-    start.applyLanguage = [this] { languageSwitch->RadioGroup1Click(); };
+    start.applyLanguage = [this] { languageSwitch->applyAtStart(); };
     core.shell->setWindow(this);
     core.shell->FormCreate();
 }
@@ -352,10 +350,21 @@ void MainWindow::buildRemainingParts() {
             break;
         }
     FocusWidgets::letTabLeaveTextBoxes(*centralWidget());
-    // As at the start: the designer's texts, the chosen language's, and the hints as set.
-    languageSwitch->apply(Language::English);
-    languageSwitch->RadioGroup1Click();
+    languageSwitch->applyAtStart();
     languageSwitch->UpdateHints();
+}
+
+void MainWindow::hideTabWithOption(const char* pageName, const char* optionKey) {
+    const auto hide = [this, name = QString::fromLatin1(pageName)](bool hidden) {
+        left->setTabVisible(left->indexOf(left->findChild<QWidget*>(name)), !hidden);
+        update();
+    };
+    const QString key = QString::fromLatin1(optionKey);
+    hide(core.options.flag(key));
+    connect(&core.options, &Options::changed, this,
+            [hide, key](const QString& changed, const QVariant& value) {
+                if (changed == key) hide(value.toBool());
+            });
 }
 
 QList<QDialog*> MainWindow::dialogs() {

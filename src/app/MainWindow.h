@@ -65,6 +65,9 @@ public:
     // hints and the way of Tab that the window's others have.
     void buildRemainingParts();
     bool remainingPartsBuilt() const { return partsBuilt; }
+    // The left notebook's tab of the page named `pageName` (or of its placeholder, until the
+    // page is built) is hidden while the option `optionKey` is set.
+    void hideTabWithOption(const char* pageName, const char* optionKey);
 
     // ShellWindow
     void hideToTray() override;

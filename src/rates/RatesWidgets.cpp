@@ -36,15 +36,6 @@ void RatesWidgets::attach(MainWindow& window, CorvexCore& core) {
                                 new CursPage(core.rates->rates(), core.rates->converter()));
     });
 
-    // The tab, or its placeholder until the page is built, shows as the settings say.
-    const auto hideTab = [notebook](bool hidden) {
-        const auto* page = notebook->findChild<QWidget*>(QStringLiteral("TabSheet5"));
-        notebook->setTabVisible(notebook->indexOf(page), !hidden);
-    };
-    hideTab(core.options.flag(QStringLiteral("hidecurs")));
-    QObject::connect(&core.options, &Options::changed, notebook,
-                     [hideTab](const QString& key, const QVariant& value) {
-                         if (key == QLatin1String("hidecurs")) hideTab(value.toBool());
-                     });
+    window.hideTabWithOption("TabSheet5", "hidecurs");
     window.languages().add(LanguageSwitch::Area::Curs, pageTexts);
 }

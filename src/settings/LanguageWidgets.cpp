@@ -84,6 +84,11 @@ void LanguageSwitch::RadioGroup1Click() {
     if (selected >= 0) apply(selected >= 1 ? Language::Romanian : Language::English);
 }
 
+void LanguageSwitch::applyAtStart() {
+    apply(options.number(QStringLiteral("radiogroup1")) >= 1 ? Language::Romanian
+                                                             : Language::English);
+}
+
 void LanguageSwitch::apply(Language language) {
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.area < b.area; });

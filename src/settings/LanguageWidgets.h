@@ -39,6 +39,8 @@ public:
 
     // Applies the stored language; a negative setting selects no language and changes nothing.
     void RadioGroup1Click();
+    // At start: the stored language, or the designer's texts (English) when none is stored.
+    void applyAtStart();
     void apply(Language language);
     // `UpdateHints`: hides the hints that "Enable Hints" as stored now turns off.
     void UpdateHints();

@@ -17,9 +17,8 @@
 #include <QPushButton>
 #include <QUrl>
 
-void TvUpdateWidgets::attach(MainWindow& window, CorvexCore& core, TvGuidePage& page) {
-    TvGuideFeature& feature = *core.tvGuide;
-    ListingDownload& download = feature.downloads().download();
+void TvUpdateWidgets::attachPage(MainWindow& window, CorvexCore& core, TvGuidePage& page) {
+    ListingDownload& download = core.tvGuide->downloads().download();
     for (const char* update : {"Button19", "Button42"})
         QObject::connect(page.button(update), &QPushButton::clicked, &download,
                          &ListingDownload::Button19Click);
@@ -31,11 +30,15 @@ void TvUpdateWidgets::attach(MainWindow& window, CorvexCore& core, TvGuidePage& 
         page.setBrowsingEnabled(!download.runInProgress());
     };
     QObject::connect(&download, &ListingDownload::runChanged, &page, showRun);
+    // A run may have begun before the page was built.
+    if (download.runInProgress()) showRun();
     window.languages().add(LanguageSwitch::Area::TvGuide, [&page, &download](Language language) {
         page.button("Button20")->setText(download.runButtonCaption().in(language));
     });
+}
 
-    TvReminderFeature& reminders = feature.reminders();
+void TvUpdateWidgets::attach(MainWindow& window, CorvexCore& core) {
+    TvReminderFeature& reminders = core.tvGuide->reminders();
     window.addDialog(QStringLiteral("TForm20"), [&window, &reminders, &core] {
         return new ReminderDialog(
             reminders.form(), [&core] { return interfaceLanguage(core.options); }, &window);

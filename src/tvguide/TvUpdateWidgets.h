@@ -4,8 +4,9 @@ class CorvexCore;
 class TvGuidePage;
 class MainWindow;
 
-// The TV Guide tab's download buttons and the reminder dialog with its message windows,
-// put into the main window.
 namespace TvUpdateWidgets {
-void attach(MainWindow& window, CorvexCore& core, TvGuidePage& page);
-}
+// The reminder dialog with its message windows, put into the main window.
+void attach(MainWindow& window, CorvexCore& core);
+// The TV Guide tab's download buttons, when its page is built.
+void attachPage(MainWindow& window, CorvexCore& core, TvGuidePage& page);
+} // namespace TvUpdateWidgets

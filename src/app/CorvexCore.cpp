@@ -85,7 +85,7 @@ ProgramShell::Hooks CorvexCore::shellHooks() {
 
 void CorvexCore::readSettings() {
     QString error;
-    const IniDocument settings = IniDocument::load(SettingsStore::path(), &error);
+    IniDocument settings = IniDocument::load(SettingsStore::path(), &error);
     if (!error.isEmpty()) prompt.showError(error);
     // Everything that chooses a password key is read before any password is decoded.
     codec.setKeys(PasswordCodecKeys::fromSettings(settings));
@@ -98,6 +98,13 @@ void CorvexCore::readSettings() {
     trace.add(QStringLiteral("all settings loaded succesfully"));
     if (options.flag(QStringLiteral("checkbox2")))
         form.setRecipient(options.text(QStringLiteral("edit3")));
+    if (error.isEmpty()) settingsReadAtStart = std::make_unique<IniDocument>(std::move(settings));
+}
+
+IniDocument CorvexCore::takeSettingsReadAtStart() {
+    if (const std::unique_ptr<IniDocument> taken = std::move(settingsReadAtStart))
+        return std::move(*taken);
+    return IniDocument::load(SettingsStore::path());
 }
 
 bool CorvexCore::writeSettings(const std::function<bool(IniDocument&)>& edit) {

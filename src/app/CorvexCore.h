@@ -42,6 +42,9 @@ public:
 
     // The start-up read of corvex.ini: one parse, every feature served from it.
     void readSettings();
+    // The file as the start read it, for the steps that finish the start (the first call
+    // takes it; later calls, or a start whose read failed, read the file again).
+    IniDocument takeSettingsReadAtStart();
     // The exit's writes: the general settings and every feature's sections, in one save.
     // False, after telling the user, when the system refused the write.
     bool saveSettings();
@@ -99,4 +102,5 @@ private:
     bool rememberAccountsOnSave();
 
     std::vector<StoredFeature*> storedFeatures;
+    std::unique_ptr<IniDocument> settingsReadAtStart;
 };

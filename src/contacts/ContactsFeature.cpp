@@ -48,8 +48,8 @@ void ContactsFeature::wireHooks() {
     };
     shell.loadSignature = [this, before = shell.loadSignature] {
         before();
-        core.accounts.setSignature(AccountManager::signatureOf(
-            IniDocument::load(SettingsStore::path()), core.accounts.myxUser()));
+        core.accounts.setSignature(
+            AccountManager::signatureOf(core.takeSettingsReadAtStart(), core.accounts.myxUser()));
     };
 }
 

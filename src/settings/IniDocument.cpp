@@ -99,6 +99,13 @@ bool isBlankLine(const QByteArray& text) {
     return trimBlanks(text).isEmpty();
 }
 
+// Where the name of a "[Section]" line ends (its "]"), or -1 for any other line.
+qsizetype sectionNameEnd(QByteArrayView line) {
+    const QByteArrayView trimmed = trimBlanks(line);
+    const qsizetype close = trimmed.startsWith('[') ? trimmed.indexOf(']') : -1;
+    return close > 0 ? close : -1;
+}
+
 } // namespace
 
 IniDocument::IniDocument() {
@@ -160,6 +167,19 @@ IniDocument IniDocument::fromBytes(const QByteArray& bytes) {
     }
     bool endingKnown = false;
     const qsizetype size = text.size();
+    // The lines of each section are counted first, so that each section's list is made once
+    // at its size: a list grown line by line moves a large file's lines over and over.
+    std::vector<qsizetype> sectionLines(1, 0);
+    for (qsizetype at = pos; at < size;) {
+        const TextCodec::LineBreak lineBreak = TextCodec::findLineBreak(text, at);
+        if (sectionNameEnd(text.sliced(at, lineBreak.end - at)) > 0)
+            sectionLines.push_back(0);
+        else
+            ++sectionLines.back();
+        at = lineBreak.next;
+    }
+    doc.m_sections.reserve(sectionLines.size());
+    doc.m_sections.front().lines.reserve(sectionLines.front());
     while (pos < size) {
         Line line;
         const TextCodec::LineBreak lineBreak = TextCodec::findLineBreak(text, pos);
@@ -171,13 +191,14 @@ IniDocument IniDocument::fromBytes(const QByteArray& bytes) {
         line.text = QByteArray::fromRawData(data + pos, lineBreak.end - pos);
         pos = lineBreak.next;
 
-        const QByteArrayView trimmed = trimBlanks(line.text);
-        const qsizetype close = trimmed.startsWith('[') ? trimmed.indexOf(']') : -1;
+        const qsizetype close = sectionNameEnd(line.text);
         if (close > 0) {
             Section section;
-            section.name = QString::fromUtf8(trimBlanks(trimmed.sliced(1, close - 1)));
+            section.name =
+                QString::fromUtf8(trimBlanks(trimBlanks(line.text).sliced(1, close - 1)));
             section.header = std::move(line);
             section.hasHeader = true;
+            section.lines.reserve(sectionLines[doc.m_sections.size()]);
             doc.m_sections.push_back(std::move(section));
             continue;
         }

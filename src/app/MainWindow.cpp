@@ -374,9 +374,22 @@ QList<QDialog*> MainWindow::dialogs() {
     return all;
 }
 
-int MainWindow::foldedWidth() const {
+void MainWindow::refreshSizes() const {
     // Layouts learn their controls' new sizes through posted requests: those come first.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // A layout keeps the sizes its pages and notebooks had when it last asked, and is not told
+    // of changes on pages that are hidden or not yet shown: each is asked again, inner
+    // notebooks first.
+    const QList<QTabWidget*> notebooks = centralWidget()->findChildren<QTabWidget*>();
+    for (auto notebook = notebooks.crbegin(); notebook != notebooks.crend(); ++notebook) {
+        for (int page = 0; page < (*notebook)->count(); ++page)
+            (*notebook)->widget(page)->updateGeometry();
+        (*notebook)->updateGeometry();
+    }
+}
+
+int MainWindow::foldedWidth() const {
+    refreshSizes();
     const QLayout* outer = centralWidget()->layout();
     int needed = outer->contentsMargins().left() + outer->contentsMargins().right();
     for (int i = 0; i < outer->count(); ++i) {
@@ -395,7 +408,7 @@ int MainWindow::foldedWidth() const {
 }
 
 int MainWindow::fittedHeight() const {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    refreshSizes();
     return std::max(windowHeight, minimumSizeHint().height());
 }
 

@@ -91,6 +91,8 @@ private:
     void connectCore();
     void firstPaint();
     // Size, news panel, position and active page, from and to the settings.
+    // Brings the layouts' sizes up to date before the window's size is worked out from them.
+    void refreshSizes() const;
     void applyWindowState();
     void storeWindowState();
 

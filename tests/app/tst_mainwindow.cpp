@@ -12,6 +12,19 @@
 #include <QtTest>
 #include <QtWidgets>
 
+// The window's size when it is first painted.
+class PaintedSize : public QObject {
+public:
+    QSize first;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !first.isValid())
+            first = static_cast<QWidget*>(watched)->size();
+        return false;
+    }
+};
+
 class MainWindowTest : public QObject {
     Q_OBJECT
 
@@ -38,6 +51,8 @@ private Q_SLOTS:
     void autoRestoreBringsTheWindowBackWhenTheSendIsDone();
     void statusLineShowsTheStatus();
     void exitButtonClosesTheWindow();
+    void pagesNotShownAtStartComeAfterTheFirstPaint_data();
+    void pagesNotShownAtStartComeAfterTheFirstPaint();
     void windowStateFromTheSettings_data();
     void windowStateFromTheSettings();
     void storedPositionComesOntoTheScreen_data();
@@ -253,6 +268,61 @@ void MainWindowTest::exitButtonClosesTheWindow() {
     QCOMPARE(exiting.size(), 1);
 }
 
+void MainWindowTest::pagesNotShownAtStartComeAfterTheFirstPaint_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("tabsHidden");
+    QTest::addColumn<QString>("addCaption");
+    // With the TV guide, Curs and Weather tabs hidden, the pages decide the window's width.
+    QTest::newRow("English") << 0 << false << "Add";
+    QTest::newRow("English, three tabs hidden") << 0 << true << "Add";
+    QTest::newRow("Romanian") << 1 << false << "Adauga";
+    QTest::newRow("Romanian, three tabs hidden") << 1 << true << "Adauga";
+}
+
+// The window shows the messages page first; the other pages come in the turn after the first
+// paint, with the texts of the language chosen, and the window keeps its size and its tabs.
+void MainWindowTest::pagesNotShownAtStartComeAfterTheFirstPaint() {
+    QFETCH(int, language);
+    QFETCH(bool, tabsHidden);
+    QFETCH(QString, addCaption);
+    cleanup();
+    CoreFixture stored;
+    stored.presetOptions({{"checkbox12", false},
+                          {"radiogroup1", language},
+                          {"shownews", false},
+                          {"hidecurs", tabsHidden},
+                          {"hidetv", tabsHidden},
+                          {"hidewheather", tabsHidden}});
+    MainWindow made(*stored.core);
+    const auto tabs = [&made] {
+        QStringList shown;
+        for (int tab = 0; tab < made.leftNotebook()->count(); ++tab)
+            shown << made.leftNotebook()->tabText(tab);
+        return shown;
+    };
+    // Settings (options, schedule list), Curs, TV guide, the update and export pages.
+    const char* const later[] = {"CheckBox19", "ListBox1",   "Button8",
+                                 "ListBox2",   "TabSheet13", "ButtonExportSettings"};
+    QVERIFY(made.findChild<QLineEdit*>("edit3"));
+    for (const char* name : later)
+        QVERIFY2(!made.findChild<QWidget*>(name), name);
+    const QStringList tabsAtStart = tabs();
+    QVERIFY(!tabsAtStart.contains(QString()));
+
+    PaintedSize painted;
+    made.installEventFilter(&painted);
+    made.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&made));
+    QTRY_VERIFY(!stored.core->shell->FirstPaintPending() && made.remainingPartsBuilt());
+    for (const char* name : later)
+        QVERIFY2(made.findChild<QWidget*>(name), name);
+    QCOMPARE(tabs(), tabsAtStart);
+    QVERIFY(painted.first.isValid());
+    QCOMPARE(made.size(), painted.first);
+    QCOMPARE(made.width(), made.foldedWidth());
+    QCOMPARE(made.findChild<QPushButton*>("Button17")->text(), addCaption);
+}
+
 void MainWindowTest::windowStateFromTheSettings_data() {
     QTest::addColumn<bool>("showNews");
     QTest::addColumn<bool>("rememberPosition");
@@ -274,7 +344,10 @@ void MainWindowTest::windowStateFromTheSettings() {
     MainWindow shown(*stored.core);
     QCOMPARE(shown.width(), showNews ? 670 : shown.foldedWidth());
     QCOMPARE(shown.rightNotebook()->isVisibleTo(&shown), showNews);
+    // The stored page, shown before the first paint, is built by then.
     QCOMPARE(shown.leftNotebook()->currentIndex(), 4);
+    QVERIFY(shown.remainingPartsBuilt());
+    QVERIFY(shown.leftNotebook()->currentWidget()->findChild<QCheckBox*>("CheckBox19"));
     if (rememberPosition)
         QCOMPARE(shown.pos(), QPoint(33, 44));
     else

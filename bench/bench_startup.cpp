@@ -4,7 +4,7 @@
 // book once it has been emptied.
 //
 // Usage: bench_startup [--large] [--import file.csv] [program-folder]
-//        bench_startup --first-paint program-folder
+//        bench_startup --first-paint | --every-page program-folder
 //   program-folder  start from a copy of this folder (its corvex.ini and the rest); the
 //                   folder itself is never written. Without it, from an empty folder.
 //   --import        the CSV file the open phone book imports.
@@ -13,6 +13,8 @@
 //   --first-paint   starts as the program does in that folder (used as it is) and ends at once
 //                   when the main window's first paint is done, printing nothing: the
 //                   program's side of bench_startupratio.
+//   --every-page    the same, on to the end of the event-loop turn after the first paint,
+//                   which builds the pages not shown at start.
 #include "LargeProgramFolder.h"
 #include "ProcessStatus.h"
 #include "ScriptedPrompt.h"
@@ -83,9 +85,10 @@ protected:
     }
 };
 
-// The program's start as main() runs it, up to the end of the first paint; the process ends
-// there without taking anything down, as the bare window's does.
-[[noreturn]] void firstPaintOnly(int argc, char* argv[], const QString& folder) {
+// The program's start as main() runs it, up to the end of the first paint (or of the pages'
+// build after it); the process ends there without taking anything down, as the bare
+// window's does.
+[[noreturn]] void firstPaintOnly(int argc, char* argv[], const QString& folder, bool everyPage) {
     qputenv("CORVEX_HOME", folder.toLocal8Bit());
     PortalBrowser::prepareBeforeApplication();
     QApplication application(argc, argv);
@@ -99,7 +102,8 @@ protected:
     PaintWatch watch;
     window.installEventFilter(&watch);
     window.show();
-    while (core.shell->FirstPaintPending() || !watch.painted)
+    while (core.shell->FirstPaintPending() || !watch.painted ||
+           (everyPage && !window.remainingPartsBuilt()))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     std::fflush(stdout);
     std::_Exit(0);
@@ -108,8 +112,10 @@ protected:
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc == 3 && QByteArray(argv[1]) == "--first-paint")
-        firstPaintOnly(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 &&
+        (QByteArray(argv[1]) == "--first-paint" || QByteArray(argv[1]) == "--every-page"))
+        firstPaintOnly(argc, argv, QString::fromLocal8Bit(argv[2]),
+                       QByteArray(argv[1]) == "--every-page");
     QElapsedTimer sinceMain;
     sinceMain.start();
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,8 +1,10 @@
 // Start-up against its anchor: the program's start to its first paint (bench_startup
 // --first-paint, offscreen) and the bare window of the same shape (bench_barewindow), run in
 // turn, and the program's start in a large program folder (10,000 phone-book entries, 1,000
-// tasks) against an empty one. Prints the medians of wall time, CPU time (user + system) and
-// peak memory of each, and their ratios. Each run starts from a fresh program folder.
+// tasks) against an empty one; then the start on to the end of the turn after the first
+// paint, where the pages not shown at start are built (bench_startup --every-page). Prints the
+// medians of wall time, CPU time (user + system) and peak memory of each, and their ratios. Each
+// run starts from a fresh program folder.
 //
 // Usage: bench_startupratio [runs]   (15 when not given)
 #include "LargeProgramFolder.h"
@@ -127,12 +129,14 @@ int main(int argc, char* argv[]) {
     Case empty{"program, empty folder", {}};
     Case anchor{"bare window", {}};
     Case large{"program, 10,000 entries, 1,000 tasks", {}};
+    Case whole{"program, empty folder, every page", {}};
     // In turn, so that whatever else the machine does falls on each alike.
     for (int n = 0; n < runs; ++n) {
         for (auto [measured, settings, command] :
              {std::tuple{&empty, QString(), QStringList{program, "--first-paint", folder}},
               std::tuple{&anchor, QString(), QStringList{bare}},
-              std::tuple{&large, largeSettings, QStringList{program, "--first-paint", folder}}}) {
+              std::tuple{&large, largeSettings, QStringList{program, "--first-paint", folder}},
+              std::tuple{&whole, QString(), QStringList{program, "--every-page", folder}}}) {
             if (!freshFolder(folder, settings))
                 return std::fprintf(stderr, "cannot prepare %s\n", qPrintable(folder)), 1;
             const std::optional<Run> run = runOnce(command);
@@ -146,5 +150,8 @@ int main(int argc, char* argv[]) {
         printCase(*measured);
     printRatio("program / bare window", empty, anchor);
     printRatio("large folder / empty folder", large, empty);
+    std::printf("and on to the end of the turn after it, which builds the other pages\n");
+    printCase(whole);
+    printRatio("every page / bare window", whole, anchor);
     return 0;
 }

@@ -326,13 +326,19 @@ void MainWindowTest::pagesNotShownAtStartComeAfterTheFirstPaint() {
 void MainWindowTest::windowStateFromTheSettings_data() {
     QTest::addColumn<bool>("showNews");
     QTest::addColumn<bool>("rememberPosition");
-    QTest::newRow("news shown, centred") << true << false;
-    QTest::newRow("news hidden, remembered place") << false << true;
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("pageControl"); // a control of that page, built with it
+    QTest::newRow("news shown, centred, Settings")
+        << true << false << 4 << QStringLiteral("CheckBox19");
+    QTest::newRow("news hidden, remembered place, Curs")
+        << false << true << 2 << QStringLiteral("Button8");
 }
 
 void MainWindowTest::windowStateFromTheSettings() {
     QFETCH(bool, showNews);
     QFETCH(bool, rememberPosition);
+    QFETCH(int, page);
+    QFETCH(QString, pageControl);
     cleanup();
     CoreFixture stored;
     stored.presetOptions({{"checkbox12", false},
@@ -340,14 +346,14 @@ void MainWindowTest::windowStateFromTheSettings() {
                           {"checkbox10", rememberPosition},
                           {"top", 44},
                           {"left", 33},
-                          {"pagecontrol1", 4}});
+                          {"pagecontrol1", page}});
     MainWindow shown(*stored.core);
     QCOMPARE(shown.width(), showNews ? 670 : shown.foldedWidth());
     QCOMPARE(shown.rightNotebook()->isVisibleTo(&shown), showNews);
     // The stored page, shown before the first paint, is built by then.
-    QCOMPARE(shown.leftNotebook()->currentIndex(), 4);
+    QCOMPARE(shown.leftNotebook()->currentIndex(), page);
     QVERIFY(shown.remainingPartsBuilt());
-    QVERIFY(shown.leftNotebook()->currentWidget()->findChild<QCheckBox*>("CheckBox19"));
+    QVERIFY(shown.leftNotebook()->currentWidget()->findChild<QWidget*>(pageControl));
     if (rememberPosition)
         QCOMPARE(shown.pos(), QPoint(33, 44));
     else

@@ -90,9 +90,9 @@ private:
     void buildHiddenControls();
     void connectCore();
     void firstPaint();
-    // Size, news panel, position and active page, from and to the settings.
     // Brings the layouts' sizes up to date before the window's size is worked out from them.
     void refreshSizes() const;
+    // Size, news panel, position and active page, from and to the settings.
     void applyWindowState();
     void storeWindowState();
 

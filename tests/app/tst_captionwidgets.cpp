@@ -261,8 +261,6 @@ void CaptionWidgetsTest::recipientBoxShowsAWholeNumber() {
     start(language, newsShown);
     auto* box = window->findChild<QLineEdit*>(QStringLiteral("edit3"));
     QVERIFY(box && box->isVisible());
-    qWarning() << "DBG" << window->width() << window->foldedWidth()
-               << window->leftNotebook()->width() << window->leftNotebook()->minimumSizeHint();
     QStyleOptionFrame option;
     option.initFrom(box);
     option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);

@@ -30,6 +30,7 @@ DeviceRoad::DeviceRoad(Clock& clock, QObject* parent)
                                    static_cast<DeviceChannel*>(&kdeConnectChannel)}) {
         connect(channel, &DeviceChannel::handedOver, this, &DeviceRoad::handedOver);
         connect(channel, &DeviceChannel::completed, this, &DeviceRoad::completed);
+        connect(channel, &DeviceChannel::mayHaveSent, this, &DeviceRoad::mayHaveSent);
         if (channel != &serialChannel)
             connect(channel, &DeviceChannel::failed, this, &DeviceRoad::failed);
     }
@@ -76,6 +77,11 @@ void DeviceRoad::serialFailed(const TextPair& error) {
     const TextPair advice = heldByModemManager(*modem);
     Q_EMIT failed(
         {error.english + u'\n' + advice.english, error.romanian + u'\n' + advice.romanian});
+}
+
+bool DeviceRoad::partWithPeer() const {
+    return serialChannel.partWithPeer() || activeSyncChannel.partWithPeer() ||
+           modemManagerChannel.partWithPeer() || kdeConnectChannel.partWithPeer();
 }
 
 void DeviceRoad::cancel() {

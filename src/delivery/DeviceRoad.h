@@ -23,6 +23,8 @@ public:
     static TextPair sentStatus(const QString& target);
     void send(const QString& target, const QString& number, const QString& text);
     void cancel();
+    // The part under way has reached a peer that may still send it.
+    bool partWithPeer() const;
 
     SerialChannel& serial() { return serialChannel; }
     ActiveSyncChannel& activeSync() { return activeSyncChannel; }
@@ -33,6 +35,7 @@ Q_SIGNALS:
     void handedOver();
     void completed();
     void failed(const TextPair& error);
+    void mayHaveSent(const TextPair& reason);
     // The network confirmed that a message reached `number`.
     void deliveryReported(const QString& number);
 

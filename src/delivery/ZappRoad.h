@@ -25,9 +25,15 @@ public:
     virtual void stop() = 0;
     // Sends the browser to the MyX portal's logout page (the standard engine's Stop).
     virtual void logOutOfMyXPortal() = 0;
+    // The SMS form of the part under way has been submitted to the portal, whose answer has
+    // not been judged: stopping now leaves a message that may have been sent.
+    virtual bool partWithPeer() const { return false; }
 
 Q_SIGNALS:
     // The portal took the part: the session is over.
     void partSent();
+    // Nothing that could send the part reached the portal.
     void failed(const TextPair& error);
+    // Given up after the SMS form reached the portal: the part may have gone out.
+    void mayHaveSent(const TextPair& reason);
 };

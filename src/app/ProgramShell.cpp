@@ -122,7 +122,7 @@ void ProgramShell::handleCommandLine() {
     QStringList lines;
     if (const std::optional<TextPair> error = readMessageFile(file, lines)) {
         // The console hears of it first: the message box waits for someone to answer it.
-        commandLineSendEnded(false, error->english);
+        commandLineSendEnded(SendOutcome::NotSent, error->english);
         services.prompt.showError(error->in(interfaceLanguage(services.options)));
         return;
     }
@@ -131,12 +131,16 @@ void ProgramShell::handleCommandLine() {
     services.funnel.Button1Click();
 }
 
-void ProgramShell::commandLineSendEnded(bool sent, const QString& reason) {
-    commandLineState = sent ? CommandLineSend::Sent : CommandLineSend::NotSent;
-    if (sent) return;
-    Q_EMIT consoleReport(reason.isEmpty()
-                             ? QStringLiteral("corvex: the message was not sent.")
-                             : QStringLiteral("corvex: the message was not sent: %1").arg(reason));
+void ProgramShell::commandLineSendEnded(SendOutcome outcome, const QString& reason) {
+    if (outcome == SendOutcome::Sent) {
+        commandLineState = CommandLineSend::Sent;
+        return;
+    }
+    const bool mayHaveGone = outcome == SendOutcome::MayHaveBeenSent;
+    commandLineState = mayHaveGone ? CommandLineSend::MayHaveBeenSent : CommandLineSend::NotSent;
+    const QString what = mayHaveGone ? QStringLiteral("corvex: the message may have been sent")
+                                     : QStringLiteral("corvex: the message was not sent");
+    Q_EMIT consoleReport(reason.isEmpty() ? what + u'.' : what + QStringLiteral(": ") + reason);
     if (ended) return;
     // Whoever started the send (a script, cron) may not be there to answer the box that says
     // why: the program ends once it is answered, or when it has waited long enough.
@@ -151,6 +155,7 @@ void ProgramShell::endOnceAnswered() {
 }
 
 int ProgramShell::exitCode() const {
+    if (commandLineState == CommandLineSend::MayHaveBeenSent) return mayHaveBeenSentExitCode;
     return notAllWritten || commandLineState == CommandLineSend::NotSent ||
                    commandLineState == CommandLineSend::Running
                ? 1
@@ -285,8 +290,6 @@ void ProgramShell::endUnattended() {
 }
 
 void ProgramShell::shutDown() {
-    if (services.funnel.LaunchedWithParameters())
-        commandLineSendEnded(false, QStringLiteral("Corvex was closed before the send ended"));
     services.funnel.shutDown();
     Q_EMIT exiting();
 }

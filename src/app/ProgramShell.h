@@ -4,6 +4,7 @@
 #include "common/Clock.h"
 #include "common/TextPair.h"
 #include "common/WebFetch.h"
+#include "delivery/SendOutcome.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -110,7 +111,10 @@ public:
     const CommandLine& commandLine() const { return line; }
 
     // What became of a send the command line asked for.
-    enum class CommandLineSend { NotAsked, Running, Sent, NotSent };
+    enum class CommandLineSend { NotAsked, Running, Sent, NotSent, MayHaveBeenSent };
+    // The exit status of a command-line send that may have gone out, in whole or in part:
+    // a script that sends again would repeat it.
+    static constexpr int mayHaveBeenSentExitCode = 3;
     CommandLineSend commandLineSend() const { return commandLineState; }
     // The program's exit status: not 0 when it ends without having sent what the command
     // line asked it to send, or when it ended unattended and could not write everything.
@@ -149,7 +153,7 @@ private:
     void endOnceAnswered();
     bool writeDeveloperTrace();
     void deleteLeftOverUpdateScript();
-    void commandLineSendEnded(bool sent, const QString& reason);
+    void commandLineSendEnded(SendOutcome outcome, const QString& reason);
     // Nothing more of a send runs; the program ends.
     void shutDown();
     // The text of a message file, or why it cannot be had.

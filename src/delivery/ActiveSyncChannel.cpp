@@ -83,5 +83,14 @@ void ActiveSyncChannel::send(const QString& target, const QString& number, const
         return;
     }
     Q_EMIT handedOver();
-    completion = clock.after(completionDelayMs, [this] { Q_EMIT completed(); });
+    withDevice = true;
+    completion = clock.after(completionDelayMs, [this] {
+        withDevice = false;
+        Q_EMIT completed();
+    });
+}
+
+void ActiveSyncChannel::cancel() {
+    completion.reset();
+    withDevice = false;
 }

@@ -20,7 +20,9 @@ public:
     static QString commandLine(const QString& number, const QString& text);
 
     void send(const QString& target, const QString& number, const QString& text) override;
-    void cancel() override { completion.reset(); }
+    void cancel() override;
+    // The companion program runs on the device from its start until the wait is over.
+    bool partWithPeer() const override { return withDevice; }
 
 private:
     struct Library;
@@ -30,4 +32,5 @@ private:
     QString libraryName = QStringLiteral("librapi.so.2");
     std::unique_ptr<Library> library;
     TimerHandle completion;
+    bool withDevice = false;
 };

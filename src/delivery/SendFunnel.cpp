@@ -36,6 +36,12 @@ TextPair uncarriedQuestion(const QString& characters) {
 
 const TextPair notSentStatus{QStringLiteral("Your message was not sent, standing by..."),
                              QStringLiteral("Mesajul dvs. nu a fost trimis, standing by...")};
+const TextPair mayHaveBeenSentStatus{
+    QStringLiteral("Your message may have been sent, standing by..."),
+    QStringLiteral("Este posibil ca mesajul dvs. sa fi fost trimis, standing by...")};
+const TextPair stoppedMayHaveBeenSentStatus{
+    QStringLiteral("Reseted; your message may have been sent, standing by..."),
+    QStringLiteral("Am resetat; este posibil ca mesajul dvs. sa fi fost trimis, standing by...")};
 const TextPair partlySentStatus{
     QStringLiteral("Only part of your message was sent, standing by..."),
     QStringLiteral("Doar o parte a mesajului a fost trimisa, standing by...")};
@@ -53,6 +59,8 @@ SendFunnel::SendFunnel(const Services& services, Hooks hooks, QObject* parent)
     connect(&services.device, &DeviceRoad::completed, this, &SendFunnel::Sfarsit);
     connect(&services.device, &DeviceRoad::failed, this, &SendFunnel::partFailed);
     connect(&services.zapp, &ZappRoad::failed, this, &SendFunnel::partFailed);
+    connect(&services.device, &DeviceRoad::mayHaveSent, this, &SendFunnel::partMayHaveSent);
+    connect(&services.zapp, &ZappRoad::mayHaveSent, this, &SendFunnel::partMayHaveSent);
     connect(&services.zapp, &ZappRoad::partSent, this, &SendFunnel::zappPartSent);
 }
 
@@ -73,6 +81,7 @@ void SendFunnel::press(bool continuing) {
     if (!continuing) {
         inSequence = true;
         partsSent = 0;
+        partsToRecipient = 0;
         recipientAsTyped = form.recipient();
         typedMessage = form.message();
         sequenceMessage = typedMessage;
@@ -214,6 +223,7 @@ void SendFunnel::zappPartSent() {
     services.status.show({QStringLiteral("Your message was sent, standing by..."),
                           QStringLiteral("Mesajul dvs. a fost trimis, standing by...")});
     ++partsSent;
+    ++partsToRecipient;
     // A log that cannot be written has told the user so; the send itself is done all the same.
     hooks.addLogEntry(hooks.zappUser(), recipientAsTyped, form.message());
     if (splitPending) {
@@ -225,7 +235,7 @@ void SendFunnel::zappPartSent() {
         closeAfterTheCommandLineDelay([this] { finishZappSequence(); });
         return;
     }
-    endCommandLineSend(true); // "Start minimized" keeps the program in the tray
+    endCommandLineSend(SendOutcome::Sent); // "Start minimized" keeps the program in the tray
     finishZappSequence();
 }
 
@@ -249,6 +259,7 @@ void SendFunnel::Sfarsit() {
     services.status.show(
         DeviceRoad::sentStatus(services.options.text(QStringLiteral("activesyncloc"))));
     ++partsSent;
+    ++partsToRecipient;
     if (splitPending) {
         takeRemainder();
         press(true);
@@ -259,6 +270,7 @@ void SendFunnel::Sfarsit() {
         multiSendPending = false;
         services.status.show({QStringLiteral("Your message was sent to ") + form.recipient(),
                               QStringLiteral("Mesajul dvs. a fost trimis la ") + form.recipient()});
+        partsToRecipient = 0;
         // Every recipient of the list receives the whole message, every part of it.
         form.setRecipient(pendingRecipients);
         form.setMessage(sequenceMessage);
@@ -290,7 +302,7 @@ void SendFunnel::takeRemainder() {
 // A command-line send closes the program a while after its last part, without the exit
 // question; should the window stay all the same, the send ends as any other.
 void SendFunnel::closeAfterTheCommandLineDelay(std::function<void()> whenItStays) {
-    endCommandLineSend(true);
+    endCommandLineSend(SendOutcome::Sent);
     wait = services.clock.after(commandLineCloseDelayMs, [this, whenItStays] {
         if (!hooks.closeForCommandLine()) whenItStays();
     });
@@ -322,16 +334,25 @@ void SendFunnel::ResetStuff() {
 
 void SendFunnel::Button12Click() {
     MessageForm& form = services.form;
+    // Asked before the roads let go of the part.
+    const bool mayHaveGone = partWithPeer();
     form.setStopEnabled(false);
     form.setMessageBoxEnabled(true);
     services.device.cancel();
     services.zapp.stop();
     wait.reset();
-    endCommandLineSend(false, QStringLiteral("Stop was pressed"));
-    const auto finish = [this] {
+    if (mayHaveGone)
+        endCommandLineSend(SendOutcome::MayHaveBeenSent,
+                           QStringLiteral("Stop was pressed after the message was handed over; it "
+                                          "may have been sent"));
+    else
+        endCommandLineSend(partsSent > 0 ? SendOutcome::MayHaveBeenSent : SendOutcome::NotSent,
+                           QStringLiteral("Stop was pressed"));
+    const auto finish = [this, mayHaveGone] {
         restoreAndReset();
-        services.status.show({QStringLiteral("Reseted, standing by..."),
-                              QStringLiteral("Am resetat, standing by...")});
+        services.status.show(mayHaveGone ? stoppedMayHaveBeenSentStatus
+                                         : TextPair{QStringLiteral("Reseted, standing by..."),
+                                                    QStringLiteral("Am resetat, standing by...")});
     };
     // With the standard engine, Stop also logs out of the MyX portal and gives it time.
     if (!services.options.flag(QStringLiteral("swiftlane"))) {
@@ -353,7 +374,8 @@ void SendFunnel::restoreAndReset() {
 }
 
 void SendFunnel::abandon(const TextPair& reason) {
-    endCommandLineSend(false, reason.english);
+    endCommandLineSend(partsSent > 0 ? SendOutcome::MayHaveBeenSent : SendOutcome::NotSent,
+                       reason.english);
     // Parts already sent leave a status that would tell of more to come.
     if (partsSent > 0) services.status.show(partlySentStatus);
     if (!reason.english.isEmpty()) services.prompt.showError(inLanguage(reason));
@@ -365,7 +387,39 @@ void SendFunnel::partFailed(const TextPair& error) {
     // The status still tells of the road's progress ("Sending message...", "Accessing the SMS
     // menu..."): it must tell that nothing went out.
     if (!closing && partsSent == 0) services.status.show(notSentStatus);
-    roadFailed(error);
+    roadFailed(partsToRecipient > 0 ? withPartsSent(error, false) : error);
+}
+
+// A peer took the part and the road gave up on it: never say it was not sent. The text goes
+// back to the message box all the same, for the user to decide.
+void SendFunnel::partMayHaveSent(const TextPair& reason) {
+    if (closing) return;
+    const TextPair error = partsToRecipient > 0 ? withPartsSent(reason, true) : reason;
+    endCommandLineSend(SendOutcome::MayHaveBeenSent, error.english);
+    services.status.show(mayHaveBeenSentStatus);
+    services.prompt.showError(inLanguage(error));
+    restoreAndReset();
+    services.form.setStopEnabled(false);
+}
+
+TextPair SendFunnel::withPartsSent(const TextPair& error, bool partMayHaveGone) const {
+    const int parts = partsToRecipient;
+    TextPair went =
+        parts == 1 ? TextPair{QStringLiteral("The first part of the message went out"),
+                              QStringLiteral("Prima parte a mesajului a plecat")}
+                   : TextPair{QStringLiteral("Parts 1 to %1 of the message went out").arg(parts),
+                              QStringLiteral("Partile 1-%1 ale mesajului au plecat").arg(parts)};
+    const TextPair rest =
+        partMayHaveGone
+            ? TextPair{QStringLiteral("; part %1 may have been sent, the rest was not.")
+                           .arg(parts + 1),
+                       QStringLiteral("; este posibil ca partea %1 sa fi fost trimisa, restul nu "
+                                      "a fost trimis.")
+                           .arg(parts + 1)}
+            : TextPair{QStringLiteral("; part %1 and the rest were not sent.").arg(parts + 1),
+                       QStringLiteral("; partea %1 si restul nu au fost trimise.").arg(parts + 1)};
+    return {error.english + u'\n' + went.english + rest.english,
+            error.romanian + u'\n' + went.romanian + rest.romanian};
 }
 
 void SendFunnel::roadFailed(const TextPair& error) {
@@ -373,13 +427,28 @@ void SendFunnel::roadFailed(const TextPair& error) {
     abandon(error);
 }
 
-void SendFunnel::endCommandLineSend(bool sent, const QString& reason) {
+void SendFunnel::endCommandLineSend(SendOutcome outcome, const QString& reason) {
     if (!launchedWithParameters) return;
     launchedWithParameters = false;
-    Q_EMIT commandLineSendEnded(sent, reason);
+    Q_EMIT commandLineSendEnded(outcome, reason);
+}
+
+bool SendFunnel::partWithPeer() const {
+    return inSequence && (services.device.partWithPeer() || services.zapp.partWithPeer());
 }
 
 void SendFunnel::shutDown() {
+    // Asked before the roads let go of the part.
+    if (partWithPeer())
+        endCommandLineSend(SendOutcome::MayHaveBeenSent,
+                           QStringLiteral("Corvex was closed after the message was handed over, "
+                                          "before it was confirmed"));
+    else if (partsSent > 0)
+        endCommandLineSend(SendOutcome::MayHaveBeenSent,
+                           QStringLiteral("Corvex was closed after part of the message went out"));
+    else
+        endCommandLineSend(SendOutcome::NotSent,
+                           QStringLiteral("Corvex was closed before the send ended"));
     closing = true;
     wait.reset();
     services.device.cancel();

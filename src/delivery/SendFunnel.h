@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/TextPair.h"
+#include "delivery/SendOutcome.h"
 
 #include <QObject>
 #include <functional>
@@ -94,6 +95,9 @@ public:
     QString ZappNumberTail() const { return zappNumberTail; }
     // A send runs, from the first press through every question to its completion.
     bool busy() const { return inSequence; }
+    // The part under way has reached a peer that may still send it: ending now leaves a
+    // message that may have been sent.
+    bool partWithPeer() const;
     // The Messages tab is ready for a new send: nothing runs and Send is enabled.
     bool idle() const;
 
@@ -101,8 +105,9 @@ Q_SIGNALS:
     // A sequence of parts and recipients ended with its last part sent.
     void sequenceCompleted();
     // The send the command line asked for is over: sent, or given up for `reason` (English,
-    // empty when the user declined a question).
-    void commandLineSendEnded(bool sent, const QString& reason);
+    // empty when the user declined a question). A send given up after some of its parts went
+    // out counts as one that may have been sent: sending it again would repeat them.
+    void commandLineSendEnded(SendOutcome outcome, const QString& reason);
 
 private:
     void press(bool continuing);
@@ -123,10 +128,13 @@ private:
     void abandon(const TextPair& reason);
     void restoreAndReset();
     void partFailed(const TextPair& error);
+    void partMayHaveSent(const TextPair& reason);
+    // `error` with what became of the recipient's earlier parts.
+    TextPair withPartsSent(const TextPair& error, bool partMayHaveGone) const;
     void roadFailed(const TextPair& error);
     // Ends the command line's claim on the program: whatever happens to this send, a later
     // send must not close the program.
-    void endCommandLineSend(bool sent, const QString& reason = {});
+    void endCommandLineSend(SendOutcome outcome, const QString& reason = {});
     QString inLanguage(const TextPair& text) const;
 
     Services services;
@@ -136,6 +144,7 @@ private:
 
     bool inSequence = false;
     int partsSent = 0;
+    int partsToRecipient = 0; // of the recipient the send is at
     QString typedMessage;    // as the user typed it: what Stop and a failure put back
     QString sequenceMessage; // the whole text, before any cut: every recipient gets all of it
     bool splitApproved = false;

@@ -100,16 +100,21 @@ void SerialChannel::send(const QString& target, const QString& number, const QSt
         ::execve(path.constData(), argv->data(), envp->data());
         ::_exit(127);
     });
+    // The tool may have handed the message to the phone already: giving up on it is no
+    // proof that nothing went out.
     timeout = clock.after(toolTimeoutMs, [this] {
         const QString detail = toolMessage();
-        fail({QStringLiteral("The phone did not answer within %1 seconds; the message was not "
-                             "sent. %2")
-                  .arg(toolTimeoutMs / 1000)
-                  .arg(detail),
-              QStringLiteral("Telefonul nu a raspuns in %1 de secunde; mesajul nu a fost trimis. "
-                             "%2")
-                  .arg(toolTimeoutMs / 1000)
-                  .arg(detail)});
+        giveUp({QStringLiteral("The phone did not confirm the message within %1 seconds; it may "
+                               "have been sent. Check on the phone before sending it again. %2")
+                    .arg(toolTimeoutMs / 1000)
+                    .arg(detail)
+                    .trimmed(),
+                QStringLiteral("Telefonul nu a confirmat mesajul in %1 de secunde; este posibil "
+                               "sa fi fost trimis. Verificati pe telefon inainte de a-l trimite "
+                               "din nou. %2")
+                    .arg(toolTimeoutMs / 1000)
+                    .arg(detail)
+                    .trimmed()});
     });
     connect(process.get(), &QProcess::finished, this, &SerialChannel::toolFinished);
     process->start();
@@ -129,6 +134,19 @@ void SerialChannel::toolFinished(int exitCode, QProcess::ExitStatus status) {
         return;
     }
     QString detail = toolMessage();
+    // gsmlib gives up on a phone that stopped answering after it was given the message, and
+    // a tool that died says nothing: the phone may have sent it either way.
+    if (status != QProcess::NormalExit || detail.contains(QLatin1String("timeout when reading"))) {
+        if (detail.isEmpty()) detail = process->errorString();
+        giveUp({QStringLiteral("The phone stopped answering during the send (%1); the message "
+                               "may have been sent. Check on the phone before sending it again.")
+                    .arg(detail),
+                QStringLiteral("Telefonul nu a mai raspuns in timpul trimiterii (%1); este posibil "
+                               "ca mesajul sa fi fost trimis. Verificati pe telefon inainte de "
+                               "a-l trimite din nou.")
+                    .arg(detail)});
+        return;
+    }
     if (detail.isEmpty()) detail = QStringLiteral("(exit status %1)").arg(exitCode);
     // A port that would not open is the commonest failure on Linux: say what fixes it.
     const TextPair advice = SerialPorts::openFailureAdvice(port, detail);
@@ -152,6 +170,15 @@ QString SerialChannel::toolMessage() const {
 void SerialChannel::fail(const TextPair& error) {
     cancel();
     Q_EMIT failed(error);
+}
+
+void SerialChannel::giveUp(const TextPair& reason) {
+    cancel();
+    Q_EMIT mayHaveSent(reason);
+}
+
+bool SerialChannel::partWithPeer() const {
+    return process && process->state() != QProcess::NotRunning;
 }
 
 void SerialChannel::cancel() {

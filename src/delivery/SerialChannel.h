@@ -9,7 +9,8 @@
 
 // A GSM phone or modem on a serial port, driven by gsmlib's `gsmsendsms`. The send completes
 // when the tool ends with status 0 (the modem accepted the message); anything else is
-// reported with the tool's own words.
+// reported with the tool's own words. A tool that ran until it was given up on (or stopped)
+// may have handed the message to the phone: the send may have gone out.
 class SerialChannel : public DeviceChannel {
     Q_OBJECT
 public:
@@ -35,10 +36,12 @@ public:
 
     void send(const QString& target, const QString& number, const QString& text) override;
     void cancel() override;
+    bool partWithPeer() const override;
 
 private:
     void toolFinished(int exitCode, QProcess::ExitStatus status);
     void fail(const TextPair& error);
+    void giveUp(const TextPair& reason);
     QString toolMessage() const;
 
     Clock& clock;

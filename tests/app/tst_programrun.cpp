@@ -2,8 +2,10 @@
 // simulated modem with its settings file, the second start, the console's word on a send that
 // did not happen, the end of a session, and the single-instance claim where there is no
 // runtime folder and someone else got to the names first.
+#include "ProcessStatus.h"
 #include "ProgramPlace.h"
 #include "SimulatedModem.h"
+#include "app/ProgramShell.h"
 #include "app/SingleInstance.h"
 #include "common/ProgramFolder.h"
 #include "contacts/PasswordCodec.h"
@@ -242,6 +244,7 @@ private Q_SLOTS:
     void namesTakenFirstByAnotherUser();
     void socketAndLockGoAtExit();
     void failedCommandLineSendSaysSoAndExitsNonZero();
+    void endedWhileThePhoneHasTheMessageSaysItMayHaveGone();
     void sessionEndSignalsRunTheExitSequence_data();
     void sessionEndSignalsRunTheExitSequence();
     void signalEndsTheProgramWhenAWriteFails();
@@ -581,6 +584,35 @@ void ProgramRunTest::failedCommandLineSendSaysSoAndExitsNonZero() {
     QVERIFY(run.waitForFinished(20000));
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 1);
+}
+
+// SIGTERM while the phone holds its answer to the message: a script that sends again on a
+// failure would send it twice, so the program says it may have been sent, with a status of
+// its own.
+void ProgramRunTest::endedWhileThePhoneHasTheMessageSaysItMayHaveGone() {
+    SimulatedModem modem(SimulatedModem::Mode::SilentOnSubmit);
+    QVERIFY2(modem.isReady(), qPrintable(modem.errorString()));
+    QTemporaryDir home;
+    QVERIFY(startingSettings(modem.devicePath())
+                .save(home.filePath(QStringLiteral("corvex.ini"))));
+    writeFile(home.filePath(QStringLiteral("msg.txt")), "hello");
+    QProcess run;
+    run.setProcessEnvironment(programEnvironment(home.path()));
+    run.setWorkingDirectory(home.path());
+    run.start(program, {"-m", "0722123456", "msg.txt"});
+    QVERIFY(QTest::qWaitFor(
+        [&] { return runningChildren(QStringLiteral("gsmsendsms"), run.processId()) == 1; },
+        30000));
+    QTest::qWait(1500); // the tool has given the modem the message
+    ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
+    QVERIFY(run.waitForFinished(20000));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), ProgramShell::mayHaveBeenSentExitCode);
+    const QStringList console = programLines(run.readAllStandardError());
+    QVERIFY2(console.contains(QStringLiteral("corvex: the message may have been sent: Corvex was "
+                                             "closed after the message was handed over, before "
+                                             "it was confirmed")),
+             qPrintable(console.join(u'\n')));
 }
 
 void ProgramRunTest::sessionEndSignalsRunTheExitSequence_data() {

@@ -44,6 +44,10 @@ private Q_SLOTS:
     void notConnectedPointsToThePortSetting_data();
     void notConnectedPointsToThePortSetting();
     void stopDuringTheWaitSendsNothingMore();
+    void whatTheCommandLineIsTold_data();
+    void whatTheCommandLineIsTold();
+    void laterPartRefusedSaysWhichPartsWent_data();
+    void laterPartRefusedSaysWhichPartsWent();
     void messageWithQuotesAndLineBreakTravelsWhole();
     void lineBreakCountsTwoForTheCut();
     void dueTaskWaitsUntilTheSendEnds_data();
@@ -387,9 +391,94 @@ void SendFunnelTest::stopDuringTheWaitSendsNothingMore() {
     QCOMPARE(fixture.sentCommandLines().size(), 1);
     QCOMPARE(fixture.form().message(), text);
     QCOMPARE(fixture.form().recipient(), QStringLiteral("0722000001; 0722000002"));
-    QCOMPARE(fixture.core->status.currentText(), QStringLiteral("Reseted, standing by..."));
+    // The companion program was running on the device: the first part may have gone out.
+    QCOMPARE(fixture.core->status.currentText(),
+             QStringLiteral("Reseted; your message may have been sent, standing by..."));
     QVERIFY(fixture.form().sendControlsEnabled());
     QVERIFY(!fixture.form().stopEnabled());
+}
+
+// Whatever ends a command-line send, its outcome is what can be proved: a part handed to the
+// device and then given up on, or a send ended after some parts went, may have been sent.
+void SendFunnelTest::whatTheCommandLineIsTold_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("endAfterMs"); // Stop (or the program's end) after this long
+    QTest::addColumn<bool>("programEnds");
+    QTest::addColumn<SendOutcome>("outcome");
+    const QString twoParts = QString(160, u'a') + QStringLiteral("b");
+    QTest::newRow("sent") << "one" << "connected" << -1 << false << SendOutcome::Sent;
+    QTest::newRow("refused before the hand-over")
+        << "one" << "refuse-init" << -1 << false << SendOutcome::NotSent;
+    QTest::newRow("Stop while the device has the part")
+        << "one" << "connected" << 5000 << false << SendOutcome::MayHaveBeenSent;
+    QTest::newRow("program ends while the device has the part")
+        << "one" << "connected" << 5000 << true << SendOutcome::MayHaveBeenSent;
+    QTest::newRow("program ends while the second part is with the device")
+        << twoParts << "connected" << 15000 << true << SendOutcome::MayHaveBeenSent;
+}
+
+void SendFunnelTest::whatTheCommandLineIsTold() {
+    QFETCH(QString, text);
+    QFETCH(QString, mode);
+    QFETCH(int, endAfterMs);
+    QFETCH(bool, programEnds);
+    QFETCH(SendOutcome, outcome);
+    CoreFixture fixture;
+    fixture.prompt.answers = {true, true};
+    fixture.setDeviceMode(mode);
+    fixture.form().setRecipient(QStringLiteral("0722000001"));
+    fixture.form().setMessage(text);
+    QSignalSpy ended(&fixture.funnel(), &SendFunnel::commandLineSendEnded);
+    fixture.funnel().setLaunchedWithParameters(true);
+    fixture.funnel().Button1Click();
+    if (endAfterMs >= 0) {
+        fixture.clock.advance(endAfterMs);
+        QVERIFY(fixture.funnel().partWithPeer());
+        if (programEnds)
+            fixture.funnel().shutDown();
+        else
+            fixture.funnel().Button12Click();
+    }
+    fixture.clock.advance(60000);
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.first().first().value<SendOutcome>(), outcome);
+    QVERIFY(!fixture.funnel().partWithPeer());
+}
+
+void SendFunnelTest::laterPartRefusedSaysWhichPartsWent_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("error");
+    const QString refused =
+        QStringLiteral("The program \\Windows\\sms.exe could not be started on the device.");
+    QTest::newRow("English") << 0
+                             << refused + "\nThe first part of the message went out; part 2 "
+                                          "and the rest were not sent.";
+    QTest::newRow("Romanian") << 1
+                              << QStringLiteral("Programul \\Windows\\sms.exe nu a putut fi "
+                                                "pornit pe dispozitiv.\nPrima parte a mesajului a "
+                                                "plecat; partea 2 si restul nu au fost trimise.");
+}
+
+void SendFunnelTest::laterPartRefusedSaysWhichPartsWent() {
+    QFETCH(int, language);
+    QFETCH(QString, error);
+    CoreFixture fixture;
+    fixture.options().setValue(QStringLiteral("radiogroup1"), language);
+    fixture.prompt.answers = {true, true};
+    const QString text = QString(160, u'a') + QString(160, u'b') + QStringLiteral("c");
+    fixture.form().setRecipient(QStringLiteral("0722000001"));
+    fixture.form().setMessage(text);
+    QSignalSpy ended(&fixture.funnel(), &SendFunnel::commandLineSendEnded);
+    fixture.funnel().setLaunchedWithParameters(true);
+    fixture.funnel().Button1Click();
+    fixture.setDeviceMode(QStringLiteral("refuse-process"));
+    fixture.clock.advance(60000);
+    QCOMPARE(fixture.sentCommandLines().size(), 2); // the second one refused
+    QCOMPARE(fixture.prompt.errors, QStringList{error});
+    QCOMPARE(fixture.form().message(), text); // the user decides what to send again
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.first().first().value<SendOutcome>(), SendOutcome::MayHaveBeenSent);
 }
 
 void SendFunnelTest::messageWithQuotesAndLineBreakTravelsWhole() {

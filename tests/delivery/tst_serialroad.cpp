@@ -1,5 +1,6 @@
 // The device road through a real gsmsendsms into a simulated GSM modem on a pseudo-terminal.
 #include "CoreFixture.h"
+#include "ProcessStatus.h"
 #include "SimulatedModem.h"
 
 #include <QtTest>
@@ -38,17 +39,7 @@ ModemRecord record(const QString& number, const QString& text) {
 
 // The gsmsendsms processes this test program has started and not yet reaped.
 int runningTools() {
-    int count = 0;
-    const QString parent = QString::number(::getpid());
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        // pid (comm) state ppid ...
-        const QString line = QString::fromLatin1(stat.readAll());
-        const QStringList rest = line.mid(line.lastIndexOf(u')') + 2).split(u' ');
-        if (line.contains(QLatin1String("(gsmsendsms)")) && rest.value(1) == parent) ++count;
-    }
-    return count;
+    return runningChildren(QStringLiteral("gsmsendsms"), ::getpid());
 }
 
 } // namespace
@@ -160,8 +151,9 @@ void SerialRoadTest::missingToolIsReported() {
     SerialFixture serial;
     serial.fixture.core->device.serial().setTool(QStringLiteral("gsmsendsms-not-here"));
     serial.send(QStringLiteral("0722123456"), QStringLiteral("Hello"));
-    QCOMPARE(serial.fixture.prompt.errors,
-             QStringList{"gsmsendsms-not-here is not installed (Debian package gsm-utils)."});
+    // Reported once the program has asked, without waiting, whether ModemManager holds the port.
+    QTRY_COMPARE(serial.fixture.prompt.errors,
+                 QStringList{"gsmsendsms-not-here is not installed (Debian package gsm-utils)."});
     QVERIFY(serial.fixture.form().sendControlsEnabled());
 }
 
@@ -171,26 +163,39 @@ void SerialRoadTest::stopEndsTheRunningTool() {
     QVERIFY(serial.fixture.form().stopEnabled());
     QTest::qWait(300); // the tool is talking to the modem
     QCOMPARE(runningTools(), 1);
+    QVERIFY(serial.fixture.funnel().partWithPeer());
     serial.fixture.funnel().Button12Click();
     QCOMPARE(runningTools(), 0);
     QVERIFY(serial.fixture.form().sendControlsEnabled());
-    QCOMPARE(serial.status(), QStringLiteral("Reseted, standing by..."));
+    // The tool was talking to the phone: the message may have reached it.
+    QCOMPARE(serial.status(),
+             QStringLiteral("Reseted; your message may have been sent, standing by..."));
     QCOMPARE(serial.fixture.form().message(), QStringLiteral("never"));
     serial.fixture.clock.advance(SerialChannel::toolTimeoutMs);
     QVERIFY(serial.fixture.prompt.errors.isEmpty());
 }
 
+// A modem that took the message and went quiet may still send it: the send is given up
+// without a claim that nothing went out, and the text waits in the box for the user.
 void SerialRoadTest::silentModemIsGivenUpAfterNinetySeconds() {
     SerialFixture serial(SimulatedModem::Mode::SilentOnSubmit);
+    serial.fixture.funnel().setLaunchedWithParameters(true);
+    QSignalSpy ended(&serial.fixture.funnel(), &SendFunnel::commandLineSendEnded);
     serial.send(QStringLiteral("0722123456"), QStringLiteral("never"));
     serial.fixture.clock.advance(SerialChannel::toolTimeoutMs - 1);
     QVERIFY(serial.fixture.prompt.errors.isEmpty());
     serial.fixture.clock.advance(1);
     QCOMPARE(serial.fixture.prompt.errors.size(), 1);
-    QVERIFY(serial.fixture.prompt.errors.first().startsWith(
-        QStringLiteral("The phone did not answer within 90 seconds")));
+    QVERIFY2(serial.fixture.prompt.errors.first().startsWith(
+                 QStringLiteral("The phone did not confirm the message within 90 seconds; it "
+                                "may have been sent.")),
+             qPrintable(serial.fixture.prompt.errors.first()));
+    QCOMPARE(serial.status(), QStringLiteral("Your message may have been sent, standing by..."));
+    QCOMPARE(serial.fixture.form().message(), QStringLiteral("never"));
     QVERIFY(serial.fixture.form().sendControlsEnabled());
-    QVERIFY(serial.modem.records().isEmpty());
+    QCOMPARE(runningTools(), 0);
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.first().first().value<SendOutcome>(), SendOutcome::MayHaveBeenSent);
 }
 
 void SerialRoadTest::closingDuringTheRunReportsNothing() {

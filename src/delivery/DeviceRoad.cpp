@@ -1,8 +1,9 @@
 #include "delivery/DeviceRoad.h"
 
-#include "delivery/ModemManagerModems.h"
-
 namespace {
+
+// How long a failed serial send waits for ModemManager to say whether it holds the port.
+constexpr int holderTimeoutMs = 2000;
 
 // gsmsendsms and ModemManager both talking to one port lose each other's answers.
 TextPair heldByModemManager(const ModemManagerModems::Modem& modem) {
@@ -47,16 +48,27 @@ bool DeviceRoad::isPhoneLink(const QString& target) {
     return ModemManagerModems::isReference(target) || KdeConnectDevices::isReference(target);
 }
 
-TextPair DeviceRoad::sentStatus(const QString& target) {
-    // KDE Connect hears nothing back from the phone once it took the message.
-    if (KdeConnectDevices::isReference(target))
-        return {QStringLiteral("Your message was handed to the phone, standing by..."),
-                QStringLiteral("Mesajul dvs. a fost predat telefonului, standing by...")};
+TextPair DeviceRoad::sentStatus(const QString& target, const QString& phoneName) {
+    // KDE Connect's answer only says that the daemon queued the message for the phone, which
+    // reports nothing further.
+    if (KdeConnectDevices::isReference(target)) {
+        const QString phone = phoneName.isEmpty() ? KdeConnectDevices::deviceId(target) : phoneName;
+        return {QStringLiteral("Your message was handed to KDE Connect for %1, standing by...")
+                    .arg(phone),
+                QStringLiteral("Mesajul dvs. a fost predat KDE Connect pentru %1, standing by...")
+                    .arg(phone)};
+    }
     return {QStringLiteral("Your message was confirmed, standing by..."),
             QStringLiteral("Mesajul dvs. a fost confirmat, standing by...")};
 }
 
+TextPair DeviceRoad::lastSentStatus() const {
+    return sentStatus(lastTarget, kdeConnectChannel.phoneName());
+}
+
 void DeviceRoad::send(const QString& target, const QString& number, const QString& text) {
+    ++sendNumber;
+    lastTarget = target;
     if (ModemManagerModems::isReference(target))
         modemManagerChannel.send(target, number, text);
     else if (KdeConnectDevices::isReference(target))
@@ -68,8 +80,21 @@ void DeviceRoad::send(const QString& target, const QString& number, const QStrin
         activeSyncChannel.send(target, number, text);
 }
 
+// Whether ModemManager holds the port is asked without blocking the window; a ModemManager that
+// does not answer in time holds nothing.
 void DeviceRoad::serialFailed(const TextPair& error) {
-    const auto modem = ModemManagerModems::holding(serialPort);
+    const quint64 forSend = sendNumber;
+    ModemManagerModems::ask(
+        this,
+        [this, forSend, error](const ModemManagerModems::Modems& modems) {
+            if (forSend == sendNumber) reportSerialFailure(error, modems);
+        },
+        holderTimeoutMs);
+}
+
+void DeviceRoad::reportSerialFailure(const TextPair& error,
+                                     const ModemManagerModems::Modems& modems) {
+    const auto modem = ModemManagerModems::holding(modems, serialPort);
     if (!modem) {
         Q_EMIT failed(error);
         return;
@@ -85,6 +110,7 @@ bool DeviceRoad::partWithPeer() const {
 }
 
 void DeviceRoad::cancel() {
+    ++sendNumber;
     serialChannel.cancel();
     activeSyncChannel.cancel();
     modemManagerChannel.cancel();

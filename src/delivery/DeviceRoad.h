@@ -3,6 +3,7 @@
 #include "delivery/ActiveSyncChannel.h"
 #include "delivery/KdeConnectChannel.h"
 #include "delivery/ModemManagerChannel.h"
+#include "delivery/ModemManagerModems.h"
 #include "delivery/SerialChannel.h"
 
 // The device road of the MyX operator: the device target chooses the channel. A reference
@@ -19,8 +20,11 @@ public:
     // A desktop service's phone link: it takes a long text whole (the phone or modem splits
     // it and picks the alphabet), so the text is neither cut nor folded for it.
     static bool isPhoneLink(const QString& target);
-    // What the status line says once a message went out on the road of `target`.
-    static TextPair sentStatus(const QString& target);
+    // What the status line says once a message went out on the road of `target`; `phoneName`
+    // names the KDE Connect phone it was handed for.
+    static TextPair sentStatus(const QString& target, const QString& phoneName = QString());
+    // The same for the last send on this road.
+    TextPair lastSentStatus() const;
     void send(const QString& target, const QString& number, const QString& text);
     void cancel();
     // The part under way has reached a peer that may still send it.
@@ -41,10 +45,14 @@ Q_SIGNALS:
 
 private:
     void serialFailed(const TextPair& error);
+    void reportSerialFailure(const TextPair& error, const ModemManagerModems::Modems& modems);
 
     SerialChannel serialChannel;
     ActiveSyncChannel activeSyncChannel;
     ModemManagerChannel modemManagerChannel;
     KdeConnectChannel kdeConnectChannel;
     QString serialPort; // of the serial send under way
+    QString lastTarget;
+    // Counts sends and cancels: a ModemManager answer for an earlier one is dropped.
+    quint64 sendNumber = 0;
 };

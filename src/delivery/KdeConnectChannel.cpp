@@ -6,6 +6,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDeadlineTimer>
 #include <QMetaType>
+#include <QTimer>
 
 namespace {
 
@@ -16,9 +17,6 @@ const QString deviceInterface = QStringLiteral("org.kde.kdeconnect.device");
 const QString smsInterface = QStringLiteral("org.kde.kdeconnect.device.sms");
 const QString smsPlugin = QStringLiteral("kdeconnect_sms");
 const QString referencePrefix = QStringLiteral("kdeconnect:");
-
-// How long the whole listing for the port box may take.
-constexpr int listingTimeoutMs = 3000;
 
 QString devicePath(const QString& id) {
     return QStringLiteral("/modules/kdeconnect/devices/") + id;
@@ -141,6 +139,22 @@ TextPair noAnswer(int seconds) {
             QStringLiteral("KDE Connect nu a raspuns la timp (asteptat %1 s).").arg(seconds)};
 }
 
+// sendSms was asked and not answered: the daemon may have queued the message all the same.
+TextPair mayHaveQueued(const QString& phone, int seconds) {
+    return {QStringLiteral("KDE Connect gave no answer once it had the message for \"%1\" "
+                           "(waited up to %2 s). It may still have taken the message, and the "
+                           "phone may have sent it: check the phone's sent messages before you "
+                           "send it again.")
+                .arg(phone)
+                .arg(seconds),
+            QStringLiteral("KDE Connect nu a raspuns dupa ce a primit mesajul pentru \"%1\" "
+                           "(asteptat cel mult %2 s). Este posibil sa fi preluat mesajul si ca "
+                           "telefonul sa-l fi trimis: verificati mesajele trimise din telefon "
+                           "inainte de a-l trimite din nou.")
+                .arg(phone)
+                .arg(seconds)};
+}
+
 TextPair refused(const QString& phone, const QString& detail) {
     return {QStringLiteral("KDE Connect could not hand the message to the phone \"%1\": %2")
                 .arg(phone, detail),
@@ -150,6 +164,12 @@ TextPair refused(const QString& phone, const QString& detail) {
 
 } // namespace texts
 
+bool isNoAnswer(const QString& errorName) {
+    return errorName == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+           errorName == QLatin1String("org.freedesktop.DBus.Error.Timeout") ||
+           errorName == QLatin1String("org.freedesktop.DBus.Error.TimedOut");
+}
+
 // What a failed call means to the user. A missing object is a missing phone, or one whose SMS
 // plugin is gone (KDE Connect unloads a phone's plugins when it goes away).
 TextPair callFailure(const QDBusMessage& reply, const QString& phone, int timeoutMs) {
@@ -157,10 +177,7 @@ TextPair callFailure(const QDBusMessage& reply, const QString& phone, int timeou
     if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
         name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
         return texts::notRunning;
-    if (name == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
-        name == QLatin1String("org.freedesktop.DBus.Error.Timeout") ||
-        name == QLatin1String("org.freedesktop.DBus.Error.TimedOut"))
-        return texts::noAnswer((timeoutMs + 999) / 1000);
+    if (isNoAnswer(name)) return texts::noAnswer((timeoutMs + 999) / 1000);
     if (name == QLatin1String("org.freedesktop.DBus.Error.Disconnected")) return texts::noBus;
     if (name == QLatin1String("org.freedesktop.DBus.Error.UnknownObject"))
         return texts::unreachable(phone);
@@ -185,15 +202,20 @@ void KdeConnectChannel::call(const QDBusMessage& message,
             });
 }
 
-void KdeConnectChannel::fail(const TextPair& error) {
+void KdeConnectChannel::cancel() {
     ++attempt;
+    smsInFlight = false;
+}
+
+void KdeConnectChannel::fail(const TextPair& error) {
+    cancel();
     Q_EMIT failed(error);
 }
 
 void KdeConnectChannel::send(const QString& target, const QString& number, const QString& text) {
     cancel();
     const QString id = KdeConnectDevices::deviceId(target);
-    phoneName = id;
+    knownPhoneName = id;
     if (!bus().isConnected()) {
         fail(texts::noBus);
         return;
@@ -213,15 +235,15 @@ void KdeConnectChannel::send(const QString& target, const QString& number, const
             return;
         }
         const DeviceState state = deviceState(reply);
-        if (!state.name.isEmpty()) phoneName = state.name;
-        if (!state.paired) return fail(texts::unpaired(phoneName));
-        if (!state.reachable) return fail(texts::unreachable(phoneName));
+        if (!state.name.isEmpty()) knownPhoneName = state.name;
+        if (!state.paired) return fail(texts::unpaired(knownPhoneName));
+        if (!state.reachable) return fail(texts::unreachable(knownPhoneName));
         call(daemonCall(devicePath(id), deviceInterface, QStringLiteral("hasPlugin"), {smsPlugin}),
              [this, id, number, text](const QDBusMessage& pluginReply) {
                  if (isError(pluginReply))
-                     return fail(callFailure(pluginReply, phoneName, callTimeoutMs));
+                     return fail(callFailure(pluginReply, knownPhoneName, callTimeoutMs));
                  if (!pluginReply.arguments().value(0).toBool())
-                     return fail(texts::noSmsPlugin(phoneName));
+                     return fail(texts::noSmsPlugin(knownPhoneName));
                  sendTo(id, number, text);
              });
     });
@@ -241,11 +263,23 @@ void KdeConnectChannel::sendTo(const QString& deviceId, const QString& number,
     QDBusMessage message =
         daemonCall(devicePath(deviceId) + QStringLiteral("/sms"), smsInterface,
                    QStringLiteral("sendSms"), {addresses, text, QVariantList{}, qint64(-1)});
-    call(message, [this](const QDBusMessage& reply) {
-        if (isError(reply)) return fail(callFailure(reply, phoneName, callTimeoutMs));
-        ++attempt;
+    smsInFlight = true;
+    call(message, [this](const QDBusMessage& reply) { smsAnswered(reply); });
+}
+
+void KdeConnectChannel::smsAnswered(const QDBusMessage& reply) {
+    const QString error = isError(reply) ? reply.errorName() : QString();
+    cancel(); // this send is over, whatever the answer
+    if (error.isEmpty()) {
         Q_EMIT completed();
-    });
+        return;
+    }
+    // The call went out: unless the daemon answered, it may have queued the message.
+    // (No reply is also what the bus says when the daemon ended without answering.)
+    if (isNoAnswer(error) || error == QLatin1String("org.freedesktop.DBus.Error.Disconnected"))
+        Q_EMIT mayHaveSent(texts::mayHaveQueued(knownPhoneName, (callTimeoutMs + 999) / 1000));
+    else
+        Q_EMIT failed(callFailure(reply, knownPhoneName, callTimeoutMs));
 }
 
 bool KdeConnectDevices::isReference(const QString& target) {
@@ -256,31 +290,96 @@ QString KdeConnectDevices::deviceId(const QString& target) {
     return isReference(target) ? target.mid(referencePrefix.size()).trimmed() : QString();
 }
 
-PhoneLinks KdeConnectDevices::links() {
-    return links(QDBusConnection::sessionBus());
+namespace {
+
+// One listing of the daemon's phones: the device list, then each device's state and SMS plugin,
+// asked all at once. It ends when every answer came or at its deadline, whichever is first, and
+// goes with its context.
+class PhoneListing : public QObject {
+public:
+    PhoneListing(const QDBusConnection& bus, QObject* context,
+                 std::function<void(const PhoneLinks&)> then, int timeoutMs)
+        : QObject(context)
+        , bus(bus)
+        , then(std::move(then))
+        , deadline(timeoutMs) {
+        QTimer::singleShot(timeoutMs, this, [this] { finish(); });
+        if (!bus.isConnected()) {
+            QTimer::singleShot(0, this, [this] { finish(); });
+            return;
+        }
+        ask(daemonCall(daemonPath, daemonInterface, QStringLiteral("devices"), {true, true}),
+            [this](const QDBusMessage& listed) {
+                if (isError(listed)) return finish();
+                listDevices(listed.arguments().value(0).toStringList());
+            });
+    }
+
+private:
+    void ask(const QDBusMessage& message, std::function<void(const QDBusMessage&)> answered) {
+        const int left = int(qMax<qint64>(1, deadline.remainingTime()));
+        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, left), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                [answered = std::move(answered)](QDBusPendingCallWatcher* finished) {
+                    finished->deleteLater();
+                    answered(finished->reply());
+                });
+    }
+
+    void listDevices(const QStringList& ids) {
+        found.resize(ids.size());
+        pending = ids.size();
+        if (pending == 0) return finish();
+        for (qsizetype index = 0; index < ids.size(); ++index) {
+            const QString id = ids.at(index);
+            ask(propertiesCall(id), [this, index, id](const QDBusMessage& properties) {
+                const DeviceState state = deviceState(properties);
+                if (isError(properties) || !state.reachable || !state.paired) return deviceDone();
+                ask(daemonCall(devicePath(id), deviceInterface, QStringLiteral("hasPlugin"),
+                               {smsPlugin}),
+                    [this, index, id, state](const QDBusMessage& plugin) {
+                        if (!isError(plugin) && plugin.arguments().value(0).toBool())
+                            found[index] = PhoneLink{referencePrefix + id,
+                                                     (state.name.isEmpty() ? id : state.name) +
+                                                         QStringLiteral(" (KDE Connect)")};
+                        deviceDone();
+                    });
+            });
+        }
+    }
+
+    void deviceDone() {
+        if (--pending == 0) finish();
+    }
+
+    void finish() {
+        if (finished) return;
+        finished = true;
+        PhoneLinks links;
+        for (const std::optional<PhoneLink>& link : std::as_const(found))
+            if (link) links << *link;
+        const auto answer = std::move(then);
+        // `answer` may end the context, and this listing with it.
+        deleteLater();
+        answer(links);
+    }
+
+    QDBusConnection bus;
+    std::function<void(const PhoneLinks&)> then;
+    QDeadlineTimer deadline;
+    QList<std::optional<PhoneLink>> found;
+    qsizetype pending = 0;
+    bool finished = false;
+};
+
+} // namespace
+
+void KdeConnectDevices::ask(QObject* context, const std::function<void(const PhoneLinks&)>& then,
+                            int timeoutMs) {
+    ask(QDBusConnection::sessionBus(), context, then, timeoutMs);
 }
 
-PhoneLinks KdeConnectDevices::links(const QDBusConnection& bus) {
-    if (!bus.isConnected()) return {};
-    const QDeadlineTimer deadline(listingTimeoutMs);
-    const auto ask = [&](const QDBusMessage& message) {
-        const int left = int(deadline.remainingTime());
-        return left > 0 ? bus.call(message, QDBus::Block, left) : QDBusMessage();
-    };
-    const QDBusMessage listed =
-        ask(daemonCall(daemonPath, daemonInterface, QStringLiteral("devices"), {true, true}));
-    if (isError(listed)) return {};
-    PhoneLinks found;
-    for (const QString& id : listed.arguments().value(0).toStringList()) {
-        const QDBusMessage properties = ask(propertiesCall(id));
-        if (isError(properties)) continue;
-        const DeviceState state = deviceState(properties);
-        if (!state.reachable || !state.paired) continue;
-        const QDBusMessage plugin = ask(
-            daemonCall(devicePath(id), deviceInterface, QStringLiteral("hasPlugin"), {smsPlugin}));
-        if (isError(plugin) || !plugin.arguments().value(0).toBool()) continue;
-        found << PhoneLink{referencePrefix + id, (state.name.isEmpty() ? id : state.name) +
-                                                     QStringLiteral(" (KDE Connect)")};
-    }
-    return found;
+void KdeConnectDevices::ask(const QDBusConnection& bus, QObject* context,
+                            const std::function<void(const PhoneLinks&)>& then, int timeoutMs) {
+    new PhoneListing(bus, context, then, timeoutMs);
 }

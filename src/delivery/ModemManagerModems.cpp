@@ -2,11 +2,13 @@
 
 #include "delivery/SerialChannel.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusReply>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace ModemManagerBus {
 
@@ -34,6 +36,17 @@ ModemManagerBus::Ports portsOf(const QVariant& value) {
     return value.value<ModemManagerBus::Ports>();
 }
 
+// Asking a name nobody owns would have the bus start ModemManager: a modem it found only then
+// would not be ready to send anyway.
+QDBusMessage listingCall() {
+    ModemManagerBus::registerTypes();
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        ModemManagerBus::service, ModemManagerBus::rootPath, ModemManagerBus::objectManager,
+        QStringLiteral("GetManagedObjects"));
+    call.setAutoStartService(false);
+    return call;
+}
+
 } // namespace
 
 bool ModemManagerModems::isReference(const QString& target) {
@@ -45,12 +58,15 @@ QString ModemManagerModems::reference(const Modem& modem) {
 }
 
 QString ModemManagerModems::caption(const Modem& modem) {
-    return QStringLiteral("%1 %2 (ModemManager)").arg(modem.manufacturer, modem.model);
+    const QString name = QStringList{modem.manufacturer, modem.model}.join(u' ').trimmed();
+    if (modem.equipmentIdentifier.isEmpty()) return name + QStringLiteral(" (ModemManager)");
+    return QStringLiteral("%1, IMEI \u2026%2 (ModemManager)")
+        .arg(name, modem.equipmentIdentifier.right(4));
 }
 
-QList<ModemManagerModems::Modem>
+ModemManagerModems::Modems
 ModemManagerModems::fromManagedObjects(const ModemManagerBus::ManagedObjects& objects) {
-    QList<Modem> modems;
+    Modems modems;
     for (auto object = objects.cbegin(); object != objects.cend(); ++object) {
         const auto properties = object.value().find(ModemManagerBus::modem);
         if (properties == object.value().cend()) continue;
@@ -71,43 +87,58 @@ ModemManagerModems::fromManagedObjects(const ModemManagerBus::ManagedObjects& ob
     return modems;
 }
 
-QList<ModemManagerModems::Modem> ModemManagerModems::present(int timeoutMs) {
-    ModemManagerBus::registerTypes();
+void ModemManagerModems::ask(QObject* context, const std::function<void(const Modems&)>& then,
+                             int timeoutMs) {
+    const QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected()) {
+        QTimer::singleShot(0, context, [then] { then({}); });
+        return;
+    }
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(listingCall(), timeoutMs), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [then](QDBusPendingCallWatcher* answer) {
+                         answer->deleteLater();
+                         const QDBusPendingReply<ModemManagerBus::ManagedObjects> reply = *answer;
+                         then(reply.isValid() ? fromManagedObjects(reply.value()) : Modems());
+                     });
+}
+
+ModemManagerModems::Modems ModemManagerModems::present(int timeoutMs) {
     const QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected()) return {};
-    // Asking a name nobody owns would have the bus try to start it: check first.
-    if (!bus.interface()->isServiceRegistered(ModemManagerBus::service)) return {};
-    const QDBusMessage call = QDBusMessage::createMethodCall(
-        ModemManagerBus::service, ModemManagerBus::rootPath, ModemManagerBus::objectManager,
-        QStringLiteral("GetManagedObjects"));
     const QDBusReply<ModemManagerBus::ManagedObjects> reply =
-        bus.call(call, QDBus::Block, timeoutMs);
+        bus.call(listingCall(), QDBus::Block, timeoutMs);
     if (!reply.isValid()) return {};
     return fromManagedObjects(reply.value());
 }
 
-PhoneLinks ModemManagerModems::links() {
+PhoneLinks ModemManagerModems::links(const Modems& modems) {
     PhoneLinks found;
-    for (const Modem& modem : present())
+    for (const Modem& modem : modems)
         if (modem.messaging && !modem.equipmentIdentifier.isEmpty())
             found << PhoneLink{reference(modem), caption(modem)};
     return found;
 }
 
-std::optional<ModemManagerModems::Modem> ModemManagerModems::find(const QList<Modem>& modems,
+PhoneLinks ModemManagerModems::links() {
+    return links(present());
+}
+
+std::optional<ModemManagerModems::Modem> ModemManagerModems::find(const Modems& modems,
                                                                   const QString& reference) {
     for (const Modem& modem : modems)
         if (ModemManagerModems::reference(modem) == reference) return modem;
     return std::nullopt;
 }
 
-std::optional<ModemManagerModems::Modem> ModemManagerModems::holding(const QString& portPath) {
+std::optional<ModemManagerModems::Modem> ModemManagerModems::holding(const Modems& modems,
+                                                                     const QString& portPath) {
     const QString path = SerialChannel::portPath(portPath);
     // ModemManager names a port by its kernel name, the node's path below /dev.
     QStringList names{path, QFileInfo(path).canonicalFilePath()};
     for (QString& name : names)
         if (name.startsWith(QLatin1String("/dev/"))) name.remove(0, 5);
-    for (const Modem& modem : present())
+    for (const Modem& modem : modems)
         for (const QString& port : modem.ports)
             if (names.contains(port)) return modem;
     return std::nullopt;

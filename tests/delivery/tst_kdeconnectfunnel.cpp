@@ -10,7 +10,8 @@
 namespace {
 
 const QString phoneId = QStringLiteral("5e1f0c2a9b7d4e31");
-const QString handedStatus = QStringLiteral("Your message was handed to the phone, standing by...");
+const QString handedStatus =
+    QStringLiteral("Your message was handed to KDE Connect for Pixel 7, standing by...");
 
 // The program's logic with a KDE Connect phone as its device.
 struct KdeConnectFixture {
@@ -64,7 +65,8 @@ private Q_SLOTS:
             << handedStatus;
         QTest::newRow("in Romanian")
             << QStringLiteral("Привет, ce mai faci? Mâine la opt. ").repeated(6) << 1
-            << QStringLiteral("Mesajul dvs. a fost predat telefonului, standing by...");
+            << QStringLiteral(
+                   "Mesajul dvs. a fost predat KDE Connect pentru Pixel 7, standing by...");
     }
     void textGoesWholeAndAsTyped() {
         QFETCH(QString, text);
@@ -133,7 +135,8 @@ private Q_SLOTS:
                                : QStringLiteral("Mesajul dvs. nu a fost trimis, standing by..."));
     }
 
-    // Stop while the daemon has not answered: the late end of the call says nothing.
+    // Stop while the daemon has not answered sendSms: it may have queued the message, so the
+    // status says it may have been sent; the late end of the call says nothing more.
     void stopWhileTheDaemonThinks() {
         KdeConnectFixture road(bus.address());
         road.daemon.answerNothing();
@@ -144,12 +147,30 @@ private Q_SLOTS:
             10000));
         road.fixture.options().setValue(QStringLiteral("swiftlane"), true);
         road.fixture.funnel().Button12Click();
-        QCOMPARE(road.status(), QStringLiteral("Reseted, standing by..."));
+        const QString stopped = road.status();
+        QVERIFY2(stopped.contains(QLatin1String("may have been sent")), qPrintable(stopped));
         QVERIFY(road.fixture.form().sendControlsEnabled());
         QCOMPARE(road.fixture.form().message(), QStringLiteral("never"));
         QTest::qWait(700);
         QVERIFY(road.fixture.prompt.errors.isEmpty());
-        QCOMPARE(road.status(), QStringLiteral("Reseted, standing by..."));
+        QCOMPARE(road.status(), stopped);
+    }
+
+    // sendSms not answered in time: the user is told it may have been sent, never that it was
+    // not, and keeps the text to decide.
+    void unansweredSendSmsMayHaveBeenSent() {
+        KdeConnectFixture road(bus.address());
+        road.daemon.answerNothing();
+        road.fixture.core->device.kdeConnect().setCallTimeout(300);
+        road.send(QStringLiteral("0722123456"), QStringLiteral("perhaps"));
+        QVERIFY(road.waitUntilReady());
+        QCOMPARE(road.fixture.prompt.errors.size(), 1);
+        const QString error = road.fixture.prompt.errors.first();
+        QVERIFY2(error.contains(QLatin1String("the phone may have sent it")), qPrintable(error));
+        QVERIFY(!error.contains(QLatin1String("not sent")));
+        QVERIFY2(road.status().contains(QLatin1String("may have been sent")),
+                 qPrintable(road.status()));
+        QCOMPARE(road.fixture.form().message(), QStringLiteral("perhaps"));
     }
 
 private:

@@ -1,7 +1,10 @@
 // The KDE Connect channel against a stand-in kdeconnectd on a private bus.
+#include "FakeClock.h"
 #include "PrivateBus.h"
+#include "SilentBusPeer.h"
 #include "StandInKdeConnect.h"
 
+#include "delivery/DeviceRoad.h"
 #include "delivery/KdeConnectChannel.h"
 
 #include <QSignalSpy>
@@ -26,17 +29,35 @@ struct Send {
     explicit Send(KdeConnectChannel& channel)
         : handedOver(&channel, &DeviceChannel::handedOver)
         , completed(&channel, &DeviceChannel::completed)
-        , failed(&channel, &DeviceChannel::failed) {}
+        , failed(&channel, &DeviceChannel::failed)
+        , mayHaveSent(&channel, &DeviceChannel::mayHaveSent) {}
     bool waitForEnd(int timeoutMs = 10000) {
-        return QTest::qWaitFor([this] { return !completed.isEmpty() || !failed.isEmpty(); },
-                               timeoutMs);
+        return QTest::qWaitFor(
+            [this] { return !completed.isEmpty() || !failed.isEmpty() || !mayHaveSent.isEmpty(); },
+            timeoutMs);
     }
     TextPair error() const { return failed.value(0).value(0).value<TextPair>(); }
+    TextPair doubt() const { return mayHaveSent.value(0).value(0).value<TextPair>(); }
 
     QSignalSpy handedOver;
     QSignalSpy completed;
     QSignalSpy failed;
+    QSignalSpy mayHaveSent;
 };
+
+// The phones a listing found, once it ended; "(no end)" when it never did.
+PhoneLinks listed(const QDBusConnection& bus = QDBusConnection::sessionBus()) {
+    QObject context;
+    std::optional<PhoneLinks> found;
+    KdeConnectDevices::ask(bus, &context, [&found](const PhoneLinks& links) { found = links; });
+    if (found) return {{QStringLiteral("(answered before ask returned)"), QString()}};
+    (void)QTest::qWaitFor([&found] { return found.has_value(); }, 15000);
+    return found.value_or(PhoneLinks{{QStringLiteral("(no end)"), QString()}});
+}
+
+bool sendSmsAsked(const StandInKdeConnect& daemon) {
+    return !daemon.calls().filter(QStringLiteral("sendSms")).isEmpty();
+}
 
 } // namespace
 
@@ -134,9 +155,6 @@ private Q_SLOTS:
             << true << pixel() << QStringLiteral("org.freedesktop.DBus.Error.UnknownObject")
             << reference << "The phone \"Pixel 7\" is not reachable"
             << "Telefonul \"Pixel 7\" nu poate fi contactat";
-        QTest::newRow("no answer") << true << pixel() << QStringLiteral("silence") << reference
-                                   << "KDE Connect did not answer in time (waited 1 s)"
-                                   << "KDE Connect nu a raspuns la timp (asteptat 1 s)";
     }
     void failureIsToldInTheUsersTerms() {
         QFETCH(bool, daemonRuns);
@@ -150,9 +168,7 @@ private Q_SLOTS:
             daemon.emplace(bus.address());
             QVERIFY(daemon->isRunning());
             daemon->setPhone(phone);
-            if (errorName == QLatin1String("silence"))
-                daemon->answerNothing();
-            else if (!errorName.isEmpty())
+            if (!errorName.isEmpty())
                 daemon->failSending(errorName, QStringLiteral("the link broke"));
         }
         KdeConnectChannel channel;
@@ -172,6 +188,105 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(send.failed.count(), 1);
         QCOMPARE(send.completed.count(), 0);
+        QCOMPARE(send.mayHaveSent.count(), 0);
+    }
+
+    // A daemon that froze before it had the message: nothing was handed over, and it is said so.
+    void daemonFrozenBeforeTheMessageIsNotSent() {
+        SilentBusPeer frozen(bus.address(), {QStringLiteral("org.kde.kdeconnect")});
+        QVERIFY(frozen.isRunning());
+        KdeConnectChannel channel;
+        channel.setCallTimeout(300);
+        Send send(channel);
+        channel.send(reference, number, QStringLiteral("Hello"));
+        QVERIFY(send.waitForEnd());
+        QCOMPARE(send.failed.count(), 1);
+        QCOMPARE(send.mayHaveSent.count(), 0);
+        QVERIFY2(send.error().english.contains("KDE Connect did not answer in time (waited 1 s)"),
+                 qPrintable(send.error().english));
+        QVERIFY(send.error().romanian.contains("KDE Connect nu a raspuns la timp (asteptat 1 s)"));
+        QVERIFY(frozen.calls().filter(QStringLiteral("sendSms")).isEmpty());
+    }
+
+    // Once sendSms went out, the daemon may have queued the message whatever befalls the call:
+    // the part is with the peer, and giving up says the message may have been sent.
+    void unansweredSendSmsMayHaveBeenSent_data() {
+        QTest::addColumn<bool>("daemonEnds");
+        QTest::newRow("no answer in time") << false;
+        QTest::newRow("daemon ends without answering") << true;
+    }
+    void unansweredSendSmsMayHaveBeenSent() {
+        QFETCH(bool, daemonEnds);
+        std::optional<StandInKdeConnect> daemon(std::in_place, bus.address());
+        daemon->setPhone(pixel());
+        daemon->answerNothing();
+        KdeConnectChannel channel;
+        channel.setCallTimeout(daemonEnds ? 20000 : 1000);
+        Send send(channel);
+        channel.send(reference, number, QStringLiteral("Hello"));
+        // While the phone's state is asked, nothing is with the daemon yet.
+        QVERIFY(!channel.partWithPeer());
+        bool withPeerOnceAsked = false;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return sendSmsAsked(*daemon) && (withPeerOnceAsked = channel.partWithPeer()); },
+            10000));
+        QVERIFY(withPeerOnceAsked);
+        if (daemonEnds) daemon.reset();
+        QVERIFY(send.waitForEnd(30000));
+        QCOMPARE(send.failed.count(), 0);
+        QCOMPARE(send.completed.count(), 0);
+        QCOMPARE(send.mayHaveSent.count(), 1);
+        QVERIFY(!channel.partWithPeer());
+        const TextPair doubt = send.doubt();
+        QVERIFY2(doubt.english.startsWith(QStringLiteral(
+                     "KDE Connect gave no answer once it had the message for \"Pixel 7\"")),
+                 qPrintable(doubt.english));
+        QVERIFY(doubt.english.contains(QLatin1String("the phone may have sent it")));
+        QVERIFY2(doubt.romanian.contains(
+                     QStringLiteral("Este posibil sa fi preluat mesajul si ca telefonul sa-l fi "
+                                    "trimis")),
+                 qPrintable(doubt.romanian));
+        QVERIFY(!doubt.english.contains(QLatin1String("not sent")));
+        QVERIFY(!doubt.romanian.contains(QLatin1String("nu a fost trimis")));
+        QTest::qWait(100);
+        QCOMPARE(send.mayHaveSent.count() + send.failed.count() + send.completed.count(), 1);
+    }
+
+    // Stop while sendSms is out: the channel says the part is with the daemon until it lets go.
+    void partIsWithThePeerOnlyWhileSendSmsIsOut() {
+        StandInKdeConnect daemon(bus.address());
+        daemon.setPhone(pixel());
+        KdeConnectChannel channel;
+        Send send(channel);
+        channel.send(reference, number, QStringLiteral("Hello"));
+        QVERIFY(send.waitForEnd());
+        QCOMPARE(send.completed.count(), 1);
+        QVERIFY(!channel.partWithPeer());
+
+        daemon.answerNothing();
+        channel.send(reference, number, QStringLiteral("Hello again"));
+        QVERIFY(
+            QTest::qWaitFor([&] { return sendSmsAsked(daemon) && channel.partWithPeer(); }, 10000));
+        channel.cancel();
+        QVERIFY(!channel.partWithPeer());
+    }
+
+    // The road's status once KDE Connect took the message: handed over, naming the phone.
+    void sentStatusNamesThePhoneItWasHandedFor() {
+        StandInKdeConnect daemon(bus.address());
+        daemon.setPhone(pixel());
+        FakeClock clock;
+        DeviceRoad road(clock);
+        QSignalSpy completed(&road, &DeviceRoad::completed);
+        road.send(reference, number, QStringLiteral("Hello"));
+        QVERIFY(completed.wait(10000));
+        QCOMPARE(road.lastSentStatus(),
+                 (TextPair{QStringLiteral("Your message was handed to KDE Connect for Pixel 7, "
+                                          "standing by..."),
+                           QStringLiteral("Mesajul dvs. a fost predat KDE Connect pentru Pixel 7, "
+                                          "standing by...")}));
+        QCOMPARE(DeviceRoad::sentStatus(QStringLiteral("mm:867962041234567")).english,
+                 QStringLiteral("Your message was confirmed, standing by..."));
     }
 
     void cancelledSendReportsNothing() {
@@ -193,7 +308,7 @@ private Q_SLOTS:
         StandInPhone nameless{QStringLiteral("f00d"), QString()};
         for (const StandInPhone& phone : {pixel(), away, stranger, tablet, nameless})
             daemon.setPhone(phone);
-        const PhoneLinks links = KdeConnectDevices::links();
+        const PhoneLinks links = listed();
         QCOMPARE(links.size(), 2);
         QCOMPARE(links[0].reference, reference);
         QCOMPARE(links[0].caption, QStringLiteral("Pixel 7 (KDE Connect)"));
@@ -203,7 +318,20 @@ private Q_SLOTS:
         QCOMPARE(daemon.refusals(), QStringList());
     }
 
-    void noDaemonListsNothing() { QCOMPARE(KdeConnectDevices::links().size(), 0); }
+    void noDaemonListsNothing() { QCOMPARE(listed().size(), 0); }
+
+    // A listing whose asker went says nothing, even when the daemon answers later.
+    void listingEndsWithItsAsker() {
+        StandInKdeConnect daemon(bus.address());
+        daemon.setPhone(pixel());
+        bool answered = false;
+        {
+            QObject context;
+            KdeConnectDevices::ask(&context, [&answered](const PhoneLinks&) { answered = true; });
+        }
+        QTest::qWait(300);
+        QVERIFY(!answered);
+    }
 
     void noBusAtAll() {
         QTemporaryDir nowhere;
@@ -211,7 +339,7 @@ private Q_SLOTS:
             QStringLiteral("unix:path=") + nowhere.filePath(QStringLiteral("bus")),
             QStringLiteral("missing"));
         QVERIFY(!missing.isConnected());
-        QCOMPARE(KdeConnectDevices::links(missing).size(), 0);
+        QCOMPARE(listed(missing).size(), 0);
         KdeConnectChannel channel;
         channel.useBus(missing);
         Send send(channel);

@@ -5,6 +5,7 @@
 #include "delivery/ModemManagerModems.h"
 
 #include <QtTest>
+#include <optional>
 
 class NoBusRoadsTest : public QObject {
     Q_OBJECT
@@ -17,10 +18,18 @@ private Q_SLOTS:
         qputenv("DBUS_SESSION_BUS_ADDRESS", nowhere);
     }
 
+    // Both listings end, with nothing, as soon as the event loop runs.
     void noLinksAreOffered() {
+        QObject context;
+        std::optional<ModemManagerModems::Modems> modems;
+        std::optional<PhoneLinks> phones;
+        ModemManagerModems::ask(
+            &context, [&modems](const ModemManagerModems::Modems& found) { modems = found; });
+        KdeConnectDevices::ask(&context, [&phones](const PhoneLinks& found) { phones = found; });
+        QVERIFY(QTest::qWaitFor([&] { return modems && phones; }, 10000));
+        QVERIFY(modems->isEmpty());
+        QVERIFY(phones->isEmpty());
         QVERIFY(ModemManagerModems::links().isEmpty());
-        QVERIFY(KdeConnectDevices::links().isEmpty());
-        QVERIFY(!ModemManagerModems::holding(QStringLiteral("/dev/ttyUSB0")));
     }
 
     void sendFailsAndRestores_data() {

@@ -1,5 +1,6 @@
 // The drop-down of the port box with the desktop's phone links: ModemManager modems and KDE
-// Connect phones before the serial ports, each stored as its reference when picked.
+// Connect phones before the serial ports, each stored as its reference when picked. The serial
+// ports show at once, the links as their daemons answer.
 #include "PhoneLinkSends.h"
 #include "PrivateBus.h"
 #include "StandInKdeConnect.h"
@@ -19,6 +20,9 @@
 
 namespace {
 
+const QString looking = QStringLiteral("Looking for modems and phones...");
+const QString quectelCaption = QStringLiteral("Quectel EC25, IMEI \u20264567 (ModemManager)");
+
 // The box as the Network page makes it, with a /dev tree of one serial port.
 struct PortBox {
     PortBox() {
@@ -29,16 +33,23 @@ struct PortBox {
         edit = qobject_cast<QLineEdit*>(box.get());
         PortListWidget::attach(edit, options, dev.path());
     }
-    // The entries of a freshly opened drop-down, a separator as "-".
+    // The entries of a freshly opened drop-down once its daemons answered, a separator as "-";
+    // `atOpening` keeps what it showed as it opened.
     QStringList opened() {
         edit->findChild<QAction*>(QStringLiteral("PortList"))->trigger();
         menu = edit->findChild<QMenu*>(QStringLiteral("PortMenu"));
         menu->setObjectName(QString()); // the next opening makes a new one
-        QStringList entries;
-        for (const QAction* action : menu->actions())
-            entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        atOpening = entries();
+        (void)QTest::qWaitFor([this] { return !entries().contains(looking); }, 20000);
+        const QStringList answered = entries();
         menu->close();
-        return entries;
+        return answered;
+    }
+    QStringList entries() const {
+        QStringList texts;
+        for (const QAction* action : menu->actions())
+            texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return texts;
     }
     void pick(int entry) { menu->actions().at(entry)->trigger(); }
 
@@ -47,6 +58,7 @@ struct PortBox {
     std::unique_ptr<QWidget> box;
     QLineEdit* edit = nullptr;
     QMenu* menu = nullptr;
+    QStringList atOpening;
 };
 
 } // namespace
@@ -66,14 +78,15 @@ private Q_SLOTS:
         PortBox box;
         const QString port = box.dev.filePath(QStringLiteral("ttyUSB0"));
         QCOMPARE(box.opened(), QStringList{port});
+        QCOMPARE(box.atOpening, (QStringList{looking, "-", port}));
 
         modemManager.addModem();
-        QCOMPARE(box.opened(), (QStringList{"Quectel EC25 (ModemManager)", "-", port}));
+        QCOMPARE(box.opened(), (QStringList{quectelCaption, "-", port}));
+        QCOMPARE(box.atOpening, (QStringList{looking, "-", port}));
         StandInKdeConnect kdeConnect(bus.address());
         QVERIFY(kdeConnect.isRunning());
         kdeConnect.setPhone({QStringLiteral("0123456789abcdef"), QStringLiteral("Pixel 7")});
-        QCOMPARE(box.opened(),
-                 (QStringList{"Quectel EC25 (ModemManager)", "Pixel 7 (KDE Connect)", "-", port}));
+        QCOMPARE(box.opened(), (QStringList{quectelCaption, "Pixel 7 (KDE Connect)", "-", port}));
         box.pick(0);
         QCOMPARE(box.options.text(QStringLiteral("activesyncloc")),
                  QStringLiteral("mm:867962041234567"));
@@ -92,8 +105,29 @@ private Q_SLOTS:
         modemManager.addModem();
         PortBox box;
         QFile::remove(box.dev.filePath(QStringLiteral("ttyUSB0")));
+        QCOMPARE(box.opened(), (QStringList{quectelCaption, "-", "No serial port found"}));
+    }
+
+    // Two modems of one model are told apart by their IMEIs' last digits, and each stored by its
+    // own whole IMEI.
+    void identicalModemsAreToldApart() {
+        StandInModemManager modemManager(bus.address());
+        StandInModemManager::Modem first;
+        first.manufacturer = QStringLiteral("SIMCOM");
+        first.model = QStringLiteral("SIM-1 GSM/GPRS");
+        first.equipmentIdentifier = QStringLiteral("356938035643809");
+        StandInModemManager::Modem second = first;
+        second.equipmentIdentifier = QStringLiteral("356938035647518");
+        modemManager.addModem(first);
+        modemManager.addModem(second);
+        PortBox box;
+        const QString port = box.dev.filePath(QStringLiteral("ttyUSB0"));
         QCOMPARE(box.opened(),
-                 (QStringList{"Quectel EC25 (ModemManager)", "-", "No serial port found"}));
+                 (QStringList{"SIMCOM SIM-1 GSM/GPRS, IMEI \u20263809 (ModemManager)",
+                              "SIMCOM SIM-1 GSM/GPRS, IMEI \u20267518 (ModemManager)", "-", port}));
+        box.pick(1);
+        QCOMPARE(box.options.text(QStringLiteral("activesyncloc")),
+                 QStringLiteral("mm:356938035647518"));
     }
 
     void messageGoesOutFromTheWindow_data() {

@@ -102,10 +102,17 @@ private Q_SLOTS:
         auto* open = edit.findChild<QAction*>(QStringLiteral("PortList"));
         QVERIFY(open);
 
+        // Once the buses, where nothing listens, have had their say.
         const auto openedMenu = [&edit, open] {
             open->trigger();
             QMenu* menu = edit.findChild<QMenu*>(QStringLiteral("PortMenu"));
             menu->setObjectName(QString()); // the next opening makes a new one
+            (void)QTest::qWaitFor(
+                [menu] {
+                    return !menu->actions().contains(
+                        menu->findChild<QAction*>(QStringLiteral("PortListLooking")));
+                },
+                10000);
             return menu;
         };
         QMenu* empty = openedMenu();

@@ -46,15 +46,7 @@ QString unescapedRecordField(const QByteArray& field) {
 
 SimulatedModem::SimulatedModem(Mode mode, int errorCode)
     : process(std::make_unique<QProcess>()) {
-    if (!directory.isValid()) {
-        error = QStringLiteral("cannot create a temporary folder: %1").arg(directory.errorString());
-        return;
-    }
-    if (simulatorProgram().isEmpty() || !QFileInfo(simulatorProgram()).isExecutable()) {
-        error = QStringLiteral("the gsm-modem-sim tool is not built");
-        return;
-    }
-
+    if (!canStart()) return;
     QStringList arguments{QStringLiteral("--link"), devicePath(), QStringLiteral("--record"),
                           directory.filePath(QStringLiteral("records.txt")),
                           QStringLiteral("--verbose")};
@@ -71,16 +63,49 @@ SimulatedModem::SimulatedModem(Mode mode, int errorCode)
         arguments << QStringLiteral("--silent");
         break;
     }
+    start(arguments, devicePath());
+}
+
+SimulatedModem::SimulatedModem(const SocketOptions& options)
+    : process(std::make_unique<QProcess>()) {
+    if (!canStart()) return;
+    QStringList arguments{
+        QStringLiteral("--unix"),   socketPath(),
+        QStringLiteral("--record"), directory.filePath(QStringLiteral("records.txt")),
+        QStringLiteral("--imei"),   options.imei,
+        QStringLiteral("--verbose")};
+    if (options.errorCode != 0)
+        arguments << QStringLiteral("--error") << QString::number(options.errorCode);
+    if (options.cmgsDelaySeconds > 0)
+        arguments << QStringLiteral("--cmgs-delay") << QString::number(options.cmgsDelaySeconds);
+    if (options.statusReports) arguments << QStringLiteral("--status-reports");
+    start(arguments, socketPath());
+}
+
+bool SimulatedModem::canStart() {
+    if (!directory.isValid()) {
+        error = QStringLiteral("cannot create a temporary folder: %1").arg(directory.errorString());
+        return false;
+    }
+    if (simulatorProgram().isEmpty() || !QFileInfo(simulatorProgram()).isExecutable()) {
+        error = QStringLiteral("the gsm-modem-sim tool is not built");
+        return false;
+    }
+    return true;
+}
+
+void SimulatedModem::start(const QStringList& arguments, const QString& readyPath) {
     process->setStandardErrorFile(directory.filePath(QStringLiteral("dialogue.log")));
     process->start(simulatorProgram(), arguments);
 
-    // The first line of output is the pseudo-terminal; the link exists before it is written.
+    // The first line of output is the pseudo-terminal (or the socket); the link exists, and
+    // the socket listens, before it is written.
     QByteArray firstLine;
     while (!firstLine.endsWith('\n') && process->waitForReadyRead(startTimeoutMs)) {
         firstLine += process->readAll();
     }
     terminal = QString::fromLocal8Bit(firstLine.trimmed());
-    if (terminal.isEmpty() || !QFileInfo::exists(devicePath())) {
+    if (terminal.isEmpty() || !QFileInfo::exists(readyPath)) {
         error = QStringLiteral("gsm-modem-sim did not start: %1 %2")
                     .arg(process->errorString(), dialogue());
         return;
@@ -99,6 +124,10 @@ SimulatedModem::~SimulatedModem() {
 
 QString SimulatedModem::devicePath() const {
     return directory.filePath(QStringLiteral("modem"));
+}
+
+QString SimulatedModem::socketPath() const {
+    return directory.filePath(QStringLiteral("modem.sock"));
 }
 
 QList<ModemRecord> SimulatedModem::records() const {

@@ -18,6 +18,9 @@ struct ModemRecord {
 // the GSM sending road: gsmsendsms and anything that runs it talk to devicePath() as to a
 // serial modem, and what the modem accepted is read back with records().
 //
+// A modem started with SocketOptions listens on a unix socket instead, for ModemManager's test
+// mode (see RealModemManager).
+//
 // The modem keeps running, and keeps serving new clients, until the object is destroyed.
 // Programs that open the device need preloadEnvironment(), which lets their DTR toggling
 // succeed on a pseudo-terminal.
@@ -30,8 +33,19 @@ public:
         Silent,         // answers nothing at all
     };
 
+    // How a modem on a unix socket (for ModemManager) behaves.
+    struct SocketOptions {
+        QString imei = QStringLiteral("490154203237518"); // what AT+CGSN answers
+        int errorCode = 0;          // not 0: every SMS is refused with "+CMS ERROR: <errorCode>"
+        int cmgsDelaySeconds = 0;   // how long the network takes to answer each SMS
+        bool statusReports = false; // a delivery report (+CDS) follows each SMS a second later
+    };
+
     // Starts the simulator and waits until its device link exists (a few seconds at most).
     explicit SimulatedModem(Mode mode = Mode::Accept, int errorCode = 500);
+    // Starts the simulator listening on a unix socket, socketPath(), as ModemManager's test
+    // mode attaches an AT port; it waits until the socket listens.
+    explicit SimulatedModem(const SocketOptions& options);
     ~SimulatedModem();
     SimulatedModem(const SimulatedModem&) = delete;
     SimulatedModem& operator=(const SimulatedModem&) = delete;
@@ -45,6 +59,8 @@ public:
     QString devicePath() const;
     // The pseudo-terminal itself (/dev/pts/N).
     QString terminalPath() const { return terminal; }
+    // The unix socket of a modem started with SocketOptions.
+    QString socketPath() const;
 
     // Every SMS accepted so far, oldest first.
     QList<ModemRecord> records() const;
@@ -64,6 +80,9 @@ public:
     static QList<ModemRecord> parseRecords(const QByteArray& content);
 
 private:
+    bool canStart();
+    void start(const QStringList& arguments, const QString& readyPath);
+
     QTemporaryDir directory;
     std::unique_ptr<QProcess> process;
     QString terminal;

@@ -1,8 +1,12 @@
 #include "ModemDialogue.h"
 
+#include "StatusReport.h"
+
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <utility>
+#include <vector>
 
 namespace modemsim {
 
@@ -28,8 +32,35 @@ std::string framed(const std::string& line) {
     return "\r\n" + line + "\r\n";
 }
 
+bool startsWith(const std::string& text, std::string_view prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+// The numbers of a set command's arguments ("+CNMI=2,1,0,1,0"); an empty argument is -1.
+std::vector<int> numbersAfter(const std::string& command, std::size_t from) {
+    std::vector<int> numbers;
+    std::size_t at = from;
+    while (at <= command.size()) {
+        const std::size_t end = std::min(command.find(',', at), command.size());
+        const std::string field = command.substr(at, end - at);
+        const bool numeric = !field.empty() && std::all_of(field.begin(), field.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c));
+        });
+        numbers.push_back(numeric ? std::stoi(field) : -1);
+        at = end + 1;
+    }
+    return numbers;
+}
+
+// Set commands a client may give that change nothing the simulated modem shows.
+constexpr std::string_view acceptedSettings[] = {
+    "+CMEE=", "+CSCS=", "+CMER=", "+CGEREP=", "+CSCA=", "+CMGF=0", "+CMGD=", "+CNMA",
+    "+CSMP=", "+CSDH=", "+CLIP=", "+CRC=",    "+CCWA=", "+CVHU=",  "+IFC=",  "+ICF=",
+    "+IPR=",  "+WS46=", "+CPMS=", "+CNMI=",   "+COPS=", "+CFUN=",  "+CREG=", "+CGREG=",
+};
+
 // Information lines for the read (?) and test (=?) forms of the commands a sender asks
-// about; everything else is answered with OK alone.
+// about whose answer never changes.
 struct KnownAnswer {
     std::string_view command;
     std::string_view line;
@@ -39,9 +70,9 @@ constexpr KnownAnswer knownAnswers[] = {
     {"+CGMI", "GSM Modem Simulator"},
     {"+CGMM", "SIM-1 GSM/GPRS"},
     {"+CGMR", "Revision 1.0"},
-    {"+CGSN", "490154203237518"},
     {"+CIMI", "226019876543210"},
-    {"I", "GSM Modem Simulator SIM-1"},
+    // EF_ICCID, read as ModemManager reads it: the SIM's 19 digits as swapped semi-octets.
+    {"+CRSM=176,12258,0,0,10", "+CRSM: 144,0,\"980462108967452301F0\""},
     {"+CSMS?", "+CSMS: 1,1,1,1"},
     {"+CSMS=?", "+CSMS: (0,1)"},
     {"+CMGF?", "+CMGF: 0"},
@@ -55,24 +86,33 @@ constexpr KnownAnswer knownAnswers[] = {
     {"+CNMI=?", "+CNMI: (0-2),(0-3),(0,2),(0-2),(0,1)"},
     {"+CMEE?", "+CMEE: 1"},
     {"+CPIN?", "+CPIN: READY"},
-    {"+CSQ", "+CSQ: 21,0"},
-    {"+CREG?", "+CREG: 0,1"},
-    {"+COPS?", "+COPS: 0,0,\"SIMULATED\""},
     {"+CBC", "+CBC: 0,80"},
+    {"+CSQ", "+CSQ: 21,0"},
+    {"+GCAP", "+GCAP: +CGSM"},
+    {"+WS46=?", "+WS46: (12,22,25)"},
+    {"+WS46?", "+WS46: 25"},
+    {"+CFUN=?", "+CFUN: (0,1,4),(0,1)"},
+    {"+CREG=?", "+CREG: (0-2)"},
+    {"+CGREG=?", "+CGREG: (0-2)"},
+    {"+CMEE=?", "+CMEE: (0-2)"},
+    {"+COPS=?", "+COPS: (2,\"SIMULATED\",\"SIM\",\"22601\",2),,(0-4),(0-2)"},
 };
 
 } // namespace
 
-ModemDialogue::ModemDialogue(Behaviour behaviour, ReplySink reply, MessageSink accepted,
-                             LogSink log)
+ModemDialogue::ModemDialogue(Behaviour behaviour, ModemState& state, ReplySink reply,
+                             MessageSink accepted, LogSink log, Scheduler schedule)
     : behaviour(std::move(behaviour))
+    , state(state)
     , reply(std::move(reply))
     , accepted(std::move(accepted))
-    , log(std::move(log)) {}
+    , log(std::move(log))
+    , schedule(std::move(schedule)) {}
 
 void ModemDialogue::reset() {
     mode = Mode::Command;
     pending.clear();
+    held.clear();
     announcedLength = 0;
 }
 
@@ -82,12 +122,17 @@ void ModemDialogue::say(const std::string& text) {
 }
 
 void ModemDialogue::feed(std::string_view bytes) {
-    for (const char c : bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
         // Modems skip NUL characters; gsmlib puts one before the CR of AT+CMGS=<n>.
         if (c == '\0') continue;
         switch (mode) {
         case Mode::Mute:
             break;
+        case Mode::Busy:
+            // A modem waiting for the network answers nothing else meanwhile.
+            held.append(bytes.substr(i));
+            return;
         case Mode::Command:
             if (c == '\r' || c == '\n') {
                 const std::string line = trimmed(pending);
@@ -148,19 +193,91 @@ void ModemDialogue::commandLine(const std::string& line) {
             say("\r\n> ");
             return;
         }
-        information += answer(single);
+        std::string error;
+        information += answer(single, error);
+        if (!error.empty()) {
+            say(information + framed(error));
+            return;
+        }
     }
     say(information + framed("OK"));
 }
 
-std::string ModemDialogue::answer(const std::string& command) {
+std::string ModemDialogue::registration(const std::string& command, const char* name, int& setting,
+                                        std::string& error) const {
+    const std::string prefix = name;
+    if (command == prefix + "?") {
+        // Registered at home while the radio is on; the cell is shown when asked for (<n> 2).
+        const int status = state.functionality == 1 ? 1 : 0;
+        std::string line = prefix + ": " + std::to_string(setting) + "," + std::to_string(status);
+        if (setting == 2 && status == 1) line += ",\"00C3\",\"0000A1B2\"";
+        return framed(line);
+    }
+    if (startsWith(command, prefix + "=")) {
+        const std::vector<int> numbers = numbersAfter(command, prefix.size() + 1);
+        if (numbers.size() != 1 || numbers[0] < 0 || numbers[0] > 2)
+            error = "+CME ERROR: 50"; // incorrect parameters
+        else
+            setting = numbers[0];
+    }
+    return {};
+}
+
+std::string ModemDialogue::answer(const std::string& command, std::string& error) {
     for (const KnownAnswer& known : knownAnswers) {
         if (command == known.command) return framed(std::string(known.line));
+    }
+    if (command == "+CGSN" || command == "+GSN" || command == "+CGSN=1")
+        return framed(behaviour.imei);
+    if (!command.empty() && command[0] != '+' && command[0] != '^' && command[0] != '*' &&
+        command[0] != '$' && command[0] != '%' && command[0] != '#') {
+        // Basic commands, run together without separators ("E0V1&C1"): only I says something.
+        if (command[0] == 'I') return framed("GSM Modem Simulator SIM-1");
+        return {};
     }
     if (command == "+CSMS=0" || command == "+CSMS=1") return framed("+CSMS: 1,1,1");
     if (command.rfind("+CPMS=", 0) == 0 && command.back() != '?') {
         return framed("+CPMS: 0,30,0,30,0,30");
     }
+    if (command == "+CFUN?") return framed("+CFUN: " + std::to_string(state.functionality));
+    if (startsWith(command, "+CFUN=")) {
+        const std::vector<int> numbers = numbersAfter(command, 6);
+        if (numbers.empty() || (numbers[0] != 0 && numbers[0] != 1 && numbers[0] != 4)) {
+            error = "+CME ERROR: 50";
+            return {};
+        }
+        state.functionality = numbers[0];
+        return {};
+    }
+    if (startsWith(command, "+CREG"))
+        return registration(command, "+CREG", state.registrationMode, error);
+    if (startsWith(command, "+CGREG"))
+        return registration(command, "+CGREG", state.gprsRegistrationMode, error);
+    if (command == "+COPS?") {
+        if (state.functionality != 1) return framed("+COPS: 0");
+        return framed(state.operatorFormat == 2 ? "+COPS: 0,2,\"22601\",2"
+                                                : "+COPS: 0,0,\"SIMULATED\",2");
+    }
+    if (startsWith(command, "+COPS=3,")) {
+        const std::vector<int> numbers = numbersAfter(command, 6);
+        if (numbers.size() == 2 && numbers[1] >= 0 && numbers[1] <= 2)
+            state.operatorFormat = numbers[1];
+        return {};
+    }
+    if (startsWith(command, "+CNMI=")) {
+        const std::vector<int> numbers = numbersAfter(command, 6);
+        state.statusReportRouting = numbers.size() >= 4 && numbers[3] > 0 ? numbers[3] : 0;
+        return {};
+    }
+    if (startsWith(command, "+CMGL")) return {}; // the storage is empty
+    if (startsWith(command, "+CMGR=")) {
+        error = "+CMS ERROR: 321"; // invalid memory index
+        return {};
+    }
+    if (!behaviour.strict) return {};
+    for (const std::string_view setting : acceptedSettings)
+        if (startsWith(command, setting)) return {};
+    error = "ERROR";
     return {};
 }
 
@@ -177,14 +294,47 @@ void ModemDialogue::submitPdu() {
         say(framed("+CMS ERROR: 304"));
         return;
     }
-    if (!behaviour.cmsError.empty()) {
-        say(framed("+CMS ERROR: " + behaviour.cmsError));
+    // The network's answer, after the time it takes.
+    auto answer = [this, message = *message] {
+        mode = Mode::Command;
+        if (!behaviour.cmsError.empty())
+            say(framed("+CMS ERROR: " + behaviour.cmsError));
+        else
+            confirm(message);
+        const std::string waiting = std::move(held);
+        held.clear();
+        feed(waiting);
+    };
+    if (behaviour.cmgsDelayMs <= 0) return answer();
+    if (log) log("   (the network answers in " + std::to_string(behaviour.cmgsDelayMs) + " ms)");
+    mode = Mode::Busy;
+    schedule(behaviour.cmgsDelayMs, answer);
+}
+
+void ModemDialogue::confirm(const SubmitMessage& message) {
+    accepted(message);
+    const int reference = state.nextReference;
+    state.nextReference = state.nextReference % 255 + 1;
+    say(framed("+CMGS: " + std::to_string(reference)) + framed("OK"));
+    if (behaviour.statusReports) {
+        const std::string number = message.number;
+        schedule(statusReportDelayMs,
+                 [this, reference, number] { reportStatus(reference, number); });
+    }
+}
+
+// The network's report that the message reached its recipient, routed to the client as
+// +CDS when it asked for that (+CNMI <ds> 1).
+void ModemDialogue::reportStatus(int reference, const std::string& number) {
+    if (state.statusReportRouting != 1) {
+        if (log)
+            log("   (status report " + std::to_string(reference) + " not routed: +CNMI <ds> is " +
+                std::to_string(state.statusReportRouting) + ")");
         return;
     }
-    accepted(*message);
-    const int reference = nextReference;
-    nextReference = nextReference % 255 + 1;
-    say(framed("+CMGS: " + std::to_string(reference)) + framed("OK"));
+    int length = 0;
+    const std::string pdu = statusReportPdu(reference, number, std::time(nullptr), length);
+    say(framed("+CDS: " + std::to_string(length)) + pdu + "\r\n");
 }
 
 } // namespace modemsim

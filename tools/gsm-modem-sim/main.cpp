@@ -1,8 +1,10 @@
-// gsm-modem-sim: a GSM modem on a pseudo-terminal, for trying and testing SMS senders
-// without a phone. Every SMS it is given is appended to a record file instead of being sent.
+// gsm-modem-sim: a GSM modem on a pseudo-terminal or a unix socket, for trying and testing
+// SMS senders (and ModemManager) without a phone. Every SMS it is given is appended to a record
+// file instead of being sent.
 
 #include "ModemDialogue.h"
 #include "PartAssembler.h"
+#include "Serving.h"
 #include "SubmitPdu.h"
 
 #include <cerrno>
@@ -10,30 +12,37 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <poll.h>
 #include <string>
-#include <sys/inotify.h>
-#include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
 
 const char usage[] =
-    "usage: gsm-modem-sim [--link PATH] [--record FILE] [--error CODE | --silent-cmgs |\n"
-    "                     --silent] [--verbose]\n"
+    "usage: gsm-modem-sim [--link PATH | --unix PATH] [--record FILE] [--imei DIGITS]\n"
+    "                     [--error CODE | --silent-cmgs | --silent] [--cmgs-delay SECONDS]\n"
+    "                     [--status-reports] [--verbose]\n"
     "\n"
     "Opens a pseudo-terminal that answers like a GSM modem in PDU mode and prints the\n"
     "path of its device on the first line of standard output.\n"
     "\n"
     "  --link PATH     also make the device reachable as PATH (a symbolic link)\n"
+    "  --unix PATH     listen on a unix socket at PATH instead of a pseudo-terminal\n"
+    "                  (its path is the first line of output); every client that\n"
+    "                  connects talks to the same modem, and extended commands it does\n"
+    "                  not know end in ERROR, as ModemManager's probing expects\n"
+    "  --imei DIGITS   the serial number AT+CGSN answers\n"
     "  --record FILE   append every accepted SMS to FILE as one line:\n"
     "                  number TAB text, with \\\\, \\n, \\r and \\t escaped\n"
     "                  (the parts of a concatenated SMS make one line, once all came)\n"
     "  --error CODE    refuse every SMS with +CMS ERROR: CODE\n"
     "  --silent-cmgs   stop answering once AT+CMGS is given\n"
     "  --silent        answer nothing at all\n"
+    "  --cmgs-delay SECONDS\n"
+    "                  the network takes this long to confirm (or refuse) each SMS\n"
+    "  --status-reports\n"
+    "                  a second after each confirmed SMS, report its delivery with\n"
+    "                  +CDS when the client asked for that (AT+CNMI=...,1,...)\n"
     "  --verbose       log the dialogue on standard error\n"
     "\n"
     "Runs until SIGTERM or SIGINT; clients may open and close the device any number of\n"
@@ -41,15 +50,11 @@ const char usage[] =
 
 struct Options {
     std::string link;
+    std::string unixSocket;
     std::string record;
     modemsim::Behaviour behaviour;
     bool verbose = false;
 };
-
-[[noreturn]] void fail(const std::string& what) {
-    std::fprintf(stderr, "gsm-modem-sim: %s: %s\n", what.c_str(), std::strerror(errno));
-    std::exit(1);
-}
 
 [[noreturn]] void badUsage(const std::string& what) {
     std::fprintf(stderr, "gsm-modem-sim: %s\n\n%s", what.c_str(), usage);
@@ -66,6 +71,22 @@ Options parseOptions(int argc, char** argv) {
         };
         if (argument == "--link") {
             options.link = value();
+        } else if (argument == "--unix") {
+            options.unixSocket = value();
+        } else if (argument == "--imei") {
+            options.behaviour.imei = value();
+            if (options.behaviour.imei.empty() ||
+                options.behaviour.imei.find_first_not_of("0123456789") != std::string::npos)
+                badUsage("--imei needs digits");
+        } else if (argument == "--cmgs-delay") {
+            const std::string seconds = value();
+            char* end = nullptr;
+            const double parsed = std::strtod(seconds.c_str(), &end);
+            if (seconds.empty() || *end != '\0' || !(parsed >= 0) || parsed > 86400)
+                badUsage("--cmgs-delay needs a number of seconds");
+            options.behaviour.cmgsDelayMs = static_cast<int>(parsed * 1000);
+        } else if (argument == "--status-reports") {
+            options.behaviour.statusReports = true;
         } else if (argument == "--record") {
             options.record = value();
         } else if (argument == "--error") {
@@ -87,6 +108,9 @@ Options parseOptions(int argc, char** argv) {
             badUsage("unknown argument " + argument);
         }
     }
+    if (!options.link.empty() && !options.unixSocket.empty())
+        badUsage("--link and --unix exclude each other");
+    options.behaviour.strict = !options.unixSocket.empty();
     return options;
 }
 
@@ -119,15 +143,23 @@ void appendRecord(const std::string& path, const modemsim::SubmitMessage& messag
     // Opened per message so that the line is on disk before the client hears +CMGS, and so
     // that the file may be removed between messages.
     FILE* file = std::fopen(path.c_str(), "a");
-    if (file == nullptr) fail("cannot open " + path);
+    if (file == nullptr) modemsim::fail("cannot open " + path);
     const std::string line =
         escapedForRecord(message.number) + '\t' + escapedForRecord(message.text) + '\n';
     std::fwrite(line.data(), 1, line.size(), file);
     std::fclose(file);
 }
 
-// Writes everything, waiting a little for a client that reads slowly; what a client that
-// does not read at all would not take is dropped.
+volatile std::sig_atomic_t stopRequested = 0;
+
+void requestStop(int) {
+    stopRequested = 1;
+}
+
+} // namespace
+
+namespace modemsim {
+
 void writeToClient(int master, const std::string& bytes) {
     std::size_t written = 0;
     while (written < bytes.size()) {
@@ -145,51 +177,15 @@ void writeToClient(int master, const std::string& bytes) {
     }
 }
 
-volatile std::sig_atomic_t stopRequested = 0;
-
-void requestStop(int) {
-    stopRequested = 1;
+[[noreturn]] void fail(const std::string& what) {
+    std::fprintf(stderr, "gsm-modem-sim: %s: %s\n", what.c_str(), std::strerror(errno));
+    std::exit(1);
 }
 
-} // namespace
+} // namespace modemsim
 
 int main(int argc, char** argv) {
     const Options options = parseOptions(argc, argv);
-
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0) fail("posix_openpt");
-    if (::grantpt(master) != 0) fail("grantpt");
-    if (::unlockpt(master) != 0) fail("unlockpt");
-    const char* slaveName = ::ptsname(master);
-    if (slaveName == nullptr) fail("ptsname");
-    const std::string slavePath = slaveName;
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-
-    // Keeping the device open ourselves means a client closing it is no hang-up: the pair
-    // stays usable for the next client, and nothing the client wrote last is lost.
-    const int slaveKeeper = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY);
-    if (slaveKeeper < 0) fail("open " + slavePath);
-    termios raw{};
-    if (::tcgetattr(slaveKeeper, &raw) != 0) fail("tcgetattr");
-    ::cfmakeraw(&raw);
-    if (::tcsetattr(slaveKeeper, TCSANOW, &raw) != 0) fail("tcsetattr");
-
-    // Clients opening and closing the device are seen through inotify.
-    const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watcher < 0) fail("inotify_init1");
-    if (::inotify_add_watch(watcher, slavePath.c_str(), IN_OPEN | IN_CLOSE) < 0) {
-        fail("inotify_add_watch " + slavePath);
-    }
-
-    if (!options.link.empty()) {
-        struct stat existing {};
-        if (::lstat(options.link.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) {
-            ::unlink(options.link.c_str());
-        }
-        if (::symlink(slavePath.c_str(), options.link.c_str()) != 0) {
-            fail("cannot create link " + options.link);
-        }
-    }
 
     std::signal(SIGPIPE, SIG_IGN);
     struct sigaction stop {};
@@ -208,71 +204,30 @@ int main(int argc, char** argv) {
     ::sigdelset(&waitMask, SIGTERM);
     ::sigdelset(&waitMask, SIGINT);
 
-    std::printf("%s\n", slavePath.c_str());
-    std::fflush(stdout);
-
     auto log = [&](const std::string& line) {
         if (options.verbose) std::fprintf(stderr, "%s\n", line.c_str());
     };
     modemsim::PartAssembler assembler;
-    modemsim::ModemDialogue dialogue(
-        options.behaviour, [&](const std::string& bytes) { writeToClient(master, bytes); },
-        [&](const modemsim::SubmitMessage& part) {
-            log("   SMS to " + part.number + ": " + escapedForRecord(part.text));
-            // The parts of a concatenated message are recorded as one, once all have come.
-            if (const auto message = assembler.add(part)) appendRecord(options.record, *message);
+    modemsim::ModemState modem;
+    modemsim::Timers timers;
+    auto accepted = [&](const modemsim::SubmitMessage& part) {
+        log("   SMS to " + part.number + ": " + escapedForRecord(part.text));
+        // The parts of a concatenated message are recorded as one, once all have come.
+        if (const auto message = assembler.add(part)) appendRecord(options.record, *message);
+    };
+    const modemsim::Serving serving{
+        [&](int owner, modemsim::ModemDialogue::ReplySink reply) {
+            return std::make_unique<modemsim::ModemDialogue>(
+                options.behaviour, modem, std::move(reply), accepted, log,
+                [&timers, owner](int delayMs, std::function<void()> action) {
+                    timers.add(owner, delayMs, std::move(action));
+                });
         },
-        log);
+        timers, log, &waitMask, &stopRequested};
 
-    while (!stopRequested) {
-        pollfd fds[2] = {{watcher, POLLIN, 0}, {master, POLLIN, 0}};
-        const int ready = ::ppoll(fds, 2, nullptr, &waitMask);
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            fail("ppoll");
-        }
-
-        // The bytes are taken first and fed after the open and close events: every event that
-        // happened before they were read is then applied before them, since a client's first
-        // bytes always follow its open (and the previous client's close).
-        std::string arrived;
-        char buffer[4096];
-        ssize_t n;
-        while ((n = ::read(master, buffer, sizeof buffer)) > 0)
-            arrived.append(buffer, static_cast<std::size_t>(n));
-        if (n < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) fail("read");
-
-        alignas(inotify_event) char events[4096];
-        ssize_t length;
-        while ((length = ::read(watcher, events, sizeof events)) > 0) {
-            for (char* at = events; at < events + length;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(at);
-                if ((event->mask & IN_OPEN) != 0) {
-                    log("   (client opened the port)");
-                    dialogue.reset();
-                }
-                if ((event->mask & IN_CLOSE) != 0) {
-                    log("   (client closed the port)");
-                    dialogue.reset();
-                    // Answers nobody read must not greet the next client.
-                    ::tcflush(slaveKeeper, TCIFLUSH);
-                }
-                at += sizeof(inotify_event) + event->len;
-            }
-        }
-
-        if (!arrived.empty()) dialogue.feed(arrived);
-    }
-
-    if (!options.link.empty()) {
-        char target[4096];
-        const ssize_t length = ::readlink(options.link.c_str(), target, sizeof target - 1);
-        if (length > 0 && std::string(target, static_cast<std::size_t>(length)) == slavePath) {
-            ::unlink(options.link.c_str());
-        }
-    }
-    ::close(watcher);
-    ::close(slaveKeeper);
-    ::close(master);
+    if (options.unixSocket.empty())
+        modemsim::servePseudoTerminal(serving, options.link);
+    else
+        modemsim::serveUnixSocket(serving, options.unixSocket);
     return 0;
 }

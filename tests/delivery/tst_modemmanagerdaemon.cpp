@@ -1,0 +1,281 @@
+// The ModemManager road against Debian's ModemManager itself: the program's logic sends through
+// the real daemon, in its test mode on a private bus, to simulated AT modems on unix sockets;
+// what arrived is read back from the modems' records.
+//
+// What these runs establish about ModemManager 1.20 (and where the stand-in differs):
+// - Messaging.Create answers after its Added signal; Sms.Send answers only once the modem
+//   answered +CMGS (all parts), however long that takes; the State becomes sent (5) in a
+//   PropertiesChanged just after Send's reply. The State never shows sending (4): it stays
+//   unknown (0) until sent, and stays unknown after a refusal.
+// - A +CMS ERROR makes Send fail with Message.* (331: NoNetwork, 500 and unknown codes:
+//   Message.Unknown).
+// - A modem turned off offers Messaging, but Create fails with Core.WrongState.
+// - A modem whose port goes away during Send: Send fails with Serial.SendFailed at once; the
+//   modem object stays (no InterfacesRemoved without udev) and later calls on it fail with
+//   Core.Connected.
+// - Messaging.Delete during a Send removes the object at once but does not stop the send:
+//   the modem gets the message, and Send still answers success.
+// - A status report never changes the sent message's DeliveryState: each part's report is a
+//   message object of its own (Added, received), PduType status report, with that part's
+//   reference; a multi-part message's own MessageReference is its last part's.
+#include "CoreFixture.h"
+#include "PrivateBus.h"
+#include "RealModemManager.h"
+#include "app/TrayFollower.h"
+#include "delivery/DeliveryLogFeature.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString recipient = QStringLiteral("0722123456");
+const QString messaging = QStringLiteral("org.freedesktop.ModemManager1.Modem.Messaging");
+
+SimulatedModem::SocketOptions modemWith(const QString& imei) {
+    SimulatedModem::SocketOptions options;
+    options.imei = imei;
+    return options;
+}
+
+QString asciiText(int length) {
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += QChar(u'a' + i % 26);
+    return text;
+}
+
+// The program's logic with the real ModemManager's modems as its devices.
+struct DaemonRoad {
+    explicit DaemonRoad(const QString& busAddress)
+        : modemManager(busAddress) {
+        fixture.options().setValue(QStringLiteral("checkbox1"), true); // "Save log file"
+    }
+    void send(const QString& imei, const QString& message, const QString& to = recipient) {
+        fixture.options().setValue(QStringLiteral("activesyncloc"), QStringLiteral("mm:") + imei);
+        fixture.form().setRecipient(to);
+        fixture.form().setMessage(message);
+        fixture.funnel().Button1Click();
+    }
+    bool waitUntilReady(int timeoutMs = 30000) {
+        return QTest::qWaitFor([this] { return fixture.form().sendControlsEnabled(); }, timeoutMs);
+    }
+    QString status() const { return fixture.core->status.currentText(); }
+    // The errors shown and the daemon's log, for a failure message.
+    QString story() const {
+        return fixture.prompt.everything().join(u'\n') + QStringLiteral("\n---\n") +
+               modemManager.log().right(6000);
+    }
+    int submissions(int modem) {
+        return modemManager.modem(modem).dialogue().count(QStringLiteral("<- AT+CMGS="));
+    }
+
+    RealModemManager modemManager;
+    CoreFixture fixture;
+};
+
+} // namespace
+
+class ModemManagerDaemonTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (RealModemManager::program().isEmpty())
+            QSKIP("ModemManager is not installed (Debian package modemmanager)");
+        QVERIFY(bus.isRunning());
+        // Before anything in this process touches its buses.
+        bus.useAsSystemAndSession();
+    }
+    void textArrivesWholeAndDecoded_data();
+    void textArrivesWholeAndDecoded();
+    void modemChosenByItsIdentifierSends();
+    void networkRefusalIsNotSent_data();
+    void networkRefusalIsNotSent();
+    void confirmationAfterFortySecondsIsSent();
+    void modemTurnedOffIsSaidSo();
+    void modemUnpluggedDuringTheSendIsNotConfirmed();
+    void deliveryReportsShowOneBalloonAndLeaveNothing_data();
+    void deliveryReportsShowOneBalloonAndLeaveNothing();
+
+private:
+    PrivateBus bus;
+};
+
+void ModemManagerDaemonTest::textArrivesWholeAndDecoded_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("parts");
+    QTest::newRow("Cyrillic and Romanian letters, in UCS-2")
+        << QStringLiteral("Привет! Știți că țara „Iași” e frumoasă?") << 1;
+    QTest::newRow("400 characters, one concatenated message") << asciiText(400) << 3;
+    QTest::newRow("an emoji and the euro sign") << QStringLiteral("Ne vedem la 8 😀 (10 €)") << 1;
+}
+
+void ModemManagerDaemonTest::textArrivesWholeAndDecoded() {
+    QFETCH(QString, text);
+    QFETCH(int, parts);
+    DaemonRoad road(bus.address());
+    QVERIFY2(road.modemManager.isReady(), qPrintable(road.modemManager.errorString()));
+    const QString imei = QStringLiteral("351234567890123");
+    QVERIFY2(!road.modemManager.addModem(modemWith(imei)).isEmpty(),
+             qPrintable(road.modemManager.errorString()));
+    road.send(imei, text);
+    QVERIFY(road.waitUntilReady());
+    QVERIFY2(road.fixture.prompt.errors.isEmpty(), qPrintable(road.story()));
+    QCOMPARE(road.status(), QStringLiteral("Your message was confirmed, standing by..."));
+    // The parts were joined by the recipient's phone into one message, as typed.
+    QCOMPARE(road.modemManager.modem(0).records(), (QList<ModemRecord>{{recipient, text}}));
+    QCOMPARE(road.submissions(0), parts);
+}
+
+void ModemManagerDaemonTest::modemChosenByItsIdentifierSends() {
+    DaemonRoad road(bus.address());
+    QVERIFY2(road.modemManager.isReady(), qPrintable(road.modemManager.errorString()));
+    // Two modems of the same make and model: only the identifier tells them apart.
+    const QString first = QStringLiteral("351234567890111");
+    const QString second = QStringLiteral("351234567890222");
+    QVERIFY2(!road.modemManager.addModem(modemWith(first)).isEmpty(),
+             qPrintable(road.modemManager.errorString()));
+    QVERIFY2(!road.modemManager.addModem(modemWith(second)).isEmpty(),
+             qPrintable(road.modemManager.errorString()));
+    road.send(second, QStringLiteral("to the second"));
+    QVERIFY(road.waitUntilReady());
+    QVERIFY2(road.fixture.prompt.errors.isEmpty(), qPrintable(road.story()));
+    road.send(first, QStringLiteral("to the first"));
+    QVERIFY(road.waitUntilReady());
+    QVERIFY2(road.fixture.prompt.errors.isEmpty(), qPrintable(road.story()));
+    QCOMPARE(road.modemManager.modem(0).records(),
+             (QList<ModemRecord>{{recipient, QStringLiteral("to the first")}}));
+    QCOMPARE(road.modemManager.modem(1).records(),
+             (QList<ModemRecord>{{recipient, QStringLiteral("to the second")}}));
+}
+
+void ModemManagerDaemonTest::networkRefusalIsNotSent_data() {
+    QTest::addColumn<int>("cmsError");
+    QTest::addColumn<QString>("says");
+    // ModemManager: Message.NoNetwork.
+    QTest::newRow("331, no network service") << 331 << "not registered on a mobile network";
+    // ModemManager: Message.Unknown, "Unknown message error: 21".
+    QTest::newRow("21, short message transfer rejected") << 21 << "";
+    // ModemManager: Message.Unknown.
+    QTest::newRow("500, unknown error") << 500 << "";
+}
+
+void ModemManagerDaemonTest::networkRefusalIsNotSent() {
+    QFETCH(int, cmsError);
+    QFETCH(QString, says);
+    DaemonRoad road(bus.address());
+    QVERIFY2(road.modemManager.isReady(), qPrintable(road.modemManager.errorString()));
+    const QString imei = QStringLiteral("351234567890123");
+    SimulatedModem::SocketOptions refusing = modemWith(imei);
+    refusing.errorCode = cmsError;
+    QVERIFY2(!road.modemManager.addModem(refusing).isEmpty(),
+             qPrintable(road.modemManager.errorString()));
+    const QString typed = QStringLiteral("Salut, și ție");
+    road.send(imei, typed);
+    QVERIFY(road.waitUntilReady());
+    QCOMPARE(road.fixture.prompt.errors.size(), 1);
+    const QString error = road.fixture.prompt.errors.first();
+    QVERIFY2(error.contains(says), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("was not sent")) ||
+                 error.contains(QStringLiteral("not send the message")),
+             qPrintable(error));
+    QCOMPARE(road.status(), QStringLiteral("Your message was not sent, standing by..."));
+    QCOMPARE(road.fixture.form().message(), typed);
+    QVERIFY(road.modemManager.modem(0).records().isEmpty());
+    QCOMPARE(road.submissions(0), 1);
+}
+
+// ModemManager waits up to five minutes for a modem's +CMGS; the program waits as long.
+void ModemManagerDaemonTest::confirmationAfterFortySecondsIsSent() {
+    DaemonRoad road(bus.address());
+    QVERIFY2(road.modemManager.isReady(), qPrintable(road.modemManager.errorString()));
+    const QString imei = QStringLiteral("351234567890123");
+    SimulatedModem::SocketOptions slow = modemWith(imei);
+    slow.cmgsDelaySeconds = 40;
+    QVERIFY2(!road.modemManager.addModem(slow).isEmpty(),
+             qPrintable(road.modemManager.errorString()));
+    road.send(imei, QStringLiteral("slow network"));
+    QVERIFY(road.waitUntilReady(80000));
+    QVERIFY2(road.fixture.prompt.errors.isEmpty(), qPrintable(road.story()));
+    QCOMPARE(road.status(), QStringLiteral("Your message was confirmed, standing by..."));
+    QCOMPARE(road.modemManager.modem(0).records(),
+             (QList<ModemRecord>{{recipient, QStringLiteral("slow network")}}));
+}
+
+void ModemManagerDaemonTest::modemTurnedOffIsSaidSo() {
+    DaemonRoad road(bus.address());
+    QVERIFY2(road.modemManager.isReady(), qPrintable(road.modemManager.errorString()));
+    const QString imei = QStringLiteral("351234567890123");
+    const QString path = road.modemManager.addModem(modemWith(imei), false);
+    QVERIFY2(!path.isEmpty(), qPrintable(road.modemManager.errorString()));
+    // Disabled, and yet offering messaging.
+    QCOMPARE(road.modemManager.modemState(path), 3);
+    QVERIFY(!road.modemManager.properties(path, messaging).isEmpty());
+    road.send(imei, QStringLiteral("Hello"));
+    QVERIFY(road.waitUntilReady());
+    QCOMPARE(road.fixture.prompt.errors.size(), 1);
+    QVERIFY2(road.fixture.prompt.errors.first().startsWith(
+                 QStringLiteral("The modem is turned off (disabled in ModemManager)")),
+             qPrintable(road.story()));
+    QCOMPARE(road.status(), QStringLiteral("Your message was not sent, standing by..."));
+    QCOMPARE(road.submissions(0), 0);
+}
+
+void ModemManagerDaemonTest::modemUnpluggedDuringTheSendIsNotConfirmed() {
+    DaemonRoad road(bus.address());
+    QVERIFY2(road.modemManager.isReady(), qPrintable(road.modemManager.errorString()));
+    const QString imei = QStringLiteral("351234567890123");
+    SimulatedModem::SocketOptions slow = modemWith(imei);
+    slow.cmgsDelaySeconds = 20;
+    QVERIFY2(!road.modemManager.addModem(slow).isEmpty(),
+             qPrintable(road.modemManager.errorString()));
+    road.send(imei, QStringLiteral("Hello"));
+    QVERIFY(QTest::qWaitFor([&] { return road.submissions(0) == 1; }, 10000));
+    QTest::qWait(300); // the PDU follows the prompt
+    road.modemManager.unplug(0);
+    // ModemManager answers Send with Serial.SendFailed at once; the program ends the send.
+    QVERIFY(road.waitUntilReady(10000));
+    QCOMPARE(road.fixture.prompt.errors.size(), 1);
+    QVERIFY(road.status() != QStringLiteral("Your message was confirmed, standing by..."));
+    QCOMPARE(road.fixture.form().message(), QStringLiteral("Hello"));
+}
+
+void ModemManagerDaemonTest::deliveryReportsShowOneBalloonAndLeaveNothing_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one part") << QStringLiteral("Hello");
+    QTest::newRow("three parts, a report for each") << asciiText(400);
+}
+
+void ModemManagerDaemonTest::deliveryReportsShowOneBalloonAndLeaveNothing() {
+    QFETCH(QString, text);
+    DaemonRoad road(bus.address());
+    QVERIFY2(road.modemManager.isReady(), qPrintable(road.modemManager.errorString()));
+    const QString imei = QStringLiteral("351234567890123");
+    SimulatedModem::SocketOptions reporting = modemWith(imei);
+    reporting.statusReports = true;
+    const QString path = road.modemManager.addModem(reporting);
+    QVERIFY2(!path.isEmpty(), qPrintable(road.modemManager.errorString()));
+    QSignalSpy balloons(&road.fixture.core->deliveryLog->tray(), &TrayFollower::balloonShown);
+    road.send(imei, text);
+    QVERIFY(road.waitUntilReady());
+    QVERIFY2(road.fixture.prompt.errors.isEmpty(), qPrintable(road.story()));
+    QVERIFY2(balloons.wait(10000), qPrintable(road.story()));
+    QCOMPARE(balloons.first().first().value<TrayBalloon>().text,
+             QStringLiteral("Delivered to ") + recipient);
+    // The modem reports each part a second after it went; no report is told twice.
+    QTest::qWait(2500);
+    QCOMPARE(balloons.size(), 1);
+    // Neither the message sent nor its reports stay in the modem's storage.
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     return qdbus_cast<QList<QDBusObjectPath>>(
+                                road.modemManager.properties(path, messaging)
+                                    .value(QStringLiteral("Messages")))
+                         .isEmpty();
+                 },
+                 5000),
+             qPrintable(road.story()));
+}
+
+QTEST_GUILESS_MAIN(ModemManagerDaemonTest)
+#include "tst_modemmanagerdaemon.moc"

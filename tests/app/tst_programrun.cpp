@@ -600,9 +600,12 @@ void ProgramRunTest::endedWhileThePhoneHasTheMessageSaysItMayHaveGone() {
     run.setProcessEnvironment(programEnvironment(home.path()));
     run.setWorkingDirectory(home.path());
     run.start(program, {"-m", "0722123456", "msg.txt"});
-    QVERIFY(QTest::qWaitFor(
-        [&] { return runningChildren(QStringLiteral("gsmsendsms"), run.processId()) == 1; },
-        30000));
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     return runningChildren(QStringLiteral("gsmsendsms"), run.processId()) == 1;
+                 },
+                 30000),
+             run.readAllStandardError().constData());
     QTest::qWait(1500); // the tool has given the modem the message
     ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
     QVERIFY(run.waitForFinished(20000));

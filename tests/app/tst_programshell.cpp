@@ -244,9 +244,12 @@ void ProgramShellTest::failedCommandLineSendEndsItsClaim_data() {
     QTest::newRow("split refused")
         << "0722123456"
         << "note.txt" << QByteArray(170, 'a') << "connected" << false << notSent + ".";
-    QTest::newRow("stopped") << "0722123456"
-                             << "note.txt" << hi << "connected" << true
-                             << notSent + ": Stop was pressed";
+    // The companion program runs on the device from the hand-over: it may send all the same.
+    QTest::newRow("stopped after the hand-over")
+        << "0722123456"
+        << "note.txt" << hi << "connected" << true
+        << "corvex: the message may have been sent: Stop was pressed after the message was "
+           "handed over; it may have been sent";
     QTest::newRow("unreadable file")
         << "0722123456" << unreadableFile << QByteArray() << "connected" << false
         << notSent + ": Cannot open file \"" + unreadableFile + "\". Permission denied";
@@ -257,7 +260,8 @@ void ProgramShellTest::failedCommandLineSendEndsItsClaim_data() {
 }
 
 // Whatever ends a send the command line asked for, the console hears why, and once its box
-// (if any) is answered the program ends without the exit question, with status 1.
+// (if any) is answered the program ends without the exit question, with status 1 (3 when the
+// message may have gone out).
 void ProgramShellTest::failedCommandLineSendEndsItsClaim() {
     QFETCH(QString, recipient);
     QFETCH(QString, file);
@@ -284,13 +288,16 @@ void ProgramShellTest::failedCommandLineSendEndsItsClaim() {
     QVERIFY(program.window.closed);
     QCOMPARE(exiting.size(), 1);
     QVERIFY(!program.fixture.funnel().LaunchedWithParameters());
-    QCOMPARE(program.shell().commandLineSend(), ProgramShell::CommandLineSend::NotSent);
+    const bool mayHaveGone = console.contains(QLatin1String("may have been sent"));
+    QCOMPARE(program.shell().commandLineSend(),
+             mayHaveGone ? ProgramShell::CommandLineSend::MayHaveBeenSent
+                         : ProgramShell::CommandLineSend::NotSent);
     QCOMPARE(report.size(), 1);
     if (console.contains(QLatin1String("%1"))) console = console.arg(ProgramFolder::file(file));
     QCOMPARE(report.first().first().toString(), console);
     QVERIFY(!program.fixture.prompt.questions.contains("Are you sure you want to exit Corvex?"));
     QVERIFY(QFile::exists(SettingsStore::path()));
-    QCOMPARE(program.shell().exitCode(), 1);
+    QCOMPARE(program.shell().exitCode(), mayHaveGone ? 3 : 1);
     // Nothing more of the send runs afterwards.
     program.fixture.clock.advance(ActiveSyncChannel::completionDelayMs +
                                   SendFunnel::commandLineCloseDelayMs + 120000);

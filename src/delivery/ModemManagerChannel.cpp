@@ -1,69 +1,32 @@
 #include "delivery/ModemManagerChannel.h"
 
+#include "delivery/ModemManagerModems.h"
+#include "delivery/ModemManagerTexts.h"
+
 #include <QDBusConnection>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
+namespace Texts = ModemManagerTexts;
+
 namespace {
 
-const TextPair noSystemBus{
-    QStringLiteral("This computer's system message bus cannot be reached, so ModemManager "
-                   "cannot send the message."),
-    QStringLiteral("Magistrala de mesaje a sistemului nu poate fi contactata, deci ModemManager "
-                   "nu poate trimite mesajul.")};
-const TextPair notRunning{
-    QStringLiteral("ModemManager is not running on this computer; the message was not sent."),
-    QStringLiteral("ModemManager nu ruleaza pe acest calculator; mesajul nu a fost trimis.")};
-const TextPair modemGone{QStringLiteral("The modem is no longer connected; the message was not "
-                                        "sent."),
-                         QStringLiteral("Modemul nu mai este conectat; mesajul nu a fost trimis.")};
-const TextPair simLocked{
-    QStringLiteral("The modem's SIM card is locked: unlock it with its PIN (for example in the "
-                   "desktop's mobile network settings). The message was not sent."),
-    QStringLiteral("Cartela SIM a modemului este blocata: deblocati-o cu codul PIN (de exemplu "
-                   "in setarile de retea mobila ale sistemului). Mesajul nu a fost trimis.")};
-const TextPair noSim{QStringLiteral("The modem has no SIM card; the message was not sent."),
-                     QStringLiteral("Modemul nu are cartela SIM; mesajul nu a fost trimis.")};
-const TextPair notRegistered{
-    QStringLiteral("The modem is not registered on a mobile network: check its signal and the "
-                   "SIM's subscription. The message was not sent."),
-    QStringLiteral("Modemul nu este inregistrat intr-o retea mobila: verificati semnalul si "
-                   "abonamentul cartelei SIM. Mesajul nu a fost trimis.")};
-const TextPair networkTimeout{
-    QStringLiteral("The mobile network did not answer in time; the message was not sent. Try "
-                   "again later."),
-    QStringLiteral("Reteaua mobila nu a raspuns la timp; mesajul nu a fost trimis. Incercati "
-                   "din nou mai tarziu.")};
-const TextPair modemDisabled{
-    QStringLiteral("The modem is turned off (disabled in ModemManager): enable it, for example "
-                   "in the desktop's mobile network settings. The message was not sent."),
-    QStringLiteral("Modemul este oprit (dezactivat in ModemManager): activati-l, de exemplu in "
-                   "setarile de retea mobila ale sistemului. Mesajul nu a fost trimis.")};
-const TextPair cannotSend{
-    QStringLiteral("The modem does not offer text messages now; the message was not sent."),
-    QStringLiteral("Modemul nu ofera acum mesaje text; mesajul nu a fost trimis.")};
-const TextPair refused{
-    QStringLiteral("ModemManager does not let this user send through the modem; the message was "
-                   "not sent."),
-    QStringLiteral("ModemManager nu permite acestui utilizator sa trimita prin modem; mesajul nu "
-                   "a fost trimis.")};
-
-TextPair noSuchModem(const QString& reference) {
-    const QString identifier = reference.mid(reference.indexOf(u':') + 1);
-    return {QStringLiteral("The modem %1 is not connected, or ModemManager does not manage it; "
-                           "the message was not sent. The drop-down of the port box lists the "
-                           "modems present.")
-                .arg(identifier),
-            QStringLiteral("Modemul %1 nu este conectat sau ModemManager nu il gestioneaza; "
-                           "mesajul nu a fost trimis. Lista casetei portului arata modemurile "
-                           "prezente.")
-                .arg(identifier)};
-}
-
-bool endsWithAny(const QString& name, std::initializer_list<const char*> endings) {
-    for (const char* ending : endings)
-        if (name.endsWith(QLatin1String(ending))) return true;
-    return false;
+// Why a modem that ModemManager lists cannot take a message now, if it cannot.
+std::optional<TextPair> unableToSend(const ModemManagerModems::Modem& modem,
+                                     const ModemManagerBus::InterfaceProperties& interfaces) {
+    using namespace ModemManagerBus;
+    if (modem.state == modemLocked || modem.unlockRequired > lockNone) return Texts::simLocked;
+    if (modem.state == modemFailed) {
+        const uint reason = interfaces.value(ModemManagerBus::modem)
+                                .value(QStringLiteral("StateFailedReason"))
+                                .toUInt();
+        return reason == failedSimMissing ? Texts::noSim : Texts::modemFailed;
+    }
+    // A modem turned off still offers messaging, and refuses Create.
+    if (modem.state == modemDisabled || modem.state == modemDisabling) return Texts::modemDisabled;
+    if (modem.state < modemEnabled) return Texts::modemNotReady;
+    if (!modem.messaging) return Texts::cannotSend;
+    return std::nullopt;
 }
 
 } // namespace
@@ -76,26 +39,8 @@ ModemManagerChannel::~ModemManagerChannel() {
     cancel();
 }
 
-TextPair ModemManagerChannel::errorText(const QString& name, const QString& message) {
-    if (endsWithAny(name, {".ServiceUnknown", ".NameHasNoOwner", ".Spawn.ServiceNotFound"}))
-        return notRunning;
-    if (endsWithAny(name, {".UnknownObject", ".UnknownMethod", ".UnknownInterface"}))
-        return modemGone;
-    if (endsWithAny(name, {".SimPin", ".SimPin2", ".PhSimPin", ".SimPuk", ".SimPuk2",
-                           ".WrongSimState", ".SimBusy"}))
-        return simLocked;
-    if (name.endsWith(QLatin1String(".SimNotInserted"))) return noSim;
-    if (endsWithAny(name, {".NoNetwork", ".NetworkNotAllowed", ".Core.WrongState",
-                           ".NetworkNotAllowedEmergencyOnly"}))
-        return notRegistered;
-    if (endsWithAny(name, {".NetworkTimeout", ".NoReply", ".Timeout"})) return networkTimeout;
-    if (endsWithAny(name, {".AccessDenied", ".Core.Unauthorized"})) return refused;
-    return {QStringLiteral("The modem did not send the message: %1 (%2)").arg(message, name),
-            QStringLiteral("Modemul nu a trimis mesajul: %1 (%2)").arg(message, name)};
-}
-
 QDBusMessage ModemManagerChannel::call(const QString& path, const QString& interfaceName,
-                                       const QString& method) const {
+                                       const QString& method) {
     return QDBusMessage::createMethodCall(ModemManagerBus::service, path, interfaceName, method);
 }
 
@@ -103,15 +48,11 @@ void ModemManagerChannel::watchSignals() {
     if (watching) return;
     QDBusConnection bus = QDBusConnection::systemBus();
     const QString& service = ModemManagerBus::service;
-    watching =
-        bus.connect(service, {}, ModemManagerBus::properties, QStringLiteral("PropertiesChanged"),
-                    this,
-                    SLOT(propertiesChanged(QString, QVariantMap, QStringList, QDBusMessage))) &&
-        bus.connect(service, ModemManagerBus::rootPath, ModemManagerBus::objectManager,
-                    QStringLiteral("InterfacesRemoved"), this,
-                    SLOT(interfacesRemoved(QDBusObjectPath, QStringList))) &&
-        bus.connect(service, {}, ModemManagerBus::messaging, QStringLiteral("Added"), this,
-                    SLOT(messageAdded(QDBusObjectPath, bool, QDBusMessage)));
+    watching = bus.connect(service, ModemManagerBus::rootPath, ModemManagerBus::objectManager,
+                           QStringLiteral("InterfacesRemoved"), this,
+                           SLOT(interfacesRemoved(QDBusObjectPath, QStringList))) &&
+               bus.connect(service, {}, ModemManagerBus::messaging, QStringLiteral("Added"), this,
+                           SLOT(messageAdded(QDBusObjectPath, bool, QDBusMessage)));
 }
 
 void ModemManagerChannel::send(const QString& target, const QString& toNumber,
@@ -119,26 +60,18 @@ void ModemManagerChannel::send(const QString& target, const QString& toNumber,
     cancel();
     ModemManagerBus::registerTypes();
     if (!QDBusConnection::systemBus().isConnected()) {
-        Q_EMIT failed(noSystemBus);
+        Q_EMIT failed(Texts::noSystemBus);
         return;
     }
     watchSignals();
     running = true;
-    sentSeen = false;
     reference = target;
     number = toNumber;
     text = messageText;
+    parts = ModemManagerParts::count(text);
     modemPath.clear();
     messagePath.clear();
-    deadline = clock.after(limits.messageDeadlineMs, [this] {
-        const int seconds = limits.messageDeadlineMs / 1000;
-        fail({QStringLiteral("The modem did not confirm the message within %1 seconds; it was "
-                             "not sent.")
-                  .arg(seconds),
-              QStringLiteral("Modemul nu a confirmat mesajul in %1 de secunde; nu a fost "
-                             "trimis.")
-                  .arg(seconds)});
-    });
+    deadline = clock.after(limits.messageDeadlineMs(parts), [this] { deadlinePassed(); });
     whenAnswered(QDBusConnection::systemBus().asyncCall(call(ModemManagerBus::rootPath,
                                                              ModemManagerBus::objectManager,
                                                              QStringLiteral("GetManagedObjects"))),
@@ -159,108 +92,123 @@ void ModemManagerChannel::whenAnswered(
 
 bool ModemManagerChannel::failedAnswer(QDBusPendingCallWatcher* answer) {
     if (!answer->isError()) return false;
-    fail(errorText(answer->error().name(), answer->error().message()));
+    fail(Texts::notSent(answer->error().name(), answer->error().message()));
     return true;
 }
 
 void ModemManagerChannel::modemsListed(QDBusPendingCallWatcher* answer) {
     if (failedAnswer(answer)) return;
     const QDBusPendingReply<ModemManagerBus::ManagedObjects> reply = *answer;
+    const ModemManagerBus::ManagedObjects objects = reply.value();
     const auto modem =
-        ModemManagerModems::find(ModemManagerModems::fromManagedObjects(reply.value()), reference);
-    if (!modem) return fail(noSuchModem(reference));
-    // ModemManager offers messaging only on an enabled modem with its SIM unlocked.
-    if (!modem->messaging) {
-        if (modem->state == ModemManagerBus::modemLocked) return fail(simLocked);
-        if (modem->state < ModemManagerBus::modemEnabled) return fail(modemDisabled);
-        return fail(cannotSend);
-    }
+        ModemManagerModems::find(ModemManagerModems::fromManagedObjects(objects), reference);
+    if (!modem) return fail(Texts::noSuchModem(reference));
+    if (const auto reason = unableToSend(*modem, objects.value(QDBusObjectPath(modem->path))))
+        return fail(*reason);
     modemPath = modem->path;
+    create();
+}
+
+// Create's answer is awaited even for a send given up meanwhile: the object it made is
+// deleted then, so that nothing of it stays on the modem.
+void ModemManagerChannel::create() {
     QDBusMessage create = call(modemPath, ModemManagerBus::messaging, QStringLiteral("Create"));
     const QVariantMap properties{{QStringLiteral("number"), number},
                                  {QStringLiteral("text"), text},
                                  {QStringLiteral("delivery-report-request"), true}};
     create << properties;
-    whenAnswered(QDBusConnection::systemBus().asyncCall(create), &ModemManagerChannel::created);
+    auto* watcher =
+        new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(create), this);
+    const quint64 forSend = sendNumber;
+    const QString modem = modemPath;
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, forSend, modem](QDBusPendingCallWatcher* answer) {
+                answer->deleteLater();
+                if (forSend == sendNumber && running) return created(answer);
+                const QDBusPendingReply<QDBusObjectPath> reply = *answer;
+                if (!reply.isError()) deleteMessage(modem, reply.value().path());
+            });
 }
 
 void ModemManagerChannel::created(QDBusPendingCallWatcher* answer) {
     if (failedAnswer(answer)) return;
     const QDBusPendingReply<QDBusObjectPath> reply = *answer;
     messagePath = reply.value().path();
+    // From here on the modem may have the message.
+    sendCalled = true;
     whenAnswered(QDBusConnection::systemBus().asyncCall(
-                     call(messagePath, ModemManagerBus::sms, QStringLiteral("Send"))),
+                     call(messagePath, ModemManagerBus::sms, QStringLiteral("Send")),
+                     limits.sendCallTimeoutMs(parts)),
                  &ModemManagerChannel::sendAnswered);
 }
 
-// Send may answer before the object's State says sent: the State decides.
+// ModemManager answers Send once the modem confirmed every part, and marks the message sent
+// with the last part's reference just before.
 void ModemManagerChannel::sendAnswered(QDBusPendingCallWatcher* answer) {
-    if (failedAnswer(answer)) return;
-    checkSent();
-}
-
-void ModemManagerChannel::checkSent() {
-    QDBusMessage read = call(messagePath, ModemManagerBus::properties, QStringLiteral("GetAll"));
-    read << ModemManagerBus::sms;
-    whenAnswered(QDBusConnection::systemBus().asyncCall(read), &ModemManagerChannel::sentStateRead);
-}
-
-void ModemManagerChannel::sentStateRead(QDBusPendingCallWatcher* answer) {
-    if (failedAnswer(answer)) return;
-    const QDBusPendingReply<QVariantMap> reply = *answer;
-    const QVariantMap properties = reply.value();
-    if (properties.value(QStringLiteral("State")).toUInt() != ModemManagerBus::smsSent) return;
-    if (sentSeen) return;
-    sentSeen = true;
-    const QString messageReference =
-        properties.value(QStringLiteral("MessageReference")).toString();
-    sentNumbers.insert(modemPath + u'#' + messageReference, number);
-    sentObjects.insert(messagePath, number);
-    QDBusMessage remove = call(modemPath, ModemManagerBus::messaging, QStringLiteral("Delete"));
-    remove << QVariant::fromValue(QDBusObjectPath(messagePath));
-    whenAnswered(QDBusConnection::systemBus().asyncCall(remove), &ModemManagerChannel::deleted);
-}
-
-// The message went out: a modem that could not delete it afterwards changes nothing of that.
-void ModemManagerChannel::deleted(QDBusPendingCallWatcher*) {
-    sentObjects.remove(messagePath);
+    if (answer->isError()) return sendRefused(answer->error().name(), answer->error().message());
+    keepReferenceAndDelete(modemPath, messagePath, number, parts);
     messagePath.clear();
+    sendCalled = false;
     running = false;
     deadline.reset();
     Q_EMIT completed();
 }
 
-void ModemManagerChannel::propertiesChanged(const QString& interfaceName,
-                                            const QVariantMap& changed, const QStringList&,
-                                            const QDBusMessage& signal) {
-    if (interfaceName != ModemManagerBus::sms) return;
-    const QString path = signal.path();
-    const auto state = changed.find(QStringLiteral("State"));
-    if (running && path == messagePath && state != changed.cend() &&
-        state->toUInt() == ModemManagerBus::smsSent)
-        checkSent();
-    const auto delivery = changed.find(QStringLiteral("DeliveryState"));
-    if (delivery != changed.cend() &&
-        delivery->toUInt() <= ModemManagerBus::deliveryCompletedLast && sentObjects.contains(path))
-        Q_EMIT delivered(sentObjects.take(path));
+void ModemManagerChannel::sendRefused(const QString& name, const QString& message) {
+    if (Texts::partMayHaveGone(name)) return giveUp(Texts::mayHaveGone(name, message));
+    // Each part goes on its own: the modem may have sent the first ones before it refused one.
+    if (parts > 1 && !Texts::beforeAnyPart(name))
+        return giveUp(Texts::partlyRefused(parts, name, message));
+    fail(Texts::notSent(name, message));
+}
+
+void ModemManagerChannel::deadlinePassed() {
+    const int seconds = limits.messageDeadlineMs(parts) / 1000;
+    if (sendCalled)
+        giveUp(Texts::notConfirmedWithin(seconds));
+    else
+        fail(Texts::notPreparedWithin(seconds));
+}
+
+void ModemManagerChannel::keepReferenceAndDelete(const QString& modem, const QString& message,
+                                                 const QString& to, int messageParts) {
+    QDBusMessage read = call(message, ModemManagerBus::properties, QStringLiteral("GetAll"));
+    read << ModemManagerBus::sms;
+    ++referencesBeingRead;
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(read), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, modem, message, to, messageParts](QDBusPendingCallWatcher* answer) {
+                answer->deleteLater();
+                --referencesBeingRead;
+                const QDBusPendingReply<QVariantMap> reply = *answer;
+                if (!reply.isError() && reply.value().value(QStringLiteral("State")).toUInt() ==
+                                            ModemManagerBus::smsSent) {
+                    const uint lastReference =
+                        reply.value().value(QStringLiteral("MessageReference")).toUInt();
+                    awaitedReports.expect(modem, to, messageParts, lastReference);
+                }
+                deleteMessage(modem, message);
+            });
 }
 
 void ModemManagerChannel::interfacesRemoved(const QDBusObjectPath& path,
                                             const QStringList& interfaces) {
-    if (running && path.path() == modemPath && interfaces.contains(ModemManagerBus::modem)) {
-        messagePath.clear(); // gone with the modem
-        fail({QStringLiteral("The modem was disconnected during the send; the message was not "
-                             "sent."),
-              QStringLiteral("Modemul a fost deconectat in timpul trimiterii; mesajul nu a fost "
-                             "trimis.")});
-    }
+    if (!running || path.path() != modemPath || !interfaces.contains(ModemManagerBus::modem))
+        return;
+    messagePath.clear(); // gone with the modem
+    if (sendCalled)
+        giveUp(Texts::modemGoneDuringSend);
+    else
+        fail(Texts::modemGoneBeforeSend);
 }
 
-// A delivery report that arrives after the message object was deleted comes as a status
-// report of its own, matched to the sent message by its reference.
+// A delivery report comes as a status-report message of its own, matched to the sent
+// message by its reference and recipient. ModemManager answers in order: a report read after
+// a reference is read after it.
 void ModemManagerChannel::messageAdded(const QDBusObjectPath& path, bool received,
                                        const QDBusMessage& signal) {
-    if (received && !sentNumbers.isEmpty()) readStatusReport(signal.path(), path.path());
+    if (received && (!awaitedReports.isEmpty() || referencesBeingRead > 0))
+        readStatusReport(signal.path(), path.path());
 }
 
 void ModemManagerChannel::readStatusReport(const QString& modem, const QString& path) {
@@ -268,27 +216,33 @@ void ModemManagerChannel::readStatusReport(const QString& modem, const QString& 
     read << ModemManagerBus::sms;
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(read), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, modem](QDBusPendingCallWatcher* answer) {
+            [this, modem, path](QDBusPendingCallWatcher* answer) {
                 answer->deleteLater();
                 const QDBusPendingReply<QVariantMap> reply = *answer;
                 if (reply.isError()) return;
                 const QVariantMap report = reply.value();
                 if (report.value(QStringLiteral("PduType")).toUInt() !=
-                        ModemManagerBus::pduStatusReport ||
-                    report.value(QStringLiteral("DeliveryState")).toUInt() >
-                        ModemManagerBus::deliveryCompletedLast)
+                    ModemManagerBus::pduStatusReport)
                     return;
-                const QString key =
-                    modem + u'#' + report.value(QStringLiteral("MessageReference")).toString();
-                if (sentNumbers.contains(key)) Q_EMIT delivered(sentNumbers.take(key));
+                const auto reading =
+                    awaitedReports.report(modem, report.value(QStringLiteral("Number")).toString(),
+                                          report.value(QStringLiteral("MessageReference")).toUInt(),
+                                          report.value(QStringLiteral("DeliveryState")).toUInt());
+                // A report read stays on the modem no longer than it is needed.
+                if (reading.ours) deleteMessage(modem, path);
+                if (reading.deliveredTo) Q_EMIT delivered(*reading.deliveredTo);
             });
 }
 
-void ModemManagerChannel::dropMessage() {
-    if (messagePath.isEmpty() || modemPath.isEmpty()) return;
-    QDBusMessage remove = call(modemPath, ModemManagerBus::messaging, QStringLiteral("Delete"));
-    remove << QVariant::fromValue(QDBusObjectPath(messagePath));
+void ModemManagerChannel::deleteMessage(const QString& modem, const QString& message) {
+    if (modem.isEmpty() || message.isEmpty()) return;
+    QDBusMessage remove = call(modem, ModemManagerBus::messaging, QStringLiteral("Delete"));
+    remove << QVariant::fromValue(QDBusObjectPath(message));
     QDBusConnection::systemBus().call(remove, QDBus::NoBlock);
+}
+
+void ModemManagerChannel::dropMessage() {
+    deleteMessage(modemPath, messagePath);
     messagePath.clear();
 }
 
@@ -297,8 +251,14 @@ void ModemManagerChannel::fail(const TextPair& error) {
     Q_EMIT failed(error);
 }
 
+void ModemManagerChannel::giveUp(const TextPair& reason) {
+    cancel();
+    Q_EMIT mayHaveSent(reason);
+}
+
 void ModemManagerChannel::cancel() {
     deadline.reset();
+    sendCalled = false;
     if (!running) return;
     running = false;
     ++sendNumber;

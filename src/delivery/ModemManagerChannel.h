@@ -1,26 +1,38 @@
 #pragma once
 
 #include "common/Clock.h"
+#include "delivery/AwaitedDeliveryReports.h"
 #include "delivery/DeviceChannel.h"
-#include "delivery/ModemManagerModems.h"
+#include "delivery/ModemManagerParts.h"
 
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusPendingCall>
-#include <QHash>
 
 class QDBusPendingCallWatcher;
 
-// A modem that ModemManager manages, reached over the system bus. Each message: Messaging.Create
-// with the number, the whole text and a delivery-report request, Sms.Send, the SMS object's
-// State becoming sent, then Messaging.Delete of the object; only then is the message sent. The
-// modem splits a long text and picks the alphabet itself. Delivery reports that arrive later
-// for the messages sent are announced with `delivered`.
+// A modem that ModemManager manages, reached over the system bus. Each message: the modem's
+// state read (a modem turned off still offers messaging, but cannot send), Messaging.Create
+// with the number, the whole text and a delivery-report request, Sms.Send, which ModemManager
+// answers once the modem confirmed every part (up to five minutes a part), then
+// Messaging.Delete of the object. The modem splits a long text and picks the alphabet itself.
+// From the Send call on, the modem may have the message: giving up then says that it may
+// have been sent. Delivery reports, which arrive later as status-report messages, are read,
+// deleted and, once every part of a message is reported delivered, announced with
+// `delivered`.
 class ModemManagerChannel : public DeviceChannel {
     Q_OBJECT
 public:
     struct Timing {
-        // From the Create to the Delete of one message.
-        int messageDeadlineMs = 120000;
+        // ModemManager's own time for one part.
+        int partMs = ModemManagerParts::partConfirmMs;
+        // Finding the modem and creating the message, before and after the parts.
+        int marginMs = 60000;
+
+        // From the Create to the Delete of a message of `parts` parts.
+        int messageDeadlineMs(int parts) const { return parts * partMs + marginMs; }
+        // The Send call's own time: beyond the message's deadline, which decides.
+        int sendCallTimeoutMs(int parts) const { return messageDeadlineMs(parts) + marginMs; }
     };
 
     explicit ModemManagerChannel(Clock& clock, QObject* parent = nullptr);
@@ -31,55 +43,56 @@ public:
     // `target` is a reference "mm:<equipment identifier>".
     void send(const QString& target, const QString& number, const QString& text) override;
     void cancel() override;
-
-    // What a D-Bus error of ModemManager means for the user.
-    static TextPair errorText(const QString& errorName, const QString& errorMessage);
+    bool partWithPeer() const override { return sendCalled; }
 
 Q_SIGNALS:
-    // The network confirmed that a message sent through this road reached `number`.
+    // The network confirmed that a message sent through this road reached `number`: every
+    // part of it.
     void delivered(const QString& number);
 
 private Q_SLOTS:
     // The signals of ModemManager's objects; the message tells which object sent it.
-    void propertiesChanged(const QString& interfaceName, const QVariantMap& changed,
-                           const QStringList& invalidated, const QDBusMessage& signal);
     void interfacesRemoved(const QDBusObjectPath& path, const QStringList& interfaces);
     void messageAdded(const QDBusObjectPath& path, bool received, const QDBusMessage& signal);
 
 private:
     void watchSignals();
     void modemsListed(QDBusPendingCallWatcher* answer);
+    void create();
     void created(QDBusPendingCallWatcher* answer);
     void sendAnswered(QDBusPendingCallWatcher* answer);
-    void checkSent();
-    void sentStateRead(QDBusPendingCallWatcher* answer);
-    void deleted(QDBusPendingCallWatcher* answer);
+    void sendRefused(const QString& errorName, const QString& errorMessage);
+    void deadlinePassed();
+    // Reads the sent message's reference for its delivery reports, then deletes it.
+    void keepReferenceAndDelete(const QString& modem, const QString& message, const QString& to,
+                                int parts);
     void readStatusReport(const QString& modem, const QString& path);
     // Runs `then` with the answer of `call` when it belongs to the send under way.
     void whenAnswered(const QDBusPendingCall& call,
                       void (ModemManagerChannel::*then)(QDBusPendingCallWatcher*));
     bool failedAnswer(QDBusPendingCallWatcher* answer);
     void fail(const TextPair& error);
+    void giveUp(const TextPair& reason);
     // Deletes the message object of the send under way, if it was made: nothing of a given-up
     // send stays in the modem's storage.
     void dropMessage();
-    QDBusMessage call(const QString& path, const QString& interfaceName,
-                      const QString& method) const;
+    static void deleteMessage(const QString& modem, const QString& message);
+    static QDBusMessage call(const QString& path, const QString& interfaceName,
+                             const QString& method);
 
     Clock& clock;
     Timing limits;
     bool watching = false;
     quint64 sendNumber = 0; // tells the answers of an earlier send apart
     bool running = false;
-    bool sentSeen = false;
+    bool sendCalled = false; // the modem may have the message: its outcome is not known yet
     QString reference;
     QString number;
     QString text;
+    int parts = 1;
     QString modemPath;
     QString messagePath;
     TimerHandle deadline;
-    // The messages sent this run, by modem and message reference, for their delivery reports.
-    QHash<QString, QString> sentNumbers;
-    // The messages sent whose object still exists, by path.
-    QHash<QString, QString> sentObjects;
+    AwaitedDeliveryReports awaitedReports;
+    int referencesBeingRead = 0; // a report may come before its message's reference is read
 };

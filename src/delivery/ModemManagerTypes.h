@@ -21,7 +21,21 @@ inline const QString sms = QStringLiteral("org.freedesktop.ModemManager1.Sms");
 inline const QString errorPrefix = QStringLiteral("org.freedesktop.ModemManager1.Error.");
 
 // MMModemState
-enum ModemState : int { modemLocked = 2, modemDisabled = 3, modemEnabled = 6, modemRegistered = 8 };
+enum ModemState : int {
+    modemFailed = -1,
+    modemUnknown = 0,
+    modemInitializing = 1,
+    modemLocked = 2,
+    modemDisabled = 3,
+    modemDisabling = 4,
+    modemEnabling = 5,
+    modemEnabled = 6,
+    modemRegistered = 8
+};
+// MMModemStateFailedReason
+enum ModemFailedReason : uint { failedSimMissing = 2 };
+// MMModemLock: a value above this waits for a PIN or PUK.
+constexpr uint lockNone = 1;
 // MMSmsState
 enum SmsState : uint { smsStored = 1, smsReceived = 3, smsSending = 4, smsSent = 5 };
 // MMSmsPduType

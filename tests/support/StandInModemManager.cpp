@@ -21,10 +21,28 @@ const QString errors = QStringLiteral("org.freedesktop.ModemManager1.Error.");
 // MMSmsState values not named by the program.
 constexpr uint smsUnknown = 0;
 // MMModemLock
-constexpr uint lockNone = 1;
 constexpr uint lockSimPin = 2;
 // MMSmsStorage
 constexpr uint storageMe = 2;
+
+// The parts ModemManager sends a text in: 160 characters of the GSM alphabet alone, else 153
+// to a part; 70 UCS-2 characters alone, else 67 to a part. (Test texts keep to plain ASCII
+// for the GSM alphabet.)
+int partsOf(const QString& text) {
+    const bool gsm = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == u'\n' || (c.unicode() >= 0x20 && c.unicode() < 0x7F && c != u'`');
+    });
+    const qsizetype single = gsm ? 160 : 70;
+    const qsizetype part = gsm ? 153 : 67;
+    return text.size() <= single ? 1 : int((text.size() + part - 1) / part);
+}
+
+// A Romanian number as the network writes the recipient in a status report.
+QString international(const QString& number) {
+    return number.startsWith(u'0') && !number.startsWith(QLatin1String("00"))
+               ? QStringLiteral("+40") + number.mid(1)
+               : number;
+}
 
 uint portType(const QString& name) {
     if (name.startsWith(QLatin1String("cdc-wdm"))) return 6; // QMI
@@ -46,6 +64,7 @@ public:
         uint pduType = pduSubmit;
         uint deliveryState = deliveryUnknown;
         uint reference = 0;
+        QList<uint> partReferences; // of a message sent, one a part
     };
 
     bool open(const QString& address) {
@@ -90,32 +109,34 @@ public:
         removed(modemPrefix + QString::number(id), {modem, messaging});
     }
 
-    void reportDelivery() {
+    void reportDelivery(int part, uint deliveryState) {
         QMutexLocker lock(&mutex);
-        if (!lastSent) return;
-        const auto message = messages.find(*lastSent);
-        if (message != messages.end()) {
-            message->deliveryState = 0x00; // completed, received
-            lock.unlock();
-            changed(messagePrefix + QString::number(*lastSent), sms,
-                    {{QStringLiteral("DeliveryState"), QVariant::fromValue(uint(0))}});
-            return;
+        if (!modems.contains(lastSent.modem)) return;
+        QStringList added;
+        for (qsizetype i = 0; i < lastSent.partReferences.size(); ++i) {
+            if (part >= 0 && i != part) continue;
+            MessageObject report;
+            report.modem = lastSent.modem;
+            report.message.number = international(lastSent.message.number);
+            report.state = smsReceived;
+            report.pduType = pduStatusReport;
+            report.deliveryState = deliveryState;
+            report.reference = lastSent.partReferences.at(i);
+            const int id = nextMessage++;
+            messages.insert(id, report);
+            added << messagePrefix + QString::number(id);
         }
-        // The sent message is gone: the report arrives as a message of its own.
-        MessageObject report;
-        report.modem = lastSentModem;
-        report.message.number = lastSentNumber;
-        report.state = smsReceived;
-        report.pduType = pduStatusReport;
-        report.deliveryState = 0x00;
-        report.reference = lastSentReference;
-        const int id = nextMessage++;
-        messages.insert(id, report);
+        const QString modemPath = modemPrefix + QString::number(lastSent.modem);
+        const QVariantMap listed = messagingProperties(lastSent.modem);
         lock.unlock();
-        QDBusMessage added = QDBusMessage::createSignal(modemPrefix + QString::number(report.modem),
-                                                        messaging, QStringLiteral("Added"));
-        added << QVariant::fromValue(QDBusObjectPath(messagePrefix + QString::number(id))) << true;
-        bus->send(added);
+        for (const QString& path : added) {
+            QDBusMessage signal =
+                QDBusMessage::createSignal(modemPath, messaging, QStringLiteral("Added"));
+            signal << QVariant::fromValue(QDBusObjectPath(path)) << true;
+            bus->send(signal);
+        }
+        changed(modemPath, messaging,
+                {{QStringLiteral("Messages"), listed.value(QStringLiteral("Messages"))}});
     }
 
     QString introspect(const QString& path) const override {
@@ -163,6 +184,9 @@ public:
     QList<Call> calls;
     QList<SentMessage> sent;
     Failure failure = Failure::None;
+    int sendDelayMs = 5;
+    int createDelayMs = 0;
+    uint nextReference = 1;
 
 private:
     std::optional<int> modemOf(const QString& path) const {
@@ -199,7 +223,9 @@ private:
             {QStringLiteral("Plugin"), QStringLiteral("quectel")},
             {QStringLiteral("PrimaryPort"), description.ports.value(description.ports.size() - 1)},
             {QStringLiteral("Ports"), QVariant::fromValue(ports)},
-            {QStringLiteral("State"), int(locked() ? modemLocked : modemRegistered)},
+            {QStringLiteral("State"), int(locked()                       ? modemLocked
+                                          : failure == Failure::Disabled ? modemDisabled
+                                                                         : modemRegistered)},
             {QStringLiteral("UnlockRequired"),
              QVariant::fromValue(locked() ? lockSimPin : lockNone)},
             {QStringLiteral("OwnNumbers"), QStringList{}}};
@@ -293,6 +319,12 @@ private:
             return true;
         }
         const QString member = message.member();
+        if (member == QLatin1String("Create") && failure == Failure::Disabled) {
+            connection.send(
+                message.createErrorReply(errors + QStringLiteral("Core.WrongState"),
+                                         QStringLiteral("Cannot create SMS: device not enabled")));
+            return true;
+        }
         if (member == QLatin1String("Create")) {
             const QVariantMap wanted = qdbus_cast<QVariantMap>(message.arguments().value(0));
             if (!wanted.contains(QStringLiteral("number")) ||
@@ -312,8 +344,14 @@ private:
             messages.insert(messageId, created);
             const QString path = messagePrefix + QString::number(messageId);
             const QVariantMap listed = messagingProperties(*id);
+            const int answerDelay = createDelayMs;
             lock.unlock();
-            connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(path))));
+            const QDBusMessage answer =
+                message.createReply(QVariant::fromValue(QDBusObjectPath(path)));
+            if (answerDelay > 0)
+                QTimer::singleShot(answerDelay, this, [this, answer] { bus->send(answer); });
+            else
+                connection.send(answer);
             QDBusMessage added =
                 QDBusMessage::createSignal(message.path(), messaging, QStringLiteral("Added"));
             added << QVariant::fromValue(QDBusObjectPath(path)) << false;
@@ -382,6 +420,8 @@ private:
         object.state = smsSending;
         const int modemId = object.modem;
         const Failure now = failure;
+        const int delay = sendDelayMs;
+        const MessageObject taken = object;
         lock.unlock();
         const QString path = message.path();
         changed(path, sms, {{QStringLiteral("State"), QVariant::fromValue(uint(smsSending))}});
@@ -392,34 +432,46 @@ private:
         case Failure::NetworkTimeout:
             return refuse(message, connection, *id, QStringLiteral("Message.NetworkTimeout"),
                           QStringLiteral("Network timeout"));
+        case Failure::DataConnected:
+            return refuse(message, connection, *id, QStringLiteral("Core.Connected"),
+                          QStringLiteral("No AT port available to run command"));
         case Failure::ModemRemovedDuringSend:
+            // The port closes under the command that waits for the modem's answer; the modem
+            // is removed after.
+            connection.send(message.createErrorReply(errors + QStringLiteral("Serial.SendFailed"),
+                                                     QStringLiteral("Serial port is now closed")));
             removeModem(modemId);
-            connection.send(message.createErrorReply(errors + QStringLiteral("Core.Aborted"),
-                                                     QStringLiteral("Modem removed")));
             return true;
-        case Failure::NeverSent:
-            connection.send(message.createReply());
+        case Failure::NeverConfirmed:
             return true;
         default:
             break;
         }
-        connection.send(message.createReply());
-        // The State says sent a moment after Send answered, as the modem confirms it.
-        QTimer::singleShot(5, this, [this, messageId = *id, path] {
+        // ModemManager marks the message sent with its last part's reference, then answers
+        // Send; the properties' change is announced after the answer. A message deleted
+        // meanwhile still goes out.
+        QTimer::singleShot(delay, this, [this, messageId = *id, path, message, taken] {
             QMutexLocker later(&mutex);
-            const auto sentObject = messages.find(messageId);
-            if (sentObject == messages.end()) return;
-            sentObject->state = smsSent;
-            sentObject->reference = ++lastSentReference;
-            sent << sentObject->message;
-            lastSent = messageId;
-            lastSentModem = sentObject->modem;
-            lastSentNumber = sentObject->message.number;
-            const uint reference = sentObject->reference;
+            const auto stored = messages.find(messageId);
+            MessageObject& sentObject = stored != messages.end() ? *stored : lastSent;
+            if (stored == messages.end()) sentObject = taken;
+            sentObject.state = smsSent;
+            sentObject.partReferences.clear();
+            for (int part = 0; part < partsOf(sentObject.message.text); ++part) {
+                sentObject.partReferences << nextReference;
+                nextReference = (nextReference + 1) % 256;
+            }
+            sentObject.reference = sentObject.partReferences.last();
+            sent << sentObject.message;
+            lastSent = sentObject;
+            const uint reference = sentObject.reference;
+            const bool exists = stored != messages.end();
             later.unlock();
-            changed(path, sms,
-                    {{QStringLiteral("MessageReference"), QVariant::fromValue(reference)},
-                     {QStringLiteral("State"), QVariant::fromValue(uint(smsSent))}});
+            bus->send(message.createReply());
+            if (exists)
+                changed(path, sms,
+                        {{QStringLiteral("MessageReference"), QVariant::fromValue(reference)},
+                         {QStringLiteral("State"), QVariant::fromValue(uint(smsSent))}});
         });
         return true;
     }
@@ -454,10 +506,7 @@ private:
     std::unique_ptr<QDBusConnection> bus;
     int nextModem = 0;
     int nextMessage = 0;
-    std::optional<int> lastSent;
-    int lastSentModem = 0;
-    QString lastSentNumber;
-    uint lastSentReference = 0;
+    MessageObject lastSent;
 };
 
 StandInModemManager::StandInModemManager(const QString& busAddress) {
@@ -530,7 +579,23 @@ QStringList StandInModemManager::messagePaths() const {
     return paths;
 }
 
-void StandInModemManager::reportDelivery() {
+void StandInModemManager::setSendDelay(int milliseconds) {
+    QMutexLocker lock(&service->mutex);
+    service->sendDelayMs = milliseconds;
+}
+
+void StandInModemManager::setCreateDelay(int milliseconds) {
+    QMutexLocker lock(&service->mutex);
+    service->createDelayMs = milliseconds;
+}
+
+void StandInModemManager::setNextReference(uint reference) {
+    QMutexLocker lock(&service->mutex);
+    service->nextReference = reference % 256;
+}
+
+void StandInModemManager::reportDelivery(int part, uint deliveryState) {
     QMetaObject::invokeMethod(
-        service, [this] { service->reportDelivery(); }, Qt::BlockingQueuedConnection);
+        service, [=, this] { service->reportDelivery(part, deliveryState); },
+        Qt::BlockingQueuedConnection);
 }

@@ -22,10 +22,12 @@ public:
     enum class Failure {
         None,
         SimLocked,              // the modem waits for its PIN: no Messaging interface
+        Disabled,               // turned off: Messaging offered, Create: ...Error.Core.WrongState
         NotRegistered,          // Send: ...Error.Message.NoNetwork
         NetworkTimeout,         // Send: ...Error.Message.NetworkTimeout
-        ModemRemovedDuringSend, // Send: the modem goes away, then ...Error.Core.Aborted
-        NeverSent,              // Send is accepted, the message stays "sending"
+        DataConnected,          // Send: ...Error.Core.Connected (the port is in data mode)
+        ModemRemovedDuringSend, // Send: ...Error.Serial.SendFailed, then the modem goes away
+        NeverConfirmed,         // Send never answers: the modem took the message and hangs
     };
 
     struct Modem {
@@ -42,7 +44,7 @@ public:
         QVariantList arguments;
     };
 
-    // A message that Send took, as the Create gave it.
+    // A message that the modem sent, as the Create gave it.
     struct SentMessage {
         QString number;
         QString text;
@@ -73,9 +75,20 @@ public:
     // The message objects that exist now.
     QStringList messagePaths() const;
 
-    // The network's delivery report for the last message sent: its DeliveryState changes while
-    // its object exists; once deleted, a status report with its reference is added.
-    void reportDelivery();
+    // Send answers, and the message turns sent, this long after the call (5 ms unless set):
+    // ModemManager answers Send once the modem confirmed every part.
+    void setSendDelay(int milliseconds);
+    // Create makes the message at once and answers this long after (0 unless set).
+    void setCreateDelay(int milliseconds);
+    // The modem's reference for the next part it sends; each part takes the next one, 255
+    // wraps to 0.
+    void setNextReference(uint reference);
+
+    // The network's status report for part `part` (from 0) of the last message sent, or for
+    // each of its parts: a received message of its own (PduType status-report) with the
+    // part's reference and the recipient in international form, as a Romanian network writes
+    // it. `deliveryState` is an MMSmsDeliveryState (0: delivered).
+    void reportDelivery(int part = -1, uint deliveryState = 0);
 
     class Service;
 

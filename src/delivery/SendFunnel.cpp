@@ -256,8 +256,7 @@ void SendFunnel::finishZappSequence() {
 void SendFunnel::Sfarsit() {
     if (closing) return;
     MessageForm& form = services.form;
-    services.status.show(
-        DeviceRoad::sentStatus(services.options.text(QStringLiteral("activesyncloc"))));
+    services.status.show(services.device.lastSentStatus());
     ++partsSent;
     ++partsToRecipient;
     if (splitPending) {

@@ -72,8 +72,8 @@ ImportDialog::ImportDialog(SettingsImport& import, const Options& options, QWidg
     findChild<QLabel*>(QStringLiteral("Label2"))->setBuddy(password);
     FocusWidgets::followReadingOrder(*this);
     resize(420, sizeHint().height());
-    // The dialog may be made while a download runs or after the address was set.
-    ok->setEnabled(!import.downloading());
+    // The dialog may be made while a download or an opening runs or after the address was set.
+    ok->setEnabled(!import.busy());
     if (!import.urlBox().isEmpty()) showWarning();
 
     connect(url, &QLineEdit::textChanged, &import, &SettingsImport::setUrlBox);
@@ -83,8 +83,8 @@ ImportDialog::ImportDialog(SettingsImport& import, const Options& options, QWidg
     connect(ok, &QPushButton::clicked, &import, &SettingsImport::OK);
     connect(cancel, &QPushButton::clicked, &import, &SettingsImport::Cancel);
     connect(&import, &SettingsImport::captionChanged, this, &QWidget::setWindowTitle);
-    connect(&import, &SettingsImport::downloadingChanged, ok,
-            [this](bool downloading) { ok->setEnabled(!downloading); });
+    connect(&import, &SettingsImport::busyChanged, ok,
+            [this](bool busy) { ok->setEnabled(!busy); });
     connect(&import, &SettingsImport::urlWarningChanged, this, &ImportDialog::showWarning);
     connect(&import, &SettingsImport::showRequested, this, &ImportDialog::present);
     connect(&import, &SettingsImport::closeRequested, this, &QDialog::accept);

@@ -33,26 +33,49 @@ qsizetype sectionCount(const QByteArray& bytes) {
     return count;
 }
 
-Read fromBytes(const QByteArray& bytes, const QString& password,
-               const SealedSettings::Cost& mostCost) {
-    if (qint64(bytes.size()) > maxBytes) return {std::nullopt, tooLargeText()};
-    QByteArray contents = bytes;
-    if (SealedSettings::isSealed(bytes)) {
-        SealedSettings::Opened opened = SealedSettings::open(bytes, password, mostCost);
-        if (opened.error != SealedSettings::Error::None)
-            return {std::nullopt, SealedSettings::errorText(opened.error)};
-        contents = std::move(opened.contents);
-    }
+namespace {
+
+Read settingsOf(const QByteArray& contents) {
     if (const qsizetype sections = sectionCount(contents); sections > maxSections)
         return {std::nullopt, tooManySectionsText(sections)};
     return {IniDocument::fromBytes(contents), {}};
 }
 
-Read load(const QString& path, const QString& password) {
+} // namespace
+
+Examined examine(const QByteArray& bytes, const SealedSettings::Cost& mostCost) {
+    if (qint64(bytes.size()) > maxBytes) return {{std::nullopt, tooLargeText()}, std::nullopt};
+    if (!SealedSettings::isSealed(bytes)) return {settingsOf(bytes), std::nullopt};
+    SealedSettings::Envelope envelope;
+    if (const auto error = SealedSettings::read(bytes, envelope, mostCost);
+        error != SealedSettings::Error::None)
+        return {{std::nullopt, SealedSettings::errorText(error)}, std::nullopt};
+    return {{}, std::move(envelope)};
+}
+
+Read openSealed(const SealedSettings::Envelope& envelope, const QString& password) {
+    const SealedSettings::Opened opened = SealedSettings::open(envelope, password);
+    if (opened.error != SealedSettings::Error::None)
+        return {std::nullopt, SealedSettings::errorText(opened.error)};
+    return settingsOf(opened.contents);
+}
+
+Read fromBytes(const QByteArray& bytes, const QString& password,
+               const SealedSettings::Cost& mostCost) {
+    Examined examined = examine(bytes, mostCost);
+    if (examined.sealed) return openSealed(*examined.sealed, password);
+    return std::move(examined.read);
+}
+
+QByteArray fileBytes(const QString& path) {
     QFile file(path);
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly)) bytes = file.read(maxBytes + 1);
-    return fromBytes(bytes, password);
+    return bytes;
+}
+
+Read load(const QString& path, const QString& password) {
+    return fromBytes(fileBytes(path), password);
 }
 
 TextPair tooLargeText() {

@@ -25,10 +25,25 @@ struct Read {
     TextPair error; // why not, when settings is empty
 };
 
+// A file read as far as it can be without deriving a key: quick, whatever the file holds.
+struct Examined {
+    Read read; // a plain file's settings, or why the file is refused
+    std::optional<SealedSettings::Envelope> sealed; // a sealed file, to be opened
+};
 // `mostCost` bounds what a sealed file may ask for to derive its key.
+Examined examine(const QByteArray& bytes,
+                 const SealedSettings::Cost& mostCost = SealedSettings::mostCostRead);
+// The settings in a sealed file. Derives the key: seconds and hundreds of MB at the cost the
+// program writes, so the window's thread leaves it to a worker. Touches no shared state.
+Read openSealed(const SealedSettings::Envelope& envelope, const QString& password);
+
+// examine(), then openSealed() for a sealed file, on the calling thread.
 Read fromBytes(const QByteArray& bytes, const QString& password,
                const SealedSettings::Cost& mostCost = SealedSettings::mostCostRead);
-// The file at `path`; a missing or unreadable file reads as an empty one, as at start.
+// The bytes of the file at `path`, as far as a settings file may go; a missing or unreadable
+// file reads as an empty one, as at start.
+QByteArray fileBytes(const QString& path);
+// fromBytes() of fileBytes().
 Read load(const QString& path, const QString& password);
 
 // The lines that open a section ("[name]"), counted in any of the file's encodings.

@@ -1,5 +1,7 @@
 #include "transfer/SealedSettings.h"
 
+#include "common/TextCodec.h"
+
 #include <QByteArrayList>
 #include <sodium.h>
 
@@ -20,6 +22,7 @@ constexpr qsizetype nonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
 constexpr qsizetype tagBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;
 constexpr qsizetype keyBytes = crypto_aead_xchacha20poly1305_ietf_KEYBYTES;
 constexpr qsizetype base64LineLength = 76;
+constexpr qsizetype headerLineCount = 4;
 
 using Key = std::array<unsigned char, keyBytes>;
 
@@ -31,7 +34,7 @@ unsigned char* bytesOf(QByteArray& bytes) {
     return reinterpret_cast<unsigned char*>(bytes.data());
 }
 
-// The four header lines, exactly as written: the associated data of the ciphertext.
+// The four header lines as the program writes them: the associated data of the ciphertext.
 QByteArray header(const Cost& cost, const QByteArray& salt, const QByteArray& nonce) {
     return magic + ' ' + QByteArray::number(version) + '\n' + algorithmName + ' ' +
            QByteArray::number(cost.opsLimit) + ' ' + QByteArray::number(cost.memLimit) + '\n' +
@@ -74,17 +77,25 @@ std::optional<std::uint64_t> number(const QByteArray& text) {
     return value;
 }
 
-struct Envelope {
-    Cost cost{};
-    QByteArray salt;
-    QByteArray nonce;
-    QByteArray ciphertext;
-};
+} // namespace
 
-Error parse(const QByteArray& bytes, const Cost& mostCost, Envelope& envelope) {
+bool isSealed(const QByteArray& bytes) {
+    return bytes.startsWith(magic + ' ');
+}
+
+Error read(const QByteArray& bytes, Envelope& envelope, const Cost& mostCost) {
     if (!isSealed(bytes)) return Error::NotSealed;
-    const QByteArrayList lines = linesOf(bytes);
-    if (lines.size() < 5) return Error::Malformed;
+    // The header lines are taken with their ends as they stand: they are what the tag binds.
+    QByteArrayList lines;
+    qsizetype at = 0;
+    while (lines.size() < headerLineCount) {
+        const TextCodec::LineBreak lineBreak = TextCodec::findLineBreak(QByteArrayView(bytes), at);
+        if (lineBreak.kind == TextCodec::LineEnd::None) return Error::Malformed;
+        lines.append(bytes.sliced(at, lineBreak.end - at).trimmed());
+        at = lineBreak.next;
+    }
+    envelope.header = bytes.first(at);
+
     const QByteArrayList first = lines[0].simplified().split(' ');
     if (first.size() != 2 || first[0] != magic) return Error::Malformed;
     const auto fileVersion = number(first[1]);
@@ -106,17 +117,11 @@ Error parse(const QByteArray& bytes, const Cost& mostCost, Envelope& envelope) {
     envelope.salt = *salt;
     envelope.nonce = *nonce;
 
-    const auto ciphertext = QByteArray::fromBase64Encoding(lines.mid(4).join(),
+    const auto ciphertext = QByteArray::fromBase64Encoding(linesOf(bytes.sliced(at)).join(),
                                                            QByteArray::AbortOnBase64DecodingErrors);
     if (!ciphertext || ciphertext.decoded.size() < tagBytes) return Error::Malformed;
     envelope.ciphertext = ciphertext.decoded;
     return Error::None;
-}
-
-} // namespace
-
-bool isSealed(const QByteArray& bytes) {
-    return bytes.startsWith(magic + ' ');
 }
 
 QByteArray seal(const QByteArray& contents, const QString& password, const Cost& cost,
@@ -150,25 +155,28 @@ QByteArray seal(const QByteArray& contents, const QString& password, const Cost&
     return envelope;
 }
 
-Opened open(const QByteArray& envelopeBytes, const QString& password, const Cost& mostCost) {
-    Envelope envelope;
-    if (const Error error = parse(envelopeBytes, mostCost, envelope); error != Error::None)
-        return {error, {}};
+Opened open(const Envelope& envelope, const QString& password) {
     if (sodium_init() < 0) return {Error::NoRandomSource, {}};
     Key key;
     if (!deriveKey(key, password, envelope.salt, envelope.cost)) return {Error::NoMemory, {}};
 
-    const QByteArray associated = header(envelope.cost, envelope.salt, envelope.nonce);
     QByteArray contents(envelope.ciphertext.size() - tagBytes, Qt::Uninitialized);
     unsigned long long length = 0;
     const int result = crypto_aead_xchacha20poly1305_ietf_decrypt(
         bytesOf(contents), &length, nullptr, bytesOf(envelope.ciphertext),
-        quint64(envelope.ciphertext.size()), bytesOf(associated), quint64(associated.size()),
-        bytesOf(envelope.nonce), key.data());
+        quint64(envelope.ciphertext.size()), bytesOf(envelope.header),
+        quint64(envelope.header.size()), bytesOf(envelope.nonce), key.data());
     sodium_memzero(key.data(), key.size());
     if (result != 0) return {Error::NotOpened, {}};
     contents.truncate(qsizetype(length));
     return {Error::None, contents};
+}
+
+Opened open(const QByteArray& bytes, const QString& password, const Cost& mostCost) {
+    Envelope envelope;
+    if (const Error error = read(bytes, envelope, mostCost); error != Error::None)
+        return {error, {}};
+    return open(envelope, password);
 }
 
 TextPair errorText(Error error) {
@@ -185,10 +193,12 @@ TextPair errorText(Error error) {
                 QStringLiteral("Fisierul de setari sigilat a fost facut de un Corvex mai nou: "
                                "actualizati Corvex ca sa il cititi.")};
     case Error::TooCostly:
-        return {QStringLiteral("The sealed settings file asks for more memory or time than "
-                               "Corvex gives a settings file: it is not read."),
-                QStringLiteral("Fisierul de setari sigilat cere mai multa memorie sau timp decat "
-                               "da Corvex unui fisier de setari: nu este citit.")};
+        return {QStringLiteral("The sealed settings file asks for more memory or time to open "
+                               "than Corvex ever uses to seal one: it is not read. Nothing was "
+                               "imported."),
+                QStringLiteral("Fisierul de setari sigilat cere mai multa memorie sau timp ca "
+                               "sa fie deschis decat foloseste vreodata Corvex ca sa sigileze "
+                               "unul: nu este citit. Nu s-a importat nimic.")};
     case Error::NotOpened:
         return {QStringLiteral("Supplied password is incorrect, or the sealed settings file was "
                                "changed after it was made. Nothing was imported."),

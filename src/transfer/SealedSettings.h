@@ -22,9 +22,12 @@
 // The key is crypto_pwhash (Argon2id) of the password's UTF-8 bytes with the salt and the
 // cost; the copy is sealed with crypto_aead_xchacha20poly1305_ietf under that key and the
 // nonce, and the four header lines, each ended by LF exactly as written above, are its
-// associated data. Changing any byte of the header or of the ciphertext makes the file
-// unreadable, as a wrong password does; the two cannot be told apart. Readers accept any line
-// ending and blanks at the ends of lines.
+// associated data. A reader binds the header's bytes as they stand in the file, not as it
+// would write them again from the values it read: a header changed in any byte ("03" for
+// "3", another blank, another line end) leaves the file unreadable, as a changed ciphertext
+// or a wrong password does; the three cannot be told apart. The program has always written
+// the header exactly as above, so its earlier files still open. The ciphertext lines may end
+// in any way and carry blanks at their ends.
 namespace SealedSettings {
 
 inline const QByteArray magic = "CORVEX-SEALED-SETTINGS";
@@ -41,19 +44,28 @@ struct Cost {
 constexpr Cost defaultCost{3, 256ull * 1024 * 1024};
 // The least Argon2id allows (quick; for tests).
 constexpr Cost leastCost{1, 8192};
-// A file that asks for more is refused unread: a hostile file must not make the program
-// spend gigabytes or minutes on it.
-constexpr Cost mostCostRead{4, 512ull * 1024 * 1024};
+// A file that asks for more than the program itself ever seals with is refused unread: a
+// hostile file must not make the program spend more memory or time on it than a real one.
+constexpr Cost mostCostRead = defaultCost;
 
 enum class Error {
     None,
     NotSealed,      // no magic line: a plain settings file
     Malformed,      // a header or the ciphertext that cannot be read
     NewerVersion,   // made by a later version of the program
-    TooCostly,      // a cost beyond mostCostRead
+    TooCostly,      // a cost beyond what the reader allows
     NotOpened,      // a wrong password, or a file changed after it was sealed
     NoMemory,       // the key could not be derived (memory)
     NoRandomSource, // libsodium could not start
+};
+
+// A sealed file read as far as it can be without its key.
+struct Envelope {
+    QByteArray header; // the four header lines as they stand in the file, line ends included
+    Cost cost{};
+    QByteArray salt;
+    QByteArray nonce;
+    QByteArray ciphertext;
 };
 
 struct Opened {
@@ -68,8 +80,13 @@ bool isSealed(const QByteArray& bytes);
 QByteArray seal(const QByteArray& contents, const QString& password, const Cost& cost = defaultCost,
                 Error* error = nullptr);
 
-// The contents sealed in `envelope`; nothing of them when anything fails. A file whose cost
-// exceeds `mostCost` is refused before any work.
+// Reads the envelope without deriving its key: quick, whatever the file asks for. A file
+// whose cost exceeds `mostCost` is refused here.
+Error read(const QByteArray& bytes, Envelope& envelope, const Cost& mostCost = mostCostRead);
+// The contents sealed in the envelope; nothing of them when anything fails. Derives the key:
+// up to a few seconds and the envelope's memory cost, on whichever thread calls it.
+Opened open(const Envelope& envelope, const QString& password);
+// read() then open().
 Opened open(const QByteArray& envelope, const QString& password,
             const Cost& mostCost = mostCostRead);
 

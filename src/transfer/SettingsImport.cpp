@@ -10,9 +10,12 @@
 #include "settings/ProxySettings.h"
 #include "transfer/ImportedFile.h"
 #include "transfer/ImportedOptions.h"
+#include "transfer/SealedFileOpener.h"
 #include "transfer/SettingsExport.h"
 
 #include <QFile>
+
+#include <utility>
 
 namespace {
 
@@ -30,10 +33,17 @@ QUrl downloadAddress(const QString& text) {
 
 SettingsImport::SettingsImport(Services services, QObject* parent)
     : QObject(parent)
-    , services(std::move(services)) {}
+    , services(std::move(services))
+    , opener(new SealedFileOpener(this)) {
+    connect(opener, &SealedFileOpener::finished, this, &SettingsImport::opened);
+}
 
 SettingsImport::~SettingsImport() {
     dropDownload();
+}
+
+bool SettingsImport::opening() const {
+    return opener->running();
 }
 
 QString SettingsImport::filePath() {
@@ -78,8 +88,14 @@ void SettingsImport::Help() {
     services.prompt.showMessage(helpText());
 }
 
+void SettingsImport::tellBusy() {
+    if (busy() == toldBusy) return;
+    toldBusy = busy();
+    Q_EMIT busyChanged(toldBusy);
+}
+
 void SettingsImport::OK() {
-    if (downloading()) return;
+    if (busy()) return;
     if (url.trimmed().isEmpty()) return finish();
     const QUrl address = downloadAddress(url);
     if (address.isEmpty()) {
@@ -104,7 +120,7 @@ void SettingsImport::OK() {
     fetch = WebFetch::start(request, this);
     connect(fetch, &WebFetch::finished, this, &SettingsImport::downloaded);
     connect(fetch, &WebFetch::failed, this, &SettingsImport::downloadFailed);
-    Q_EMIT downloadingChanged(true);
+    tellBusy();
 }
 
 void SettingsImport::dropDownload() {
@@ -117,35 +133,55 @@ void SettingsImport::dropDownload() {
 
 void SettingsImport::downloadFailed() {
     dropDownload();
-    Q_EMIT downloadingChanged(false);
+    tellBusy();
     setCaption(importCaption());
     services.prompt.showMessage(incorrectUrlText());
 }
 
 void SettingsImport::downloaded() {
     fetch.clear();
-    Q_EMIT downloadingChanged(false);
     // It holds passwords: for its owner's eyes only, like corvex.ini.
     QFile::setPermissions(filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     finish();
 }
 
 void SettingsImport::finish() {
-    ImportOut(password, temporaryChecked);
+    ImportedFile::Examined examined = ImportedFile::examine(ImportedFile::fileBytes(filePath()));
+    if (!examined.sealed) return conclude(examined.read, password, temporaryChecked);
+    openingPassword = password;
+    openingTemporary = temporaryChecked;
+    opener->start(*examined.sealed, openingPassword);
+    setCaption(waitCaption());
+    tellBusy();
+}
+
+void SettingsImport::opened(const ImportedFile::Read& read) {
+    conclude(read, std::exchange(openingPassword, QString()), openingTemporary);
+}
+
+void SettingsImport::conclude(const ImportedFile::Read& read, const QString& typedPassword,
+                              bool temporaryImport) {
+    tellBusy();
+    apply(read, typedPassword, temporaryImport);
     setCaption(importCaption());
     Q_EMIT closeRequested();
 }
 
 void SettingsImport::Cancel() {
-    const bool wasDownloading = downloading();
     dropDownload();
-    if (wasDownloading) Q_EMIT downloadingChanged(false);
+    opener->drop();
+    openingPassword.clear();
+    tellBusy();
     setCaption(importCaption());
     Q_EMIT closeRequested();
 }
 
 bool SettingsImport::ImportOut(const QString& typedPassword, bool temporaryImport) {
-    const ImportedFile::Read read = ImportedFile::load(filePath(), typedPassword);
+    return apply(ImportedFile::load(filePath(), typedPassword), typedPassword, temporaryImport);
+}
+
+bool SettingsImport::apply(const ImportedFile::Read& read, const QString& typedPassword,
+                           bool temporaryImport) {
     if (!read.settings) {
         services.prompt.showMessage(read.error.in(interfaceLanguage(services.options)));
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/TextPair.h"
+#include "transfer/ImportedFile.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,6 +10,7 @@
 
 class IniDocument;
 class Options;
+class SealedFileOpener;
 class PasswordCodec;
 class TraceLog;
 class UserPrompt;
@@ -17,7 +19,9 @@ class WebFetch;
 // The settings import dialog `TForm28` (Ctrl+O): downloads an exported settings file into
 // "corvex.htm" in the program folder (or takes the one placed there by hand), checks its
 // password and applies it for the rest of the run (`ImportOut`). The file may be in the plain
-// form or in the sealed one (SealedSettings); the same dialog and password read both.
+// form or in the sealed one (SealedSettings); the same dialog and password read both. A
+// sealed file's key is derived on a worker thread (SealedFileOpener) while the window goes on,
+// the dialog saying "Please wait..." as during a download.
 //
 // Once an import has passed its password check, imported settings are in force until exit:
 // MyX passwords decode with the key of the import password, the MyX list and the phone book
@@ -59,21 +63,27 @@ public:
     QString passwordBox() const { return password; }
     bool temporaryBox() const { return temporaryChecked; }
     QString caption() const { return currentCaption; }
-    // While a download runs, "OK" waits for it.
     bool downloading() const { return !fetch.isNull(); }
+    // A sealed file's key is being derived.
+    bool opening() const;
+    // While a download or an opening runs, "OK" does nothing.
+    bool busy() const { return downloading() || opening(); }
 
     // Ctrl+O: the dialog opens with the caption "Import".
     void open();
-    // "OK": downloads (when a URL is given) and runs ImportOut; the dialog stays open when
-    // the download fails.
+    // "OK": downloads (when a URL is given) and imports the file as ImportOut does, a sealed
+    // one once its key was derived off the window's thread; the dialog stays open when the
+    // download fails.
     void OK();
-    // "Cancel": drops a running download, leaving corvex.htm as it was, and closes.
+    // "Cancel": drops a running download, leaving corvex.htm as it was, or the result of a
+    // running opening, importing nothing, and closes.
     void Cancel();
     // "?".
     void Help();
     // Applies the downloaded file when its password is the typed one. True when applied;
     // a file that cannot be read (a sealed one that does not open, one too large or of too
-    // many sections) is refused with the reason and changes nothing.
+    // many sections) is refused with the reason and changes nothing. All of it on the
+    // calling thread, a sealed file's key included.
     bool ImportOut(const QString& typedPassword, bool temporary);
 
     bool importedSettingsInForce() const;
@@ -95,7 +105,7 @@ Q_SIGNALS:
     void showRequested();
     void closeRequested();
     void captionChanged(const QString& caption);
-    void downloadingChanged(bool downloading);
+    void busyChanged(bool busy);
     void urlWarningChanged(const TextPair& warning);
 
 private:
@@ -103,7 +113,12 @@ private:
     void downloadFailed();
     void downloaded();
     void finish();
+    void opened(const ImportedFile::Read& read);
+    void conclude(const ImportedFile::Read& read, const QString& typedPassword,
+                  bool temporaryImport);
+    bool apply(const ImportedFile::Read& read, const QString& typedPassword, bool temporaryImport);
     void dropDownload();
+    void tellBusy();
 
     Services services;
     QString url;
@@ -112,4 +127,9 @@ private:
     bool temporary = false;
     QString currentCaption = importCaption();
     QPointer<WebFetch> fetch;
+    SealedFileOpener* opener = nullptr;
+    // What OK was pressed with, for the file being opened.
+    QString openingPassword;
+    bool openingTemporary = false;
+    bool toldBusy = false;
 };

@@ -26,7 +26,7 @@ QVariantList snapshot(const Options& options) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // A sealed file may ask for up to 512 MB to derive its key; a fuzz run allows it little.
+    // A sealed file may ask for up to 256 MB to derive its key; a fuzz run allows it little.
     const SealedSettings::Cost fuzzCost{2, 64 * 1024};
     const ImportedFile::Read read =
         ImportedFile::fromBytes(fuzzBytes(data, size), QStringLiteral("parola"), fuzzCost);

@@ -48,6 +48,9 @@ private Q_SLOTS:
     void changedEnvelopeOpensNothing_data();
     void changedEnvelopeOpensNothing();
     void costBeyondTheReadersBoundIsRefused();
+    void costBeyondWhatTheProgramWritesIsRefusedUnread_data();
+    void costBeyondWhatTheProgramWritesIsRefusedUnread();
+    void headerBytesAreBoundAsTheyStand();
     void plainFileIsNotSealed_data();
     void plainFileIsNotSealed();
 };
@@ -163,8 +166,22 @@ void SealedSettingsTest::changedEnvelopeOpensNothing_data() {
     QTest::newRow("a later version") << "version 2" << Error::NewerVersion;
     QTest::newRow("a cost beyond what is read") << "cost 5" << Error::TooCostly;
     QTest::newRow("memory beyond what is read") << "memory" << Error::TooCostly;
-    // Moved through systems that change line ends and pad lines: still the same envelope.
-    QTest::newRow("CR LF line ends, padded lines") << "crlf" << Error::None;
+    // The ciphertext moved through systems that change line ends and pad lines: still the
+    // same ciphertext.
+    QTest::newRow("CR LF line ends, padded ciphertext lines") << "crlf" << Error::None;
+    // Other bytes that read as the same values: the header is bound as it stands, not as its
+    // values would be written again.
+    QTest::newRow("CR LF line ends, padded header lines") << "crlf header" << Error::NotOpened;
+    QTest::newRow("version 01") << "version 01" << Error::NotOpened;
+    QTest::newRow("passes 01") << "passes 01" << Error::NotOpened;
+    QTest::newRow("memory with a leading zero") << "memory 0" << Error::NotOpened;
+    QTest::newRow("two blanks between values") << "two blanks" << Error::NotOpened;
+    QTest::newRow("a tab between values") << "tab" << Error::NotOpened;
+    QTest::newRow("a blank before the hash's name") << "leading blank" << Error::NotOpened;
+    QTest::newRow("a blank after the salt") << "trailing blank" << Error::NotOpened;
+    QTest::newRow("two blanks before the salt") << "salt blanks" << Error::NotOpened;
+    QTest::newRow("the salt without its padding") << "salt unpadded" << Error::NotOpened;
+    QTest::newRow("the nonce line ended by CR LF") << "nonce cr" << Error::NotOpened;
 }
 
 void SealedSettingsTest::changedEnvelopeOpensNothing() {
@@ -204,8 +221,31 @@ void SealedSettingsTest::changedEnvelopeOpensNothing() {
     else if (change == "memory")
         lines[1] = "argon2id13 1 " + QByteArray::number(1024ull * 1024 * 1024);
     else if (change == "crlf")
-        for (QByteArray& line : lines)
-            line = line + " \r";
+        for (qsizetype n = 4; n < lines.size(); ++n)
+            lines[n] += " \r";
+    else if (change == "crlf header")
+        for (qsizetype n = 0; n < 4; ++n)
+            lines[n] += " \r";
+    else if (change == "version 01")
+        lines[0] = "CORVEX-SEALED-SETTINGS 01";
+    else if (change == "passes 01")
+        lines[1] = "argon2id13 01 8192";
+    else if (change == "memory 0")
+        lines[1] = "argon2id13 1 08192";
+    else if (change == "two blanks")
+        lines[1] = "argon2id13  1 8192";
+    else if (change == "tab")
+        lines[1] = "argon2id13\t1 8192";
+    else if (change == "leading blank")
+        lines[1] = " argon2id13 1 8192";
+    else if (change == "trailing blank")
+        lines[2] += ' ';
+    else if (change == "salt blanks")
+        lines[2].insert(4, ' ');
+    else if (change == "salt unpadded")
+        lines[2].chop(2);
+    else if (change == "nonce cr")
+        lines[3] += '\r';
     const SealedSettings::Opened opened = SealedSettings::open(joined(lines), password);
     QCOMPARE(opened.error, error);
     QCOMPARE(opened.contents.isEmpty(), error != Error::None);
@@ -220,6 +260,53 @@ void SealedSettingsTest::costBeyondTheReadersBoundIsRefused() {
     QCOMPARE(SealedSettings::open(envelope, password, {1, 16384}).error, Error::TooCostly);
     QCOMPARE(SealedSettings::open(envelope, password, {2, 8192}).error, Error::TooCostly);
     QCOMPARE(SealedSettings::open(envelope, password, {2, 16384}).contents, settings);
+}
+
+void SealedSettingsTest::costBeyondWhatTheProgramWritesIsRefusedUnread_data() {
+    QTest::addColumn<QByteArray>("cost");
+    QTest::addColumn<Error>("error");
+    const QByteArray megabytes256 = QByteArray::number(256ull * 1024 * 1024);
+    QTest::newRow("the program's own cost") << "3 " + megabytes256 << Error::None;
+    QTest::newRow("one pass more") << "4 " + megabytes256 << Error::TooCostly;
+    QTest::newRow("a megabyte more")
+        << "3 " + QByteArray::number(257ull * 1024 * 1024) << Error::TooCostly;
+    QTest::newRow("4 passes, 512 MB")
+        << "4 " + QByteArray::number(512ull * 1024 * 1024) << Error::TooCostly;
+    QTest::newRow("the least cost") << QByteArray("1 8192") << Error::None;
+}
+
+// Read without deriving a key: the refusal costs nothing, whatever the file asks for.
+void SealedSettingsTest::costBeyondWhatTheProgramWritesIsRefusedUnread() {
+    QFETCH(QByteArray, cost);
+    QFETCH(Error, error);
+    QCOMPARE(SealedSettings::mostCostRead, SealedSettings::defaultCost);
+    QByteArrayList lines = linesOf(sealed());
+    lines[1] = "argon2id13 " + cost;
+    SealedSettings::Envelope envelope;
+    QCOMPARE(SealedSettings::read(joined(lines), envelope), error);
+    const TextPair refusal = SealedSettings::errorText(Error::TooCostly);
+    QVERIFY(refusal.english.contains(QStringLiteral("more memory or time")));
+    QVERIFY(refusal.romanian.contains(QStringLiteral("mai multa memorie sau timp")));
+}
+
+// What the tag binds is the header as it stands in the file; the program's own files are
+// written so that this is the header it describes, and so still open.
+void SealedSettingsTest::headerBytesAreBoundAsTheyStand() {
+    const QByteArray envelope = sealed();
+    SealedSettings::Envelope read;
+    QCOMPARE(SealedSettings::read(envelope, read), Error::None);
+    QCOMPARE(read.header, linesOf(envelope).mid(0, 4).join('\n') + '\n');
+    QCOMPARE(SealedSettings::open(read, password).contents, settings);
+    // The same file with its header ended by CR LF: the values read alike, the bytes differ.
+    QByteArray crlf = envelope;
+    crlf.replace(read.header, QByteArray(read.header).replace("\n", "\r\n"));
+    SealedSettings::Envelope readCrlf;
+    QCOMPARE(SealedSettings::read(crlf, readCrlf), Error::None);
+    QCOMPARE(readCrlf.cost, read.cost);
+    QCOMPARE(readCrlf.salt, read.salt);
+    QCOMPARE(readCrlf.nonce, read.nonce);
+    QCOMPARE(readCrlf.ciphertext, read.ciphertext);
+    QCOMPARE(SealedSettings::open(readCrlf, password).error, Error::NotOpened);
 }
 
 void SealedSettingsTest::plainFileIsNotSealed_data() {

@@ -102,8 +102,9 @@ void startWith(CoreFixture& fixture, const QList<std::pair<QString, QString>>& a
 }
 
 // Exports the settings of a computer set up by startWith() and returns the file's bytes: the
-// plain copy, or the sealed one (its key derived at the least cost, for speed).
-QByteArray exportedSettings(const QString& password = exportPassword, bool sealed = false) {
+// plain copy, or the sealed one (its key derived at the least cost, for speed, unless asked).
+QByteArray exportedSettings(const QString& password = exportPassword, bool sealed = false,
+                            const SealedSettings::Cost& cost = SealedSettings::leastCost) {
     CoreFixture source;
     startWith(source, sourceAccounts, sourcePhoneBook, 1);
     source.options().setValue(QStringLiteral("checkbox17"), true);
@@ -112,7 +113,7 @@ QByteArray exportedSettings(const QString& password = exportPassword, bool seale
     source.core->transfer->setTargetChooser([&target](const QString&) { return target; });
     exporter(source).setPasswordBox(password);
     exporter(source).setSealedBox(sealed);
-    exporter(source).setSealCost(SealedSettings::leastCost);
+    exporter(source).setSealCost(cost);
     if (!exporter(source).Button45Click()) return {};
     return fileBytes(target);
 }
@@ -166,6 +167,10 @@ private Q_SLOTS:
     void wrongPasswordChangesNothing();
     void changedSealedFileChangesNothing_data();
     void changedSealedFileChangesNothing();
+    void costlierFileThanTheProgramWritesIsRefusedAtOnce_data();
+    void costlierFileThanTheProgramWritesIsRefusedAtOnce();
+    void sealedFileOpensAfterOkReturned();
+    void cancelDuringTheOpeningImportsNothing();
     void fileUnlikeAnySettingsFileIsRefused_data();
     void fileUnlikeAnySettingsFileIsRefused();
     void downloadOfMillionsOfSectionsIsRefused();
@@ -471,6 +476,11 @@ void SettingsTransferTest::changedSealedFileChangesNothing_data() {
     QTest::newRow("cut short") << "cut" << SealedSettings::Error::Malformed;
     QTest::newRow("a later version") << "version" << SealedSettings::Error::NewerVersion;
     QTest::newRow("a cost beyond what is read") << "costly" << SealedSettings::Error::TooCostly;
+    QTest::newRow("one pass more than the program writes")
+        << "a pass more" << SealedSettings::Error::TooCostly;
+    QTest::newRow("the same cost written otherwise")
+        << "leading zero" << SealedSettings::Error::NotOpened;
+    QTest::newRow("a blank more in the header") << "blank" << SealedSettings::Error::NotOpened;
 }
 
 void SettingsTransferTest::changedSealedFileChangesNothing() {
@@ -490,6 +500,12 @@ void SettingsTransferTest::changedSealedFileChangesNothing() {
         file.replace("CORVEX-SEALED-SETTINGS 1", "CORVEX-SEALED-SETTINGS 2");
     else if (change == "costly")
         file.replace("argon2id13 1 8192", "argon2id13 1 4294967296");
+    else if (change == "a pass more")
+        file.replace("argon2id13 1 8192", "argon2id13 4 268435456");
+    else if (change == "leading zero")
+        file.replace("argon2id13 1 8192", "argon2id13 01 8192");
+    else if (change == "blank")
+        file.replace("argon2id13 1 8192", "argon2id13 1 8192 ");
 
     CoreFixture fixture;
     startWith(fixture, {{QStringLiteral("local"), QStringLiteral("localpass")}},
@@ -503,6 +519,102 @@ void SettingsTransferTest::changedSealedFileChangesNothing() {
     QCOMPARE(fixture.core->contacts->phoneBook().entries(),
              QStringList{QStringLiteral("Vecin | 0233")});
     QCOMPARE(fixture.options().number(QStringLiteral("radiogroup1")), 0);
+}
+
+void SettingsTransferTest::costlierFileThanTheProgramWritesIsRefusedAtOnce_data() {
+    QTest::addColumn<int>("language");
+    QTest::newRow("English") << 0;
+    QTest::newRow("Romanian") << 1;
+}
+
+// Refused before any key is derived: the refusal is said before "OK" returns, and nothing
+// is left running.
+void SettingsTransferTest::costlierFileThanTheProgramWritesIsRefusedAtOnce() {
+    QFETCH(int, language);
+    QByteArray file = exportedSettings(exportPassword, true);
+    QVERIFY(file.contains("\nargon2id13 1 8192\n"));
+    file.replace("argon2id13 1 8192", "argon2id13 4 536870912");
+    CoreFixture fixture;
+    startWith(fixture, {}, {}, language);
+    writeFile(SettingsImport::filePath(), file);
+    QSignalSpy closed(&importer(fixture), &SettingsImport::closeRequested);
+    QSignalSpy busy(&importer(fixture), &SettingsImport::busyChanged);
+    importer(fixture).setPasswordBox(exportPassword);
+    importer(fixture).OK();
+    const TextPair refusal = SealedSettings::errorText(SealedSettings::Error::TooCostly);
+    QCOMPARE(fixture.prompt.messages, QStringList{refusal.in(Language(language))});
+    QVERIFY(!fixture.prompt.messages[0].isEmpty());
+    QVERIFY(refusal.english != refusal.romanian);
+    QCOMPARE(closed.size(), 1);
+    QVERIFY(!importer(fixture).busy());
+    QCOMPARE(busy.size(), 0);
+    QVERIFY(!importer(fixture).importedSettingsInForce());
+}
+
+// The key of a file sealed at the program's own cost is derived while the event loop runs:
+// "OK" returns at once, saying it works; a timer fires meanwhile; a second "OK" starts
+// nothing; the import completes on its own.
+void SettingsTransferTest::sealedFileOpensAfterOkReturned() {
+    const QByteArray file = exportedSettings(exportPassword, true, SealedSettings::defaultCost);
+    QVERIFY(file.contains("\nargon2id13 3 268435456\n"));
+
+    CoreFixture fixture;
+    startWith(fixture, {}, {}, 0);
+    writeFile(SettingsImport::filePath(), file);
+    QSignalSpy closed(&importer(fixture), &SettingsImport::closeRequested);
+    QSignalSpy busy(&importer(fixture), &SettingsImport::busyChanged);
+    importer(fixture).setPasswordBox(exportPassword);
+    bool openingWhenTimerFired = false;
+    QTimer::singleShot(0, &importer(fixture),
+                       [&] { openingWhenTimerFired = importer(fixture).opening(); });
+    importer(fixture).OK();
+    QVERIFY(importer(fixture).opening());
+    QCOMPARE(importer(fixture).caption(), SettingsImport::waitCaption());
+    QCOMPARE(busy.size(), 1);
+    QCOMPARE(busy[0][0].toBool(), true);
+    QVERIFY(!importer(fixture).importedSettingsInForce());
+
+    importer(fixture).OK();
+    QCOMPARE(busy.size(), 1);
+    QVERIFY(runEventsUntil([&] { return closed.size() > 0; }, 30000));
+    QVERIFY(openingWhenTimerFired);
+    QCOMPARE(closed.size(), 1);
+    QCOMPARE(busy.size(), 2);
+    QCOMPARE(busy[1][0].toBool(), false);
+    QVERIFY(fixture.prompt.everything().isEmpty());
+    QVERIFY(importer(fixture).importedSettingsInForce());
+    QCOMPARE(importer(fixture).caption(), SettingsImport::importCaption());
+    QCOMPARE(myxPasswords(fixture)[1], sourceAccounts[1].second);
+    // Nothing more arrives from the second press.
+    runEventsFor(100);
+    QCOMPARE(closed.size(), 1);
+    QVERIFY(fixture.prompt.everything().isEmpty());
+}
+
+// "Cancel" while the key is derived: the dialog closes, the result is dropped, and a new
+// "OK" opens the file again, with the password typed then.
+void SettingsTransferTest::cancelDuringTheOpeningImportsNothing() {
+    const QByteArray file = exportedSettings(exportPassword, true);
+    CoreFixture fixture;
+    startWith(fixture, {}, {}, 0);
+    writeFile(SettingsImport::filePath(), file);
+    QSignalSpy closed(&importer(fixture), &SettingsImport::closeRequested);
+    importer(fixture).setPasswordBox(QStringLiteral("wrong"));
+    importer(fixture).OK();
+    QVERIFY(importer(fixture).opening());
+    importer(fixture).Cancel();
+    QCOMPARE(closed.size(), 1);
+    QVERIFY(!importer(fixture).busy());
+    QCOMPARE(importer(fixture).caption(), SettingsImport::importCaption());
+
+    importer(fixture).setPasswordBox(exportPassword);
+    importer(fixture).OK();
+    QVERIFY(runEventsUntil([&] { return closed.size() > 1; }, 15000));
+    runEventsFor(50);
+    // The dropped opening, with the wrong password, said nothing.
+    QVERIFY(fixture.prompt.everything().isEmpty());
+    QCOMPARE(closed.size(), 2);
+    QVERIFY(importer(fixture).importedSettingsInForce());
 }
 
 void SettingsTransferTest::fileUnlikeAnySettingsFileIsRefused_data() {

@@ -38,8 +38,24 @@ private Q_SLOTS:
     void dialogWarnsAboutPlainHttp();
     void importThroughTheDialog_data();
     void importThroughTheDialog();
+    void dialogStaysResponsiveWhileTheKeyIsDerived();
+    void closingTheDialogWhileOpeningImportsNothing();
 
 private:
+    // A settings file with a password and the Romanian language, sealed at `cost`, in the
+    // program folder.
+    void placeSealedFile(const QString& password, const SealedSettings::Cost& cost) {
+        IniDocument file;
+        PasswordCodec exporting;
+        exporting.setExportPassword(password);
+        file.writeString(QStringLiteral("Export"), QStringLiteral("genpas"),
+                         *exporting.Encode3(password));
+        file.writeInt(QStringLiteral("Options"), QStringLiteral("radiogroup1"), 1);
+        QFile placed(SettingsImport::filePath());
+        QVERIFY(placed.open(QIODevice::WriteOnly));
+        placed.write(SealedSettings::seal(file.toBytes(), password, cost));
+    }
+
     template <typename Widget = QWidget> Widget* control(QObject* parent, const char* name) const {
         auto* found = parent->findChild<Widget*>(QString::fromLatin1(name));
         if (!found) qWarning("no control %s", name);
@@ -225,6 +241,58 @@ void TransferWidgetsTest::importThroughTheDialog() {
         QVERIFY2(!control<QPushButton>(manager, name)->isEnabled(), name);
     auto* list = control<QListWidget>(manager, "ListBox1");
     QCOMPARE(list->item(0)->text(), QStringLiteral("far"));
+}
+
+// The file sealed at the program's own cost: the click on "OK" returns to the event loop
+// while the key is derived, the dialog says it works and takes no second "OK", a timer of the
+// window fires meanwhile, and the import then completes.
+void TransferWidgetsTest::dialogStaysResponsiveWhileTheKeyIsDerived() {
+    placeSealedFile(QStringLiteral("p4ss"), SealedSettings::defaultCost);
+    openImportDialog();
+    QDialog* dialog = importDialog();
+    auto* ok = control<QPushButton>(dialog, "Button1");
+    QTest::keyClicks(control<QLineEdit>(dialog, "Edit2"), QStringLiteral("p4ss"));
+    bool workingWhenTimerFired = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        workingWhenTimerFired = dialog->isVisible() && !ok->isEnabled() &&
+                                dialog->windowTitle() == SettingsImport::waitCaption();
+    });
+    ok->click();
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->windowTitle(), SettingsImport::waitCaption());
+    QVERIFY(!ok->isEnabled());
+    QVERIFY(!fixture->core->transfer->importer().importedSettingsInForce());
+    // A second press while the key is derived does nothing more.
+    QTest::mouseClick(ok, Qt::LeftButton);
+    fixture->core->transfer->importer().OK();
+
+    QVERIFY(runEventsUntil([dialog] { return !dialog->isVisible(); }, 30000));
+    QVERIFY(workingWhenTimerFired);
+    QVERIFY(fixture->prompt.everything().isEmpty());
+    QVERIFY(fixture->core->transfer->importer().importedSettingsInForce());
+    QCOMPARE(control<QPushButton>(window.get(), "Button5")->text(), QStringLiteral("&Agenda"));
+    QVERIFY(ok->isEnabled());
+    QCOMPARE(dialog->windowTitle(), SettingsImport::importCaption());
+    runEventsFor(100);
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(fixture->prompt.everything().isEmpty());
+}
+
+void TransferWidgetsTest::closingTheDialogWhileOpeningImportsNothing() {
+    placeSealedFile(QStringLiteral("p4ss"), SealedSettings::leastCost);
+    openImportDialog();
+    QDialog* dialog = importDialog();
+    QTest::keyClicks(control<QLineEdit>(dialog, "Edit2"), QStringLiteral("p4ss"));
+    control<QPushButton>(dialog, "Button1")->click();
+    QVERIFY(!control<QPushButton>(dialog, "Button1")->isEnabled());
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(control<QPushButton>(dialog, "Button1")->isEnabled());
+    QCOMPARE(dialog->windowTitle(), SettingsImport::importCaption());
+    runEventsFor(300);
+    QVERIFY(fixture->prompt.everything().isEmpty());
+    QVERIFY(!fixture->core->transfer->importer().importedSettingsInForce());
+    QCOMPARE(control<QPushButton>(window.get(), "Button5")->text(), QStringLiteral("&PhoneBook"));
 }
 
 QTEST_MAIN(TransferWidgetsTest)

@@ -23,6 +23,7 @@
 #include "RealModemManager.h"
 #include "app/TrayFollower.h"
 #include "delivery/DeliveryLogFeature.h"
+#include "delivery/ModemManagerModems.h"
 
 #include <QtTest>
 
@@ -89,6 +90,7 @@ private Q_SLOTS:
     void textArrivesWholeAndDecoded_data();
     void textArrivesWholeAndDecoded();
     void modemChosenByItsIdentifierSends();
+    void identicalModemsAreListedApart();
     void networkRefusalIsNotSent_data();
     void networkRefusalIsNotSent();
     void confirmationAfterFortySecondsIsSent();
@@ -147,6 +149,27 @@ void ModemManagerDaemonTest::modemChosenByItsIdentifierSends() {
              (QList<ModemRecord>{{recipient, QStringLiteral("to the first")}}));
     QCOMPARE(road.modemManager.modem(1).records(),
              (QList<ModemRecord>{{recipient, QStringLiteral("to the second")}}));
+}
+
+void ModemManagerDaemonTest::identicalModemsAreListedApart() {
+    DaemonRoad road(bus.address());
+    QVERIFY2(road.modemManager.isReady(), qPrintable(road.modemManager.errorString()));
+    const QStringList identifiers{QStringLiteral("351234567890111"),
+                                  QStringLiteral("351234567890222")};
+    for (const QString& imei : identifiers)
+        QVERIFY2(!road.modemManager.addModem(modemWith(imei)).isEmpty(),
+                 qPrintable(road.modemManager.errorString()));
+    const PhoneLinks links = ModemManagerModems::links();
+    QCOMPARE(links.size(), 2);
+    QStringList references;
+    for (const PhoneLink& link : links)
+        references << link.reference;
+    references.sort();
+    QCOMPARE(references, (QStringList{"mm:" + identifiers[0], "mm:" + identifiers[1]}));
+    // The same make and model: the captions differ by the identifiers' last digits.
+    QVERIFY2(links[0].caption != links[1].caption, qPrintable(links[0].caption));
+    for (const PhoneLink& link : links)
+        QVERIFY2(link.caption.contains(link.reference.right(4)), qPrintable(link.caption));
 }
 
 void ModemManagerDaemonTest::networkRefusalIsNotSent_data() {

@@ -624,9 +624,9 @@ void ModemManagerRoadTest::linksListModemsThatCanSend() {
     const PhoneLinks links = ModemManagerModems::links();
     QCOMPARE(links.size(), 2);
     QCOMPARE(links.at(0).reference, reference);
-    QCOMPARE(links.at(0).caption, QStringLiteral("Quectel EC25 (ModemManager)"));
+    QCOMPARE(links.at(0).caption, QStringLiteral("Quectel EC25, IMEI \u20264567 (ModemManager)"));
     QCOMPARE(links.at(1).reference, QStringLiteral("mm:351234567890123"));
-    QCOMPARE(links.at(1).caption, QStringLiteral("Huawei E3372 (ModemManager)"));
+    QCOMPARE(links.at(1).caption, QStringLiteral("Huawei E3372, IMEI \u20260123 (ModemManager)"));
     // A modem waiting for its PIN cannot send yet.
     modemManager.setFailure(StandInModemManager::Failure::SimLocked);
     QVERIFY(ModemManagerModems::links().isEmpty());
@@ -653,7 +653,7 @@ void ModemManagerRoadTest::serialFailureNamesTheModemManagerEntry() {
     };
     const QString advice = QStringLiteral(
         "ModemManager manages the modem on this port and uses the port itself. Choose \"Quectel "
-        "EC25 (ModemManager)\" in the drop-down of the port box");
+        "EC25, IMEI \u20264567 (ModemManager)\" in the drop-down of the port box");
     QVERIFY(!sendAndTell().contains(QStringLiteral("ModemManager")));
     modemManager.addModem(holder);
     const QString error = sendAndTell();
@@ -661,8 +661,8 @@ void ModemManagerRoadTest::serialFailureNamesTheModemManagerEntry() {
              qPrintable(error));
     QVERIFY2(error.contains(u'\n' + advice), qPrintable(error));
     fixture.options().setValue(QStringLiteral("radiogroup1"), 1);
-    QVERIFY(sendAndTell().contains(QStringLiteral("Alegeti \"Quectel EC25 (ModemManager)\" din "
-                                                  "lista casetei portului")));
+    QVERIFY(sendAndTell().contains(QStringLiteral(
+        "Alegeti \"Quectel EC25, IMEI \u20264567 (ModemManager)\" din lista casetei portului")));
 }
 
 QTEST_GUILESS_MAIN(ModemManagerRoadTest)

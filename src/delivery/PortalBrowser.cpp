@@ -157,9 +157,11 @@ PortalBrowser::PortalBrowser(QObject* portal)
     connect(memorySampler, &QTimer::timeout, this, &PortalBrowser::sampleMemory);
     portal->setParent(this);
     // The module's page is reached by its meta-object alone: no C++ type crosses over.
-    connect(portal, SIGNAL(loadStarted()), this, SLOT(pageLoadStarted()));
-    connect(portal, SIGNAL(loadFinished(bool, int, QString)), this,
-            SLOT(pageLoadFinished(bool, int, QString)));
+    connect(portal, SIGNAL(loadStarted(QUrl)), this, SLOT(pageLoadStarted(QUrl)));
+    connect(portal, SIGNAL(loadFinished(bool, int, QString, QUrl)), this,
+            SLOT(pageLoadFinished(bool, int, QString, QUrl)));
+    connect(portal, SIGNAL(navigationRefused(QUrl, bool)), this,
+            SIGNAL(navigationRefused(QUrl, bool)));
     connect(portal, SIGNAL(scriptFinished(int, QVariant)), this,
             SLOT(scriptFinished(int, QVariant)));
 }
@@ -181,6 +183,32 @@ QUrl PortalBrowser::url() const {
     const BrowserCall call;
     QMetaObject::invokeMethod(portal, "currentUrl", Q_RETURN_ARG(QUrl, url));
     return url;
+}
+
+void PortalBrowser::allowOnly(const QUrl& origin) {
+    const BrowserCall call;
+    QMetaObject::invokeMethod(portal, "allowOnly", Q_ARG(QUrl, origin));
+}
+
+QByteArray PortalBrowser::cookieHeader(const QUrl& url) const {
+    QByteArray header;
+    const BrowserCall call;
+    QMetaObject::invokeMethod(portal, "cookieHeader", Q_RETURN_ARG(QByteArray, header),
+                              Q_ARG(QUrl, url));
+    return header;
+}
+
+void PortalBrowser::takeCookies(const QByteArray& setCookies, const QUrl& url) {
+    const BrowserCall call;
+    QMetaObject::invokeMethod(portal, "takeCookies", Q_ARG(QByteArray, setCookies),
+                              Q_ARG(QUrl, url));
+}
+
+QString PortalBrowser::userAgent() const {
+    QString agent;
+    const BrowserCall call;
+    QMetaObject::invokeMethod(portal, "userAgent", Q_RETURN_ARG(QString, agent));
+    return agent;
 }
 
 void PortalBrowser::stop() {
@@ -228,14 +256,24 @@ void PortalBrowser::scriptFinished(int id, const QVariant& value) {
     if (auto done = pendingCalls.take(id)) done(value);
 }
 
-void PortalBrowser::pageLoadStarted() {
+void PortalBrowser::pageLoadStarted(const QUrl& url) {
     loading = true;
-    ++started;
+    running.append({++started, url});
     Q_EMIT loadStarted();
 }
 
-void PortalBrowser::pageLoadFinished(bool ok, int httpStatus, const QString& error) {
+// A load ends with its own number: the oldest running load of its address, else (a redirect
+// changed the address) the oldest running one; those begun before it have ended unreported. A
+// load begun meanwhile keeps its number for its own end.
+void PortalBrowser::pageLoadFinished(bool ok, int httpStatus, const QString& error,
+                                     const QUrl& url) {
+    qsizetype index = 0;
+    while (index < running.size() && running[index].second != url)
+        ++index;
+    if (index == running.size()) index = 0;
+    const int load = running.isEmpty() ? started : running[index].first;
+    running.remove(0, qMin(index + 1, running.size()));
     loading = false;
-    lastEnd = {started, ok, httpStatus, error};
+    lastEnd = {load, ok, httpStatus, error};
     Q_EMIT loadFinished(ok);
 }

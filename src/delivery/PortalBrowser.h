@@ -47,6 +47,14 @@ public:
 
     void navigate(const QUrl& url);
     QUrl url() const;
+    // Every request of the page from now on (frames, redirects and resources included) goes
+    // to this scheme, host and port only. Nothing goes out before the first call.
+    void allowOnly(const QUrl& origin);
+    // The "Cookie" header the page would send to `url`, HttpOnly cookies included.
+    QByteArray cookieHeader(const QUrl& url) const;
+    // Takes the cookies of an answer fetched beside the page ("Set-Cookie" values, one a line).
+    void takeCookies(const QByteArray& setCookies, const QUrl& url);
+    QString userAgent() const;
     // A page is loading: between a load's start and its end.
     bool isLoading() const { return loading; }
     // Loads of the main frame begun so far; the next one gets this number plus one.
@@ -71,11 +79,13 @@ Q_SIGNALS:
     // A page finished loading, or failed to (see lastLoadEnd).
     void loadFinished(bool ok);
     void memoryLimitPassed();
+    // A frame was to go to a page off the allowed site; it did not.
+    void navigationRefused(const QUrl& url, bool mainFrame);
 
 private Q_SLOTS:
     void scriptFinished(int id, const QVariant& value);
-    void pageLoadStarted();
-    void pageLoadFinished(bool ok, int httpStatus, const QString& error);
+    void pageLoadStarted(const QUrl& url);
+    void pageLoadFinished(bool ok, int httpStatus, const QString& error, const QUrl& url);
 
 private:
     explicit PortalBrowser(QObject* portal);
@@ -86,6 +96,7 @@ private:
     int nextCall = 1;
     bool loading = false;
     int started = 0;
+    QList<QPair<int, QUrl>> running; // loads begun and not ended: their numbers and addresses
     LoadEnd lastEnd;
     QTimer* memorySampler;
     qint64 memoryLimitKilobytes = 0;

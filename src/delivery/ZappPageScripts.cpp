@@ -8,6 +8,8 @@ namespace ZappPageScripts {
 // whose action leads off the portal (another scheme, host or port) is left alone. DOM reads go
 // through the prototypes, so that an element named like a property ("forms", "elements",
 // "submit", "action") cannot stand in for it.
+// The form's answer is the program's own: the browser would send the form again on a new
+// connection when the portal closes a kept-alive one before answering, a second message.
 const QString pageStep = QStringLiteral(R"JS(function (a) {
   if (window.corvexPageTooLarge) return {tooLarge: true};
   if (location.origin !== a.origin) return {};
@@ -57,13 +59,24 @@ const QString pageStep = QStringLiteral(R"JS(function (a) {
     removeAttribute.call(form, "target");
     submit.call(form);
   }
+  // The SMS form is filled in and read, not submitted: the program sends it itself, once.
   if (a.smsStep) {
     var smsForm = formWith("message");
     if (smsForm) {
       setInputValue(smsForm, "msisdn", a.msisdn);
       setInputValue(smsForm, "message", a.message);
-      send(smsForm);
-      return {sent: true};
+      var fields = [];
+      var entries = FormData.prototype.entries.call(new FormData(smsForm));
+      for (var entry = entries.next(); !entry.done; entry = entries.next())
+        fields.push([entry.value[0], typeof entry.value[1] === "string" ? entry.value[1] : ""]);
+      return {smsForm: {
+        action: actionOf.call(smsForm),
+        method: getter(HTMLFormElement.prototype, "method").call(smsForm),
+        enctype: getter(HTMLFormElement.prototype, "enctype").call(smsForm),
+        charset: getter(Document.prototype, "characterSet").call(document),
+        page: location.href,
+        fields: fields
+      }};
     }
   }
   var loginForm = formWith("password");

@@ -8,9 +8,10 @@ namespace ZappPageScripts {
 
 // One page step, a function of one argument:
 //   {origin, smsStep, logIn, msisdn, message, user, password}
-// It answers {tooLarge} when the size watch stopped the page, {sent} when it submitted the
-// SMS form, {loggedIn} when it submitted the login form, {loginForm} when it found a login form
-// it was not to fill in, and {} when it did nothing.
+// It answers {tooLarge} when the size watch stopped the page; {smsForm: {action, method,
+// enctype, charset, page, fields: [[name, value]...]}} when it filled in the SMS form, which the
+// program then sends itself; {loggedIn} when it submitted the login form; {loginForm} when it
+// found a login form it was not to fill in; and {} when it did nothing.
 extern const QString pageStep;
 
 // Whether the size watch stopped the page: a function that answers {tooLarge} or {}.

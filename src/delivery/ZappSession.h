@@ -1,8 +1,10 @@
 #pragma once
 
 #include "common/Clock.h"
+#include "common/FormPost.h"
 #include "delivery/ZappRoad.h"
 
+#include <QPointer>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -13,9 +15,11 @@ class TraceLog;
 
 // The Zapp portal session in the embedded browser: each finished page moves it one step, as
 // two flags say. First the login form gets the account and is submitted, then the SMS page is
-// requested, then its form gets the number and the text and is submitted; the part is sent
-// once the portal's answer to that form has loaded with success. The account and every submit
-// go only to pages and forms of the configured portal.
+// requested, then its form gets the number and the text. That form the program sends itself,
+// with the page's cookies, once (see FormPost): the browser would send it again on a new
+// connection when the portal closes a kept-alive one before answering. The part is sent once
+// the portal's own answer to that form says so. The browser's requests, redirects included,
+// and the form go only to the configured portal's scheme, host and port.
 class ZappSession : public ZappRoad {
     Q_OBJECT
 public:
@@ -23,6 +27,8 @@ public:
     static inline const QString smsPath = QStringLiteral("/HTML/screens/web2sms.jsp");
     static constexpr int partLimitMs = 120000;
     static inline const QString defaultSite = QStringLiteral("http://www.zapp.ro");
+    // Redirects of the portal's answer to the SMS form that are followed, on the portal only.
+    static constexpr int answerRedirects = 5;
 
     struct Limits {
         // A part that has not gone out by then is given up.
@@ -55,6 +61,7 @@ public:
     void start(const ZappSendRequest& request) override;
     void stop() override;
     void logOutOfMyXPortal() override;
+    bool partWithPeer() const override;
 
     const Limits& limits() const { return limit; }
     // Takes effect from the next part; the page size with the next browser.
@@ -75,12 +82,17 @@ private:
     void pageStarted();
     void pageFinished();
     void runPageStep();
-    void stepDone(int step, int loadAtCall, const QVariant& answer);
-    void smsFormSubmitted(int answerLoad);
-    void judgeAnswer();
+    void stepDone(int step, const QVariant& answer);
+    void sendSmsForm(const QVariantMap& form);
+    void sendToPortal(const FormPost::Request& request, bool smsForm);
+    void portalAnswered(const FormPost::Answer& answer);
+    void followRedirect(const FormPost::Answer& answer);
+    void portalNotAnswering(const QString& reason, bool handedOver);
+    void leftPortal(const QUrl& url, bool mainFrame);
     void loginRefused();
     void partSentNow();
     void fail(const TextPair& error);
+    void mayHaveSentNow(const TextPair& reason);
     void pageTooLarge();
     void rendererTooLarge();
     void timedOut();
@@ -101,7 +113,14 @@ private:
     int lastStep = 0;
     bool startPending = false; // the start page waits for the page still loading
     int loginsSubmitted = 0;   // for this part
-    int answerLoad = 0;        // the load that brings the answer to the SMS form, once sent
+    // The SMS form, once read from its page: the request under way (the form, or the page its
+    // answer redirected to), whether the portal may have the form, and redirects followed.
+    QPointer<FormPost> portalRequest;
+    FormPost::Request smsForm;
+    bool smsFormTaken = false;
+    bool askingForForm = false; // the request under way is the form itself
+    bool formWithPortal = false;
+    int redirectsFollowed = 0;
     TimerHandle partTimer;
     TimerHandle loginPause;
 };

@@ -65,17 +65,84 @@ TextPair rendererTooLarge(const QString& host, qint64 limit) {
                 .arg(host, size)};
 }
 
-TextPair timedOut(const QString& host, int milliseconds) {
+namespace {
+
+// "2 minutes", "10 seconds"; Romanian when `romanian`.
+QString duration(int milliseconds, bool romanian) {
     const bool minutes = milliseconds % 60000 == 0;
     const int count = minutes ? milliseconds / 60000 : milliseconds / 1000;
-    return {QStringLiteral("The %1 portal did not take the message within %2 %3; it was not sent.")
-                .arg(host)
-                .arg(count)
-                .arg(minutes ? QStringLiteral("minutes") : QStringLiteral("seconds")),
-            QStringLiteral("Portalul %1 nu a primit mesajul in %2 %3; mesajul nu a fost trimis.")
-                .arg(host)
-                .arg(count)
-                .arg(minutes ? QStringLiteral("minute") : QStringLiteral("secunde"))};
+    const QString unit = romanian
+                             ? (minutes ? QStringLiteral("minute") : QStringLiteral("secunde"))
+                             : (minutes ? QStringLiteral("minutes") : QStringLiteral("seconds"));
+    return QStringLiteral("%1 %2").arg(count).arg(unit);
+}
+
+const TextPair checkBeforeSendingAgain{
+    QStringLiteral(": it may have been sent. Check before sending it again."),
+    QStringLiteral(": este posibil sa fi fost trimis. Verificati inainte de a-l trimite din nou.")};
+
+} // namespace
+
+TextPair timedOut(const QString& host, int milliseconds) {
+    return {QStringLiteral("The %1 portal did not take the message within %2; it was not sent.")
+                .arg(host, duration(milliseconds, false)),
+            QStringLiteral("Portalul %1 nu a primit mesajul in %2; mesajul nu a fost trimis.")
+                .arg(host, duration(milliseconds, true))};
+}
+
+TextPair portalNotReached(const QString& host, const QString& reason) {
+    return {QStringLiteral("The message could not be handed to the %1 portal (%2); it was not "
+                           "sent.")
+                .arg(host, reason),
+            QStringLiteral("Mesajul nu a putut fi predat portalului %1 (%2); nu a fost trimis.")
+                .arg(host, reason)};
+}
+
+TextPair ledElsewhere(const QString& host, const QString& otherHost) {
+    return {QStringLiteral("The %1 portal led to another host (%2), where nothing was sent; the "
+                           "message was not sent.")
+                .arg(host, otherHost),
+            QStringLiteral("Portalul %1 a trimis catre alt server (%2), caruia nu i s-a trimis "
+                           "nimic; mesajul nu a fost trimis.")
+                .arg(host, otherHost)};
+}
+
+TextPair formSentElsewhere(const QString& host, const QString& otherHost) {
+    return {QStringLiteral("The %1 portal did not take the message and sent it on to another host "
+                           "(%2); it was not passed on there, and the message was not sent.")
+                .arg(host, otherHost),
+            QStringLiteral("Portalul %1 nu a primit mesajul si l-a trimis catre alt server (%2); "
+                           "nu l-am transmis acolo, iar mesajul nu a fost trimis.")
+                .arg(host, otherHost)};
+}
+
+TextPair unconfirmedMayHaveSent(const QString& host, const QString& reason) {
+    return {
+        QStringLiteral("The %1 portal took the message but did not confirm it (%2)")
+                .arg(host, reason) +
+            checkBeforeSendingAgain.english,
+        QStringLiteral("Portalul %1 a primit mesajul dar nu l-a confirmat (%2)").arg(host, reason) +
+            checkBeforeSendingAgain.romanian};
+}
+
+TextPair answerElsewhereMayHaveSent(const QString& host, const QString& otherHost) {
+    return {QStringLiteral("The %1 portal took the message but gave its answer on another host "
+                           "(%2), which was not asked")
+                    .arg(host, otherHost) +
+                checkBeforeSendingAgain.english,
+            QStringLiteral("Portalul %1 a primit mesajul dar a dat raspunsul pe alt server (%2), "
+                           "pe care nu l-am intrebat")
+                    .arg(host, otherHost) +
+                checkBeforeSendingAgain.romanian};
+}
+
+TextPair timedOutMayHaveSent(const QString& host, int milliseconds) {
+    return {QStringLiteral("The %1 portal took the message but did not confirm it within %2")
+                    .arg(host, duration(milliseconds, false)) +
+                checkBeforeSendingAgain.english,
+            QStringLiteral("Portalul %1 a primit mesajul dar nu l-a confirmat in %2")
+                    .arg(host, duration(milliseconds, true)) +
+                checkBeforeSendingAgain.romanian};
 }
 
 } // namespace ZappTexts

@@ -6,7 +6,9 @@
 
 class QWebEngineLoadingInfo;
 class QWebEngineProfile;
-class QWebEnginePage;
+class PortalPage;
+class PortalCookies;
+class PortalRequestFilter;
 
 // The web road's browser page on Qt WebEngine, in a module of its own that the program loads
 // on the first send through a portal, so that a run without one never loads Chromium. The
@@ -29,17 +31,31 @@ public:
     Q_INVOKABLE void stop();
     // The process that renders the page's main frame; 0 while there is none.
     Q_INVOKABLE qint64 rendererProcessId() const;
+    // From now on every request of the page (frames, redirects and resources included) goes
+    // to this scheme, host and port only; the others are refused before they leave. Nothing
+    // goes out before the first call.
+    Q_INVOKABLE void allowOnly(const QUrl& origin);
+    // The "Cookie" header value the browser would send to `url`.
+    Q_INVOKABLE QByteArray cookieHeader(const QUrl& url) const;
+    // Takes the cookies of an answer the program fetched itself ("Set-Cookie" values, one a
+    // line) as if the page had loaded it from `url`.
+    Q_INVOKABLE void takeCookies(const QByteArray& setCookies, const QUrl& url);
+    Q_INVOKABLE QString userAgent() const;
 
 Q_SIGNALS:
-    void loadStarted();
+    void loadStarted(const QUrl& url);
     // The main frame's load ended. `httpStatus` is the status of the answer that was loaded
     // (0 when none came); `error` names a failure that is not an HTTP status.
-    void loadFinished(bool ok, int httpStatus, const QString& error);
+    void loadFinished(bool ok, int httpStatus, const QString& error, const QUrl& url);
     void scriptFinished(int id, const QVariant& value);
+    // A frame was to go to a page off the allowed site (a link, a form, a redirect).
+    void navigationRefused(const QUrl& url, bool mainFrame);
 
 private:
     void loadingChanged(const QWebEngineLoadingInfo& info);
 
     QWebEngineProfile* profile;
-    QWebEnginePage* page;
+    PortalRequestFilter* filter;
+    PortalCookies* cookies;
+    PortalPage* page;
 };

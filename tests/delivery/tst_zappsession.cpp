@@ -1,7 +1,8 @@
-// The web road through the real Qt WebEngine against a small portal on 127.0.0.1, in fake
-// time where the road waits: logins, SMS forms and the portal's answers to them, cut messages,
-// a wrong password, pages that lead elsewhere, Stop, the time limit, a page that never ends, a
-// page too large, and the command line of the built program.
+// The web road through the real Qt WebEngine against a small portal on 127.0.0.1 that keeps
+// connections alive, in fake time where the road waits: logins, SMS forms and the portal's
+// answers to them (a connection closed before the answer, a refreshing page, redirects), cut
+// messages, a wrong password, pages and redirects that lead elsewhere, Stop, the time limit, a
+// page that never ends, a page too large, and the command line of the built program.
 #include "CoreFixture.h"
 #include "EventWait.h"
 #include "TestPortal.h"
@@ -16,7 +17,11 @@
 #include <QApplication>
 #include <QSignalSpy>
 
+// What the road says of a part.
+enum class Outcome { Sent, NotSent, MayHaveSent };
+
 Q_DECLARE_METATYPE(TestPortal::Variant)
+Q_DECLARE_METATYPE(Outcome)
 #include <QtTest>
 
 namespace {
@@ -27,6 +32,8 @@ const QString recipient = QStringLiteral("0788123456");
 constexpr int pageWaitMs = 30000;
 // The status line after a failed part; the error box says why.
 const QString notSent = QStringLiteral("Your message was not sent, standing by...");
+const QString mayHaveSent = QStringLiteral(": it may have been sent. Check before sending it "
+                                           "again.");
 
 QStringList logLines(const CoreFixture& fixture) {
     QStringList lines;
@@ -48,6 +55,7 @@ private Q_SLOTS:
     void sendsBackToBackEachGoOut();
     void thePortalsAnswerDecides_data();
     void thePortalsAnswerDecides();
+    void aSecondPressIsASecondMessage();
     void wrongPasswordStopsAfterThreeTries_data();
     void wrongPasswordStopsAfterThreeTries();
     void stopDuringTheLoginPauseEndsTheTries();
@@ -199,56 +207,107 @@ void ZappSessionTest::sendsBackToBackEachGoOut() {
     QCOMPARE(portal->logins(), 6);
 }
 
-// The part counts as sent only when the portal's answer to the SMS form loaded with success:
-// only the SMS form is submitted, whatever else the page holds or however its fields are named.
+// The part counts as sent only when the portal's own answer to the SMS form says so: only the
+// SMS form goes, whatever else the page holds or does, and it reaches the portal once, also
+// when the portal closes the kept-alive connection before answering (the browser would send it
+// again). A refusal sends nothing; an answer lost after the form arrived may have sent it.
 void ZappSessionTest::thePortalsAnswerDecides_data() {
     QTest::addColumn<TestPortal::Variant>("variant");
-    QTest::addColumn<QString>("error"); // empty: sent
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QString>("error"); // what the road says when not sent
     QTest::newRow("a search form after the SMS form")
-        << TestPortal::Variant::SecondForm << QString();
+        << TestPortal::Variant::SecondForm << Outcome::Sent << QString();
     QTest::newRow("fields named like the forms' own properties")
-        << TestPortal::Variant::ShadowingNames << QString();
+        << TestPortal::Variant::ShadowingNames << Outcome::Sent << QString();
+    QTest::newRow("the SMS page refreshes itself and a frame")
+        << TestPortal::Variant::RefreshingSmsPage << Outcome::Sent << QString();
+    QTest::newRow("the answer is a 303 to the portal's answer page")
+        << TestPortal::Variant::SmsAnswerRedirected << Outcome::Sent << QString();
+    QTest::newRow("the connection closes before the answer")
+        << TestPortal::Variant::HangsUpOnSms << Outcome::MayHaveSent
+        << "The 127.0.0.1 portal took the message but did not confirm it (the connection was "
+           "closed before the answer)" +
+               mayHaveSent;
     QTest::newRow("the answer's connection drops")
-        << TestPortal::Variant::DropsAnswer
-        << "The 127.0.0.1 portal did not confirm the message (net::ERR_CONTENT_LENGTH_MISMATCH); "
-           "it was not counted as sent.";
+        << TestPortal::Variant::DropsAnswer << Outcome::MayHaveSent
+        << "The 127.0.0.1 portal took the message but did not confirm it (Connection closed)" +
+               mayHaveSent;
     QTest::newRow("the answer is 503")
-        << TestPortal::Variant::Unavailable
+        << TestPortal::Variant::Unavailable << Outcome::NotSent
         << "The 127.0.0.1 portal did not confirm the message (HTTP 503); it was not counted as "
            "sent.";
+    QTest::newRow("the answer is a 307 to another host")
+        << TestPortal::Variant::SmsToOtherHost << Outcome::NotSent
+        << "The 127.0.0.1 portal did not take the message and sent it on to another host "
+           "(127.0.0.1); it was not passed on there, and the message was not sent.";
 }
 
 void ZappSessionTest::thePortalsAnswerDecides() {
     QFETCH(TestPortal::Variant, variant);
+    QFETCH(Outcome, outcome);
     QFETCH(QString, error);
     const QString text = QStringLiteral("only with an answer");
+    ZappRoad& road = *fixture->core->zapp;
+    QSignalSpy sent(&road, &ZappRoad::partSent);
+    QSignalSpy failed(&road, &ZappRoad::failed);
+    QSignalSpy mayHave(&road, &ZappRoad::mayHaveSent);
     // A command-line send tells whether it went out: the program's exit code.
-    fixture->funnel().setLaunchedWithParameters(!error.isEmpty());
+    fixture->funnel().setLaunchedWithParameters(outcome != Outcome::Sent);
     QSignalSpy ended(&fixture->funnel(), &SendFunnel::commandLineSendEnded);
     send(text, variant);
     QCOMPARE(fixture->form().message(), text); // no cut: the check below sees the part itself
-    if (error.isEmpty()) {
-        QVERIFY(waitForMessages(1));
-        runEventsFor(300);
+    QVERIFY(runEventsUntil([&] { return sent.size() + failed.size() + mayHave.size() > 0; },
+                           pageWaitMs));
+    runEventsFor(1000); // a copy of the form would have come by now
+    QCOMPARE(portal->forms(TestPortal::sendPath).size(), 1); // sent once, never again
+    QVERIFY(portal->otherHost.requests().isEmpty());
+    QVERIFY(portal->portal.requestsFor(TestPortal::searchPath).isEmpty());
+    QCOMPARE(portal->logins(), 1);
+    QVERIFY(!road.partWithPeer());
+    if (outcome == Outcome::Sent) {
+        QCOMPARE(sent.size(), 1);
         QVERIFY(waitForReady());
         QCOMPARE(portal->messagesSent(), QStringList{"123456|" + text});
         QCOMPARE(logLines(*fixture), QStringList{"Message: " + text});
-        QVERIFY(portal->portal.requestsFor(TestPortal::searchPath).isEmpty());
-        QCOMPARE(portal->logins(), 1);
         QVERIFY(fixture->prompt.errors.isEmpty());
         return;
     }
+    QSignalSpy& said = outcome == Outcome::NotSent ? failed : mayHave;
+    QCOMPARE(sent.size() + failed.size() + mayHave.size(), 1);
+    QCOMPARE(said.size(), 1);
+    QCOMPARE(said.first().first().value<TextPair>().english, error);
+    QVERIFY(!said.first().first().value<TextPair>().romanian.isEmpty());
     QVERIFY(waitForError());
-    QCOMPARE(fixture->prompt.errors, QStringList{error});
-    QCOMPARE(fixture->core->status.currentText(), notSent);
+    if (outcome == Outcome::NotSent) {
+        QCOMPARE(fixture->prompt.errors, QStringList{error});
+        QCOMPARE(fixture->core->status.currentText(), notSent);
+    }
     QVERIFY(logLines(*fixture).isEmpty());
     QCOMPARE(fixture->form().message(), text);
     QCOMPARE(fixture->form().recipient(), recipient);
     QVERIFY(fixture->funnel().idle());
     QVERIFY(!fixture->form().stopEnabled());
     QCOMPARE(ended.size(), 1);
-    QCOMPARE(ended.first().first().toBool(), false);
-    QCOMPARE(portal->forms(TestPortal::sendPath).size(), 1); // sent once, never again
+    if (outcome == Outcome::NotSent) QCOMPARE(ended.first().first().toBool(), false);
+}
+
+// The portal that took the form and never answered may have sent it: a new press is the user's
+// own choice, and sends the message again.
+void ZappSessionTest::aSecondPressIsASecondMessage() {
+    const QString text = QStringLiteral("pressed twice");
+    ZappRoad& road = *fixture->core->zapp;
+    QSignalSpy mayHave(&road, &ZappRoad::mayHaveSent);
+    send(text, TestPortal::Variant::HangsUpOnSms);
+    QVERIFY(runEventsUntil([&] { return mayHave.size() == 1; }, pageWaitMs));
+    QVERIFY(waitForReady());
+    fixture->form().setRecipient(recipient);
+    fixture->form().setMessage(text);
+    fixture->funnel().Button1Click();
+    QVERIFY(runEventsUntil([&] { return mayHave.size() == 2; }, pageWaitMs));
+    runEventsFor(1000);
+    QCOMPARE(portal->forms(TestPortal::sendPath).size(), 2);
+    QCOMPARE(portal->messagesSent(), (QStringList{"123456|" + text, "123456|" + text}));
+    QCOMPARE(portal->logins(), 2);
 }
 
 // The login form that comes back after a login is the portal's refusal: a few tries, a pause
@@ -417,33 +476,51 @@ void ZappSessionTest::aRendererOverItsMemoryLimitEndsTheSend() {
     QCOMPARE(logLines(*fixture), QStringList{"Message: " + text});
 }
 
+// Nothing of the session reaches another host: not a frame's page, not a redirect, not the
+// account re-posted by a 307. A page that leads off the portal ends the part, not sent.
 void ZappSessionTest::pagesOfOtherHostsGetNothing_data() {
     QTest::addColumn<TestPortal::Variant>("variant");
     QTest::addColumn<bool>("sent");
-    QTest::newRow("a frame of another host") << TestPortal::Variant::InFrames << true;
-    QTest::newRow("a window the page opens") << TestPortal::Variant::OpensWindow << true;
-    QTest::newRow("a redirect to another host") << TestPortal::Variant::RedirectsElsewhere << false;
+    QTest::addColumn<int>("logins");
+    QTest::addColumn<QString>("error");
+    const QString ledElsewhere = QStringLiteral("The 127.0.0.1 portal led to another host "
+                                                "(127.0.0.1), where nothing was sent; the message "
+                                                "was not sent.");
+    QTest::newRow("a frame of another host")
+        << TestPortal::Variant::InFrames << true << 1 << QString();
+    QTest::newRow("a window the page opens")
+        << TestPortal::Variant::OpensWindow << true << 1 << QString();
+    QTest::newRow("a redirect to another host")
+        << TestPortal::Variant::RedirectsElsewhere << false << 0 << ledElsewhere;
     QTest::newRow("a login form that posts to another host")
-        << TestPortal::Variant::LoginPostsElsewhere << false;
+        << TestPortal::Variant::LoginPostsElsewhere << false << 0 << QString();
+    QTest::newRow("a login answered 307 to another host")
+        << TestPortal::Variant::LoginToOtherHost << false << 1 << ledElsewhere;
 }
 
 void ZappSessionTest::pagesOfOtherHostsGetNothing() {
     QFETCH(TestPortal::Variant, variant);
     QFETCH(bool, sent);
+    QFETCH(int, logins);
+    QFETCH(QString, error);
     send(QStringLiteral("only for the portal"), variant);
     if (sent) {
         QVERIFY(waitForMessages(1));
         QVERIFY(waitForReady());
+    } else if (!error.isEmpty()) {
+        QVERIFY(waitForError());
+        QCOMPARE(fixture->prompt.errors, QStringList{error});
+        QCOMPARE(fixture->core->status.currentText(), notSent);
     } else {
         QVERIFY(waitForStartPage());
         fixture->clock.advance(ZappSession::partLimitMs);
-        QVERIFY(fixture->funnel().idle());
     }
+    runEventsFor(1000);
+    QVERIFY(fixture->funnel().idle());
     QCOMPARE(portal->messagesSent().size(), sent ? 1 : 0);
-    QCOMPARE(portal->logins(), sent ? 1 : 0);
-    QVERIFY(portal->formsAtOtherHost().isEmpty());
-    for (const HttpRequest& request : portal->otherHost.requests())
-        QVERIFY(!request.target.contains("ana") && request.body.isEmpty());
+    QCOMPARE(portal->logins(), logins);
+    QVERIFY(portal->otherHost.requests().isEmpty());
+    QCOMPARE(portal->otherHost.connections(), 0);
     QVERIFY(portal->portal.requestsFor(TestPortal::popupPath).isEmpty());
 }
 

@@ -18,6 +18,12 @@ QByteArray reasonPhrase(int status) {
         return "Moved Permanently";
     case 302:
         return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
     case 404:
         return "Not Found";
     case 407:
@@ -76,8 +82,8 @@ QUrlQuery HttpRequest::form() const {
     return QUrlQuery(QString::fromUtf8(text));
 }
 
-HttpResponse HttpResponse::redirect(const QUrl& to) {
-    return {302, "text/html", {{"Location", to.toEncoded()}}, "moved"};
+HttpResponse HttpResponse::redirect(const QUrl& to, int status) {
+    return {status, "text/html", {{"Location", to.toEncoded()}}, "moved"};
 }
 
 LocalHttpServer::LocalHttpServer(QObject* parent)
@@ -90,6 +96,7 @@ void LocalHttpServer::listenOn(QTcpServer* chosen) {
     server = chosen;
     connect(server, &QTcpServer::pendingConnectionAvailable, this, [this] {
         while (QTcpSocket* socket = server->nextPendingConnection()) {
+            ++accepted;
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             if (socket->bytesAvailable() > 0) readFrom(socket);
@@ -134,18 +141,20 @@ QList<HttpRequest> LocalHttpServer::requestsFor(const QString& path) const {
     return result;
 }
 
+// A kept-alive connection may bring the next request with the end of this one.
 void LocalHttpServer::readFrom(QTcpSocket* socket) {
     QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
     HttpRequest request;
-    if (!request.parse(buffer)) {
-        if (buffer.size() > headerLimit && !buffer.contains("\r\n\r\n")) socket->abort();
+    while (request.parse(buffer)) {
+        buffer.remove(0, buffer.indexOf("\r\n\r\n") + 4 + request.body.size());
         socket->setProperty("buffer", buffer);
-        return;
+        received.append(request);
+        Q_EMIT requestReceived(request);
+        answer(socket, request);
+        if (!keepAlive || socket->state() != QAbstractSocket::ConnectedState) return;
     }
-    socket->setProperty("buffer", QByteArray());
-    received.append(request);
-    Q_EMIT requestReceived(request);
-    answer(socket, request);
+    if (buffer.size() > headerLimit && !buffer.contains("\r\n\r\n")) socket->abort();
+    socket->setProperty("buffer", buffer);
 }
 
 void LocalHttpServer::answer(QTcpSocket* socket, const HttpRequest& request) {
@@ -153,6 +162,7 @@ void LocalHttpServer::answer(QTcpSocket* socket, const HttpRequest& request) {
     for (const auto& [path, routeHandler] : std::as_const(routes))
         if (path == request.path) handler = routeHandler;
     const HttpResponse response = handler(request);
+    if (response.hangUp) socket->disconnectFromHost();
     if (!response.answered) return;
     if (response.delayMilliseconds <= 0) return send(socket, response);
     QTimer::singleShot(response.delayMilliseconds, socket,
@@ -165,7 +175,7 @@ void LocalHttpServer::send(QTcpSocket* socket, const HttpResponse& response) {
     head += "Content-Type: " + response.contentType + "\r\n";
     if (response.announceLength)
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-    head += "Connection: close\r\n";
+    head += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     for (const auto& [name, value] : response.headers)
         head += name + ": " + value + "\r\n";
     socket->write(head + "\r\n");
@@ -183,7 +193,7 @@ void LocalHttpServer::drip(QTcpSocket* socket, const HttpResponse& response, qin
         if (response.cutAfter >= 0) {
             socket->flush();
             socket->abort();
-        } else {
+        } else if (!keepAlive || !response.announceLength) {
             socket->disconnectFromHost();
         }
         return;

@@ -45,18 +45,26 @@ struct HttpResponse {
     qint64 cutAfter = -1;
     // False: no Content-Length, the end of the connection ends the body.
     bool announceLength = true;
+    // The server closes the connection once it has read the request, without a byte of answer.
+    bool hangUp = false;
 
     static HttpResponse html(const QByteArray& body) {
         return {200, "text/html; charset=utf-8", {}, body};
     }
-    static HttpResponse redirect(const QUrl& to);
+    static HttpResponse redirect(const QUrl& to, int status = 302);
     static HttpResponse notFound() { return {404, "text/plain", {}, "not found"}; }
     static HttpResponse silence() { return {200, {}, {}, {}, false}; }
+    static HttpResponse hangingUp() {
+        HttpResponse response = silence();
+        response.hangUp = true;
+        return response;
+    }
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 and a free port, for tests and benchmarks of whatever
 // the program fetches or drives in a browser. Handlers answer by path; every request is
-// recorded. One answer per connection ("Connection: close").
+// recorded. One answer per connection ("Connection: close"), unless the server keeps
+// connections alive as most do: then a connection takes one request after another.
 class LocalHttpServer : public QObject {
     Q_OBJECT
 public:
@@ -82,6 +90,10 @@ public:
     QList<HttpRequest> requests() const { return received; }
     QList<HttpRequest> requestsFor(const QString& path) const;
     void clearRequests() { received.clear(); }
+    // Answers with "Connection: keep-alive" and reads the next request on the same connection.
+    void setKeepAlive(bool on) { keepAlive = on; }
+    // Connections accepted so far.
+    int connections() const { return accepted; }
 
 Q_SIGNALS:
     void requestReceived(const HttpRequest& request);
@@ -97,4 +109,6 @@ private:
     QList<QPair<QString, Handler>> routes;
     Handler fallback;
     QList<HttpRequest> received;
+    bool keepAlive = false;
+    int accepted = 0;
 };

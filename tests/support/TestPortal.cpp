@@ -61,6 +61,15 @@ TestPortal::TestPortal(const QString& user, const QString& password, Variant var
     portal.route(searchPath, [](const HttpRequest&) {
         return HttpResponse::html(page("Search", "<p>Nothing found</p>"));
     });
+    portal.route(framePath, [](const HttpRequest&) {
+        return HttpResponse::html("<html><head><meta http-equiv=\"refresh\" content=\"1\"></head>"
+                                  "<body>News</body></html>");
+    });
+    portal.route(sentPath, [](const HttpRequest&) {
+        return HttpResponse::html(page("Sent", "<p>Your message was sent</p>"));
+    });
+    portal.setKeepAlive(true);
+    otherHost.setKeepAlive(true);
     // The other host shows a login form of its own wherever the browser lands.
     otherHost.setFallback([](const HttpRequest&) {
         return HttpResponse::html(page("Elsewhere", loginForm("/collect")));
@@ -107,6 +116,8 @@ HttpResponse TestPortal::login(const HttpRequest& request) {
                        fields.queryItemValue(QStringLiteral("user")) == user &&
                        fields.queryItemValue(QStringLiteral("password")) == password;
     if (!right) return HttpResponse::html(page("Zapp", loginForm(loginPath.toLatin1())));
+    if (variant == Variant::LoginToOtherHost)
+        return HttpResponse::redirect(otherHost.url(QStringLiteral("/collect")), 307);
     const QByteArray session = QByteArray::number(sessions.size() + 1000);
     sessions.append(session);
     HttpResponse response = HttpResponse::html(page("Welcome", "<p>Welcome</p>"));
@@ -123,6 +134,9 @@ HttpResponse TestPortal::smsPage(const HttpRequest& request) const {
     if (!signedIn(request))
         return HttpResponse::html(page("Zapp", loginForm(loginPath.toLatin1())));
     QByteArray body = smsForm(sendPath.toLatin1(), variant == Variant::ShadowingNames);
+    if (variant == Variant::RefreshingSmsPage)
+        body = "<meta http-equiv=\"refresh\" content=\"0;url=" + smsPath + "\">" + body +
+               "<iframe src=\"" + framePath.toLatin1() + "\"></iframe>";
     if (variant == Variant::SecondForm)
         body += "<form method=\"get\" action=\"" + searchPath.toLatin1() +
                 "\"><input name=\"q\"><input type=\"submit\" value=\"Search\"></form>";
@@ -132,6 +146,16 @@ HttpResponse TestPortal::smsPage(const HttpRequest& request) const {
 HttpResponse TestPortal::sendForm(const HttpRequest& request) const {
     if (!signedIn(request))
         return HttpResponse::html(page("Zapp", loginForm(loginPath.toLatin1())));
+    switch (variant) {
+    case Variant::HangsUpOnSms:
+        return HttpResponse::hangingUp();
+    case Variant::SmsToOtherHost:
+        return HttpResponse::redirect(otherHost.url(QStringLiteral("/collect")), 307);
+    case Variant::SmsAnswerRedirected:
+        return HttpResponse::redirect(portal.url(sentPath), 303);
+    default:
+        break;
+    }
     HttpResponse answer = HttpResponse::html(page("Sent", "<p>Your message was sent</p>"));
     if (variant == Variant::Unavailable) answer.status = 503;
     if (variant == Variant::DropsAnswer) answer.cutAfter = answer.body.size() / 2;

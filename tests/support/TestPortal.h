@@ -7,7 +7,8 @@
 
 // A web-SMS portal for the tests on 127.0.0.1: a start page with a login form, a session
 // cookie, an SMS page with "msisdn" and "message", and a record of every form it received.
-// A second server on another port stands for another host.
+// Like real servers, it keeps connections alive. A second server on another port stands for
+// another host.
 class TestPortal {
 public:
     enum class Variant {
@@ -23,13 +24,20 @@ public:
         ShadowingNames,      // fields and forms named "submit", "forms", "elements", "action"
         RunawayOnce,         // the first start page runs a script that never ends
         LargeStartPage,      // the start page is larger than its pages should ever be
-        SilentSmsPage        // the SMS page is asked for and never answered
+        SilentSmsPage,       // the SMS page is asked for and never answered
+        HangsUpOnSms,        // the SMS form is read, then its connection closed without an answer
+        RefreshingSmsPage,   // the SMS page refreshes itself at once and holds a refreshing frame
+        LoginToOtherHost,    // the login form is answered 307, to the other host
+        SmsToOtherHost,      // the SMS form is answered 307, to the other host
+        SmsAnswerRedirected  // the SMS form is answered 303, to the portal's own answer page
     };
     static constexpr int largePageBytes = 4 * 1024 * 1024;
     static inline const QString loginPath = QStringLiteral("/HTML/screens/guest/login.jsp");
     static inline const QString sendPath = QStringLiteral("/HTML/screens/send.jsp");
     static inline const QString popupPath = QStringLiteral("/popup.html");
     static inline const QString searchPath = QStringLiteral("/search");
+    static inline const QString framePath = QStringLiteral("/frame");
+    static inline const QString sentPath = QStringLiteral("/HTML/screens/sent.jsp");
 
     struct Form {
         QString path;

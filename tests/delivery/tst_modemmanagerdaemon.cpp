@@ -96,6 +96,7 @@ private Q_SLOTS:
     void confirmationAfterFortySecondsIsSent();
     void modemTurnedOffIsSaidSo();
     void modemUnpluggedDuringTheSendIsNotConfirmed();
+    void modemWhosePortClosedIsNotSent();
     void deliveryReportsShowOneBalloonAndLeaveNothing_data();
     void deliveryReportsShowOneBalloonAndLeaveNothing();
 
@@ -259,8 +260,34 @@ void ModemManagerDaemonTest::modemUnpluggedDuringTheSendIsNotConfirmed() {
     // ModemManager answers Send with Serial.SendFailed at once; the program ends the send.
     QVERIFY(road.waitUntilReady(10000));
     QCOMPARE(road.fixture.prompt.errors.size(), 1);
+    // The modem had the message: whether it went out is not known.
+    QVERIFY2(road.fixture.prompt.errors.first().contains(QStringLiteral("may have been sent")),
+             qPrintable(road.story()));
     QVERIFY(road.status() != QStringLiteral("Your message was confirmed, standing by..."));
     QCOMPARE(road.fixture.form().message(), QStringLiteral("Hello"));
+}
+
+// A modem whose port closed stays listed (until udev, when there is one, removes it): Create
+// still works, and Send fails at once with Core.Connected, "Cannot run sequence: 'Could not
+// open serial device ...: it has been forced close'", the error ModemManager also gives when
+// a data connection holds the port ("Cannot run sequence: port is connected").
+void ModemManagerDaemonTest::modemWhosePortClosedIsNotSent() {
+    DaemonRoad road(bus.address());
+    QVERIFY2(road.modemManager.isReady(), qPrintable(road.modemManager.errorString()));
+    const QString imei = QStringLiteral("351234567890123");
+    const QString path = road.modemManager.addModem(modemWith(imei));
+    QVERIFY2(!path.isEmpty(), qPrintable(road.modemManager.errorString()));
+    road.modemManager.unplug(0);
+    QTest::qWait(500);
+    QVERIFY(road.modemManager.modemState(path) >= 0); // still listed
+    road.send(imei, QStringLiteral("Hello"));
+    QVERIFY(road.waitUntilReady(10000));
+    QCOMPARE(road.fixture.prompt.errors.size(), 1);
+    const QString error = road.fixture.prompt.errors.first();
+    QVERIFY2(error.contains(QStringLiteral("was not sent")), qPrintable(road.story()));
+    // Nothing holds the port for data here.
+    QVERIFY2(!error.contains(QStringLiteral("mobile data")), qPrintable(error));
+    QCOMPARE(road.status(), QStringLiteral("Your message was not sent, standing by..."));
 }
 
 void ModemManagerDaemonTest::deliveryReportsShowOneBalloonAndLeaveNothing_data() {

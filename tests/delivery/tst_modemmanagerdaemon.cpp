@@ -24,6 +24,7 @@
 #include "app/TrayFollower.h"
 #include "delivery/DeliveryLogFeature.h"
 #include "delivery/ModemManagerModems.h"
+#include "delivery/ModemManagerParts.h"
 
 #include <QtTest>
 
@@ -104,6 +105,7 @@ private:
     PrivateBus bus;
 };
 
+// The parts are as many as the modem was given (AT+CMGS), and as many as the program counts.
 void ModemManagerDaemonTest::textArrivesWholeAndDecoded_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("parts");
@@ -111,6 +113,20 @@ void ModemManagerDaemonTest::textArrivesWholeAndDecoded_data() {
         << QStringLiteral("Привет! Știți că țara „Iași” e frumoasă?") << 1;
     QTest::newRow("400 characters, one concatenated message") << asciiText(400) << 3;
     QTest::newRow("an emoji and the euro sign") << QStringLiteral("Ne vedem la 8 😀 (10 €)") << 1;
+    QTest::newRow("161 GSM characters") << asciiText(161) << 2;
+    QTest::newRow("307 GSM characters") << asciiText(307) << 3;
+    // The extension table's characters take two septets each.
+    QTest::newRow("158 letters and one of the extension table") << asciiText(158) + u'[' << 1;
+    QTest::newRow("159 letters and one of the extension table") << asciiText(159) + u'[' << 2;
+    QTest::newRow("160 characters of the extension table") << QString(160, u'[') << 3;
+    // GSM letters beyond ASCII take one septet, whatever their length in UTF-8.
+    QTest::newRow("160 GSM letters beyond ASCII") << QString(160, QChar(0x00E9)) << 1;
+    QTest::newRow("a backtick is UCS-2") << asciiText(70) + u'`' << 2;
+    QTest::newRow("135 UCS-2 characters") << QString(135, QChar(0x03C9)) << 3;
+    // An emoji takes two UTF-16 units and is never cut in half.
+    QTest::newRow("emoji across a cut")
+        << QString(66, u'x') + QStringLiteral("😀") + QString(66, u'y') << 3;
+    QTest::newRow("36 emoji") << QStringLiteral("😀").repeated(36) << 2;
 }
 
 void ModemManagerDaemonTest::textArrivesWholeAndDecoded() {
@@ -128,6 +144,7 @@ void ModemManagerDaemonTest::textArrivesWholeAndDecoded() {
     // The parts were joined by the recipient's phone into one message, as typed.
     QCOMPARE(road.modemManager.modem(0).records(), (QList<ModemRecord>{{recipient, text}}));
     QCOMPARE(road.submissions(0), parts);
+    QCOMPARE(ModemManagerParts::count(text), parts);
 }
 
 void ModemManagerDaemonTest::modemChosenByItsIdentifierSends() {

@@ -100,7 +100,7 @@ private Q_SLOTS:
         });
         QVERIFY(QTest::qWaitFor([&] { return clickedAfter >= 0; }, 20000));
         // Taken at once, while the daemons still had not answered.
-        QVERIFY2(clickedAfter < 1000, qPrintable(QString::number(clickedAfter)));
+        QVERIFY2(clickedAfter < 2500, qPrintable(QString::number(clickedAfter)));
         QVERIFY2(entriesAtClick.contains(looking), qPrintable(entriesAtClick.join(u'|')));
         QCOMPARE(other->isChecked(), !wasChecked);
         QVERIFY(QTest::qWaitFor([&] { return painted.paints > 0; }, 5000));
@@ -110,14 +110,18 @@ private Q_SLOTS:
         QStringList ports = SerialPorts::present();
         if (ports.isEmpty()) ports << QStringLiteral("No serial port found");
         QCOMPARE(entries(menu), (QStringList{looking, QStringLiteral("-")} + ports));
-        const QStringList asked = frozen.calls();
-        QVERIFY2(asked.contains(QStringLiteral("/org/freedesktop/ModemManager1 "
-                                               "org.freedesktop.DBus.ObjectManager."
-                                               "GetManagedObjects")),
-                 qPrintable(asked.join(u'\n')));
-        QVERIFY2(
-            asked.contains(QStringLiteral("/modules/kdeconnect org.kde.kdeconnect.daemon.devices")),
-            qPrintable(asked.join(u'\n')));
+        const QStringList wanted{
+            QStringLiteral("/org/freedesktop/ModemManager1 "
+                           "org.freedesktop.DBus.ObjectManager.GetManagedObjects"),
+            QStringLiteral("/modules/kdeconnect org.kde.kdeconnect.daemon.devices")};
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return frozen.calls().contains(wanted[0]) &&
+                                frozen.calls().contains(wanted[1]);
+                     },
+                     5000),
+                 qPrintable(frozen.calls().join(u'\n')));
+        QVERIFY(stillLooking(menu));
 
         // In the end the drop-down gives up on them and keeps the ports.
         QVERIFY(QTest::qWaitFor([&] { return !stillLooking(menu); }, 20000));

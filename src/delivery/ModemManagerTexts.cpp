@@ -129,7 +129,13 @@ TextPair notSent(const QString& name, const QString& message) {
         return simLocked;
     if (name.endsWith(QLatin1String(".SimNotInserted"))) return noSim;
     if (name.endsWith(QLatin1String(".Core.WrongState"))) return modemNotReady;
-    if (name.endsWith(QLatin1String(".Core.Connected"))) return dataConnected;
+    // A port that is held for data, or one that closed under ModemManager (the modem was
+    // unplugged where no udev removes it), both say Connected.
+    if (name.endsWith(QLatin1String(".Core.Connected")))
+        return message.contains(QLatin1String("open"), Qt::CaseInsensitive) ||
+                       message.contains(QLatin1String("forced close"), Qt::CaseInsensitive)
+                   ? portTrouble(message)
+                   : dataConnected;
     if (endsWithAny(name, {".NoNetwork", ".NetworkNotAllowed", ".NetworkNotAllowedEmergencyOnly"}))
         return notRegistered;
     if (name.endsWith(QLatin1String(".NetworkTimeout"))) return networkTimeout;

@@ -126,6 +126,8 @@ private Q_SLOTS:
     void deadlineAfterSendMayHaveSent_data();
     void deadlineAfterSendMayHaveSent();
     void stopAfterSendLeavesThePartWithThePeer();
+    void programSaysWhatMayHaveBeenSent_data();
+    void programSaysWhatMayHaveBeenSent();
     void createAnsweredAfterStopIsDeleted();
     void movedModemIsFoundAgain();
     void deliveryReportShowsABalloon_data();
@@ -332,27 +334,40 @@ void ModemManagerRoadTest::refusalAfterSendIsTold() {
 
 void ModemManagerRoadTest::errorNamesAreSaid_data() {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("english");
     const QString error = QStringLiteral("org.freedesktop.ModemManager1.Error.");
     // A modem that is not enabled (or is still being enabled) is not a network matter.
     QTest::newRow("wrong state") << error + "Core.WrongState"
+                                 << "modem in wrong state"
                                  << "The modem is not ready to send (it is turned off, or still "
                                     "being turned on)";
-    QTest::newRow("connected") << error + "Core.Connected"
-                               << "The modem is busy with a mobile data connection";
+    QTest::newRow("data connection") << error + "Core.Connected"
+                                     << "Cannot run sequence: port is connected"
+                                     << "The modem is busy with a mobile data connection";
+    // ModemManager's answer when the modem's port closed under it.
+    const QString closed = QStringLiteral("Cannot run sequence: 'Could not open serial device "
+                                          "ttyUSB2: it has been forced close'");
+    QTest::newRow("port closed") << error + "Core.Connected" << closed
+                                 << "ModemManager cannot talk to the modem (" + closed +
+                                        "): check that it is plugged in";
     QTest::newRow("serial port") << error + "Serial.OpenFailed"
+                                 << "port trouble"
                                  << "ModemManager cannot talk to the modem (port trouble): check "
                                     "that it is plugged in";
     QTest::newRow("no answer") << "org.freedesktop.DBus.Error.NoReply"
+                               << "no reply"
                                << "ModemManager did not answer; the message was not sent.";
     QTest::newRow("no network") << error + "Message.NoNetwork"
+                                << "No network service"
                                 << "The modem is not registered on a mobile network";
 }
 
 void ModemManagerRoadTest::errorNamesAreSaid() {
     QFETCH(QString, name);
+    QFETCH(QString, message);
     QFETCH(QString, english);
-    const TextPair text = ModemManagerTexts::notSent(name, QStringLiteral("port trouble"));
+    const TextPair text = ModemManagerTexts::notSent(name, message);
     QVERIFY2(text.english.startsWith(english), qPrintable(text.english));
     QVERIFY(text.english.endsWith(QStringLiteral("not sent.")) ||
             text.english.contains(QStringLiteral("not sent. ")));
@@ -452,6 +467,52 @@ void ModemManagerRoadTest::stopAfterSendLeavesThePartWithThePeer() {
     road.clock.advance(3600000);
     QTest::qWait(100);
     QCOMPARE(road.told(), 0);
+}
+
+// Through the whole program: a message the modem took is never said to be not sent, and
+// goes back to the message box for the user to decide.
+void ModemManagerRoadTest::programSaysWhatMayHaveBeenSent_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("deadline") << "deadline" << 0
+                              << "The modem took the message but did not confirm it within 360 "
+                                 "seconds: it may have been sent. Check with the recipient "
+                                 "before sending it again."
+                              << "Your message may have been sent, standing by...";
+    QTest::newRow("deadline, in Romanian")
+        << "deadline" << 1
+        << "Modemul a preluat mesajul, dar nu l-a confirmat in 360 de secunde: este posibil sa "
+           "fi fost trimis. Verificati cu destinatarul inainte de a-l trimite din nou."
+        << "Este posibil ca mesajul dvs. sa fi fost trimis, standing by...";
+    QTest::newRow("Stop") << "stop" << 0 << ""
+                          << "Reseted; your message may have been sent, standing by...";
+}
+
+void ModemManagerRoadTest::programSaysWhatMayHaveBeenSent() {
+    QFETCH(QString, how);
+    QFETCH(int, language);
+    QFETCH(QString, error);
+    QFETCH(QString, status);
+    ModemManagerFixture road(bus.address());
+    road.modemManager.setFailure(StandInModemManager::Failure::NeverConfirmed);
+    road.fixture.options().setValue(QStringLiteral("radiogroup1"), language);
+    road.fixture.options().setValue(QStringLiteral("swiftlane"), true);
+    road.send(QStringLiteral("0722123456"), QStringLiteral("Hello"));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !road.modemManager.callNames().filter(QStringLiteral("Sms.Send")).isEmpty(); },
+        10000));
+    QTest::qWait(100);
+    if (how == QLatin1String("stop"))
+        road.fixture.funnel().Button12Click();
+    else
+        road.fixture.clock.advance(ModemManagerChannel::Timing().messageDeadlineMs(1));
+    QVERIFY(road.waitUntilReady());
+    QCOMPARE(road.fixture.prompt.errors, error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(road.status(), status);
+    QCOMPARE(road.fixture.form().message(), QStringLiteral("Hello"));
+    QVERIFY(QTest::qWaitFor([&] { return road.modemManager.messagePaths().isEmpty(); }, 5000));
 }
 
 // Create's answer that comes after Stop still has its object deleted: nothing stays on the

@@ -434,7 +434,7 @@ private:
                           QStringLiteral("Network timeout"));
         case Failure::DataConnected:
             return refuse(message, connection, *id, QStringLiteral("Core.Connected"),
-                          QStringLiteral("No AT port available to run command"));
+                          QStringLiteral("Cannot run sequence: port is connected"));
         case Failure::ModemRemovedDuringSend:
             // The port closes under the command that waits for the modem's answer; the modem
             // is removed after.

@@ -56,6 +56,8 @@ private Q_SLOTS:
     void thePortalsAnswerDecides_data();
     void thePortalsAnswerDecides();
     void aSecondPressIsASecondMessage();
+    void givingUpOnAFormThePortalHolds_data();
+    void givingUpOnAFormThePortalHolds();
     void wrongPasswordStopsAfterThreeTries_data();
     void wrongPasswordStopsAfterThreeTries();
     void stopDuringTheLoginPauseEndsTheTries();
@@ -308,6 +310,50 @@ void ZappSessionTest::aSecondPressIsASecondMessage() {
     QCOMPARE(portal->forms(TestPortal::sendPath).size(), 2);
     QCOMPARE(portal->messagesSent(), (QStringList{"123456|" + text, "123456|" + text}));
     QCOMPARE(portal->logins(), 2);
+}
+
+// The portal has the form and keeps its answer: the road holds a part that may go out, and
+// giving up (the time limit) says that it may have been sent; Stop asks the road first.
+void ZappSessionTest::givingUpOnAFormThePortalHolds_data() {
+    QTest::addColumn<bool>("stopPressed");
+    QTest::newRow("the time limit") << false;
+    QTest::newRow("Stop") << true;
+}
+
+void ZappSessionTest::givingUpOnAFormThePortalHolds() {
+    QFETCH(bool, stopPressed);
+    const QString text = QStringLiteral("held by the portal");
+    ZappRoad& road = *fixture->core->zapp;
+    QSignalSpy failed(&road, &ZappRoad::failed);
+    QSignalSpy mayHave(&road, &ZappRoad::mayHaveSent);
+    send(text, TestPortal::Variant::HoldsSmsAnswer);
+    QVERIFY(!road.partWithPeer());
+    QVERIFY(runEventsUntil([this] { return !portal->forms(TestPortal::sendPath).isEmpty(); },
+                           pageWaitMs));
+    QVERIFY(runEventsUntil([&] { return road.partWithPeer(); }, pageWaitMs));
+    if (stopPressed) {
+        fixture->funnel().Button12Click();
+        QVERIFY(!road.partWithPeer());
+        QVERIFY(mayHave.isEmpty()); // the send funnel says it, asked before the road let go
+    } else {
+        fixture->clock.advance(ZappSession::partLimitMs);
+        QCOMPARE(mayHave.size(), 1);
+        QCOMPARE(mayHave.first().first().value<TextPair>(),
+                 (TextPair{"The 127.0.0.1 portal took the message but did not confirm it within 2 "
+                           "minutes" +
+                               mayHaveSent,
+                           QStringLiteral("Portalul 127.0.0.1 a primit mesajul dar nu l-a "
+                                          "confirmat in 2 minute: este posibil sa fi fost "
+                                          "trimis. Verificati inainte de a-l trimite din nou.")}));
+        QVERIFY(!road.partWithPeer());
+    }
+    QVERIFY(failed.isEmpty());
+    fixture->clock.advance(SendFunnel::zappSettleDelayMs + 10000);
+    runEventsFor(500);
+    QVERIFY(fixture->funnel().idle());
+    QCOMPARE(portal->forms(TestPortal::sendPath).size(), 1);
+    QVERIFY(logLines(*fixture).isEmpty());
+    QCOMPARE(fixture->form().message(), text);
 }
 
 // The login form that comes back after a login is the portal's refusal: a few tries, a pause

@@ -149,6 +149,8 @@ HttpResponse TestPortal::sendForm(const HttpRequest& request) const {
     switch (variant) {
     case Variant::HangsUpOnSms:
         return HttpResponse::hangingUp();
+    case Variant::HoldsSmsAnswer:
+        return HttpResponse::silence();
     case Variant::SmsToOtherHost:
         return HttpResponse::redirect(otherHost.url(QStringLiteral("/collect")), 307);
     case Variant::SmsAnswerRedirected:

@@ -29,7 +29,8 @@ public:
         RefreshingSmsPage,   // the SMS page refreshes itself at once and holds a refreshing frame
         LoginToOtherHost,    // the login form is answered 307, to the other host
         SmsToOtherHost,      // the SMS form is answered 307, to the other host
-        SmsAnswerRedirected  // the SMS form is answered 303, to the portal's own answer page
+        SmsAnswerRedirected, // the SMS form is answered 303, to the portal's own answer page
+        HoldsSmsAnswer       // the SMS form is read and never answered
     };
     static constexpr int largePageBytes = 4 * 1024 * 1024;
     static inline const QString loginPath = QStringLiteral("/HTML/screens/guest/login.jsp");

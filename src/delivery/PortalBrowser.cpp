@@ -157,9 +157,8 @@ PortalBrowser::PortalBrowser(QObject* portal)
     connect(memorySampler, &QTimer::timeout, this, &PortalBrowser::sampleMemory);
     portal->setParent(this);
     // The module's page is reached by its meta-object alone: no C++ type crosses over.
-    connect(portal, SIGNAL(loadStarted(QUrl)), this, SLOT(pageLoadStarted(QUrl)));
-    connect(portal, SIGNAL(loadFinished(bool, int, QString, QUrl)), this,
-            SLOT(pageLoadFinished(bool, int, QString, QUrl)));
+    connect(portal, SIGNAL(loadStarted()), this, SLOT(pageLoadStarted()));
+    connect(portal, SIGNAL(loadFinished(bool, int, QString)), this, SLOT(pageLoadFinished(bool)));
     connect(portal, SIGNAL(navigationRefused(QUrl, bool)), this,
             SIGNAL(navigationRefused(QUrl, bool)));
     connect(portal, SIGNAL(scriptFinished(int, QVariant)), this,
@@ -256,24 +255,14 @@ void PortalBrowser::scriptFinished(int id, const QVariant& value) {
     if (auto done = pendingCalls.take(id)) done(value);
 }
 
-void PortalBrowser::pageLoadStarted(const QUrl& url) {
+void PortalBrowser::pageLoadStarted() {
     loading = true;
-    running.append({++started, url});
     Q_EMIT loadStarted();
 }
 
-// A load ends with its own number: the oldest running load of its address, else (a redirect
-// changed the address) the oldest running one; those begun before it have ended unreported. A
-// load begun meanwhile keeps its number for its own end.
-void PortalBrowser::pageLoadFinished(bool ok, int httpStatus, const QString& error,
-                                     const QUrl& url) {
-    qsizetype index = 0;
-    while (index < running.size() && running[index].second != url)
-        ++index;
-    if (index == running.size()) index = 0;
-    const int load = running.isEmpty() ? started : running[index].first;
-    running.remove(0, qMin(index + 1, running.size()));
+// What a page's load brought is not the program's concern: the answer to the SMS form is the
+// program's own request.
+void PortalBrowser::pageLoadFinished(bool ok) {
     loading = false;
-    lastEnd = {load, ok, httpStatus, error};
     Q_EMIT loadFinished(ok);
 }

@@ -16,14 +16,6 @@ class QTimer;
 class PortalBrowser : public QObject {
     Q_OBJECT
 public:
-    // How the main frame's last finished load ended.
-    struct LoadEnd {
-        int load = 0;       // the number of the load (see loadsStarted), 0 before any
-        bool ok = false;    // it loaded with success
-        int httpStatus = 0; // the status of the answer it loaded, 0 when none came
-        QString error;      // why it failed, when not for its HTTP status
-    };
-
     ~PortalBrowser() override;
 
     // Chromium's sandbox cannot run as root: switched off then, and only then. Must run
@@ -57,9 +49,6 @@ public:
     QString userAgent() const;
     // A page is loading: between a load's start and its end.
     bool isLoading() const { return loading; }
-    // Loads of the main frame begun so far; the next one gets this number plus one.
-    int loadsStarted() const { return started; }
-    const LoadEnd& lastLoadEnd() const { return lastEnd; }
     void stop();
     // Calls `function`, the source of a JavaScript function of one argument, in the page's
     // main document, isolated from the page's own scripts. `argument` travels as JSON data,
@@ -76,7 +65,7 @@ public:
 Q_SIGNALS:
     // A new page began to load: the document scripts run in is about to be replaced.
     void loadStarted();
-    // A page finished loading, or failed to (see lastLoadEnd).
+    // A page finished loading, or failed to.
     void loadFinished(bool ok);
     void memoryLimitPassed();
     // A frame was to go to a page off the allowed site; it did not.
@@ -84,8 +73,8 @@ Q_SIGNALS:
 
 private Q_SLOTS:
     void scriptFinished(int id, const QVariant& value);
-    void pageLoadStarted(const QUrl& url);
-    void pageLoadFinished(bool ok, int httpStatus, const QString& error, const QUrl& url);
+    void pageLoadStarted();
+    void pageLoadFinished(bool ok);
 
 private:
     explicit PortalBrowser(QObject* portal);
@@ -95,9 +84,6 @@ private:
     QHash<int, std::function<void(const QVariant&)>> pendingCalls;
     int nextCall = 1;
     bool loading = false;
-    int started = 0;
-    QList<QPair<int, QUrl>> running; // loads begun and not ended: their numbers and addresses
-    LoadEnd lastEnd;
     QTimer* memorySampler;
     qint64 memoryLimitKilobytes = 0;
 };

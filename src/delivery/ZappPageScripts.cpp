@@ -88,10 +88,6 @@ const QString pageStep = QStringLiteral(R"JS(function (a) {
   return {loggedIn: true};
 })JS");
 
-const QString sizeQuestion = QStringLiteral(R"JS(function () {
-  return window.corvexPageTooLarge ? {tooLarge: true} : {};
-})JS");
-
 // A mutation observer sees what the parser adds as it adds it, whatever the page's scripts do
 // and however its timers are slowed in a page nobody looks at. Text grows in place, so each text
 // node's length is counted once. The watch ends with the parsing.

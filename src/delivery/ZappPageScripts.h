@@ -14,9 +14,6 @@ namespace ZappPageScripts {
 // found a login form it was not to fill in; and {} when it did nothing.
 extern const QString pageStep;
 
-// Whether the size watch stopped the page: a function that answers {tooLarge} or {}.
-extern const QString sizeQuestion;
-
 // Runs in every new document: counts the markup the parser adds (characters of text, tag names
 // and attributes) and stops the page's loading once it passes `limit` characters.
 QString sizeWatch(qint64 limit);

@@ -43,10 +43,10 @@ public:
     Q_INVOKABLE QString userAgent() const;
 
 Q_SIGNALS:
-    void loadStarted(const QUrl& url);
+    void loadStarted();
     // The main frame's load ended. `httpStatus` is the status of the answer that was loaded
     // (0 when none came); `error` names a failure that is not an HTTP status.
-    void loadFinished(bool ok, int httpStatus, const QString& error, const QUrl& url);
+    void loadFinished(bool ok, int httpStatus, const QString& error);
     void scriptFinished(int id, const QVariant& value);
     // A frame was to go to a page off the allowed site (a link, a form, a redirect).
     void navigationRefused(const QUrl& url, bool mainFrame);

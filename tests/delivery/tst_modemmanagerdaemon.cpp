@@ -2,11 +2,11 @@
 // the real daemon, in its test mode on a private bus, to simulated AT modems on unix sockets;
 // what arrived is read back from the modems' records.
 //
-// What these runs establish about ModemManager 1.20 (and where the stand-in differs):
-// - Messaging.Create answers after its Added signal; Sms.Send answers only once the modem
-//   answered +CMGS (all parts), however long that takes; the State becomes sent (5) in a
-//   PropertiesChanged just after Send's reply. The State never shows sending (4): it stays
-//   unknown (0) until sent, and stays unknown after a refusal.
+// What these runs establish about ModemManager 1.20:
+// - Messaging.Create answers after its Added signal and the change of Messages. Sms.Send
+//   answers only once the modem answered +CMGS for every part, however long that takes; the
+//   State becomes sent (5) in a PropertiesChanged just after Send's answer. The State never
+//   shows sending (4): it stays unknown (0) until sent, and stays unknown after a refusal.
 // - A +CMS ERROR makes Send fail with Message.* (331: NoNetwork, 500 and unknown codes:
 //   Message.Unknown).
 // - A modem turned off offers Messaging, but Create fails with Core.WrongState.
@@ -18,6 +18,9 @@
 // - A status report never changes the sent message's DeliveryState: each part's report is a
 //   message object of its own (Added, received), PduType status report, with that part's
 //   reference; a multi-part message's own MessageReference is its last part's.
+// - A text goes in GSM 7-bit septets when it can (160 to one part, 153 to each of several;
+//   a character of the extension table takes two), else in UCS-2 (70 and 67 units; an emoji
+//   takes two and is never cut in half).
 #include "CoreFixture.h"
 #include "PrivateBus.h"
 #include "RealModemManager.h"

@@ -101,6 +101,7 @@ private Q_SLOTS:
     void modemTurnedOffIsSaidSo();
     void modemUnpluggedDuringTheSendIsNotConfirmed();
     void modemWhosePortClosedIsNotSent();
+    void stopAfterTheModemTookTheMessageMayHaveSent();
     void deliveryReportsShowOneBalloonAndLeaveNothing_data();
     void deliveryReportsShowOneBalloonAndLeaveNothing();
 
@@ -308,6 +309,37 @@ void ModemManagerDaemonTest::modemWhosePortClosedIsNotSent() {
     // Nothing holds the port for data here.
     QVERIFY2(!error.contains(QStringLiteral("mobile data")), qPrintable(error));
     QCOMPARE(road.status(), QStringLiteral("Your message was not sent, standing by..."));
+}
+
+// Deleting the message object does not stop ModemManager's send: the modem sends it anyway.
+void ModemManagerDaemonTest::stopAfterTheModemTookTheMessageMayHaveSent() {
+    DaemonRoad road(bus.address());
+    QVERIFY2(road.modemManager.isReady(), qPrintable(road.modemManager.errorString()));
+    const QString imei = QStringLiteral("351234567890123");
+    SimulatedModem::SocketOptions slow = modemWith(imei);
+    slow.cmgsDelaySeconds = 4;
+    const QString path = road.modemManager.addModem(slow);
+    QVERIFY2(!path.isEmpty(), qPrintable(road.modemManager.errorString()));
+    road.send(imei, QStringLiteral("stopped too late"));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return road.modemManager.modem(0).dialogue().contains(QStringLiteral("^Z")); },
+        10000));
+    road.fixture.options().setValue(QStringLiteral("swiftlane"), true);
+    road.fixture.funnel().Button12Click();
+    QCOMPARE(road.status(),
+             QStringLiteral("Reseted; your message may have been sent, standing by..."));
+    QCOMPARE(road.fixture.form().message(), QStringLiteral("stopped too late"));
+    QVERIFY(
+        QTest::qWaitFor([&] { return !road.modemManager.modem(0).records().isEmpty(); }, 10000));
+    QCOMPARE(road.modemManager.modem(0).records(),
+             (QList<ModemRecord>{{recipient, QStringLiteral("stopped too late")}}));
+    QTest::qWait(300); // Send's late answer
+    QVERIFY2(road.fixture.prompt.everything().isEmpty(), qPrintable(road.story()));
+    QCOMPARE(road.status(),
+             QStringLiteral("Reseted; your message may have been sent, standing by..."));
+    QVERIFY(qdbus_cast<QList<QDBusObjectPath>>(
+                road.modemManager.properties(path, messaging).value(QStringLiteral("Messages")))
+                .isEmpty());
 }
 
 void ModemManagerDaemonTest::deliveryReportsShowOneBalloonAndLeaveNothing_data() {

@@ -194,12 +194,15 @@ void ZappSession::sendSmsForm(const QVariantMap& form) {
     sendToPortal(request, true);
 }
 
+// As the browser would ask: its name, and its cookies for the address.
 void ZappSession::sendToPortal(const FormPost::Request& sent, bool form) {
     FormPost::Request request = sent;
-    request.headers.append({"User-Agent", browser->userAgent().toUtf8()});
     request.headers.append({"Accept", QByteArray("text/html,application/xhtml+xml,*/*;q=0.8")});
-    const QByteArray cookies = browser->cookieHeader(request.url);
-    if (!cookies.isEmpty()) request.headers.append({"Cookie", cookies});
+    if (browser) {
+        request.headers.append({"User-Agent", browser->userAgent().toUtf8()});
+        const QByteArray cookies = browser->cookieHeader(request.url);
+        if (!cookies.isEmpty()) request.headers.append({"Cookie", cookies});
+    }
     request.maxBytes = limit.pageCharacters;
     askingForForm = form;
     portalRequest = FormPost::start(request, this);

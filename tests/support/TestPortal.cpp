@@ -121,7 +121,7 @@ HttpResponse TestPortal::login(const HttpRequest& request) {
     const QByteArray session = QByteArray::number(sessions.size() + 1000);
     sessions.append(session);
     HttpResponse response = HttpResponse::html(page("Welcome", "<p>Welcome</p>"));
-    response.headers.append({"Set-Cookie", cookieName + '=' + session + "; Path=/"});
+    response.headers.append({"Set-Cookie", cookieName + '=' + session + "; Path=/; HttpOnly"});
     return response;
 }
 

@@ -5,10 +5,10 @@
 #include <QList>
 #include <QString>
 
-// A web-SMS portal for the tests on 127.0.0.1: a start page with a login form, a session
-// cookie, an SMS page with "msisdn" and "message", and a record of every form it received.
-// Like real servers, it keeps connections alive. A second server on another port stands for
-// another host.
+// A web-SMS portal for the tests on 127.0.0.1: a start page with a login form, a session cookie
+// that page scripts cannot read (HttpOnly), an SMS page with "msisdn" and "message", and a
+// record of every form it received. Like real servers, it keeps connections alive. A second
+// server on another port stands for another host.
 class TestPortal {
 public:
     enum class Variant {

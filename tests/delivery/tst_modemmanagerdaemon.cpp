@@ -275,8 +275,10 @@ void ModemManagerDaemonTest::modemUnpluggedDuringTheSendIsNotConfirmed() {
     QVERIFY2(!road.modemManager.addModem(slow).isEmpty(),
              qPrintable(road.modemManager.errorString()));
     road.send(imei, QStringLiteral("Hello"));
-    QVERIFY(QTest::qWaitFor([&] { return road.submissions(0) == 1; }, 10000));
-    QTest::qWait(300); // the PDU follows the prompt
+    // The modem has the PDU and keeps the network's answer.
+    QVERIFY(QTest::qWaitFor(
+        [&] { return road.modemManager.modem(0).dialogue().contains(QStringLiteral("^Z")); },
+        10000));
     road.modemManager.unplug(0);
     // ModemManager answers Send with Serial.SendFailed at once; the program ends the send.
     QVERIFY(road.waitUntilReady(10000));

@@ -38,7 +38,7 @@ public:
     // it is enabled and registered on the (simulated) network. Returns its object path, or an
     // empty string (see errorString()).
     QString addModem(const SimulatedModem::SocketOptions& options, bool enable = true);
-    // The simulated modem attached `index`-th (0 first).
+    // The simulated modem attached `index`-th (0 first), until it is unplugged.
     SimulatedModem& modem(int index) { return *modems.at(static_cast<std::size_t>(index)); }
     // Stops the simulated modem: its port closes under ModemManager, as when it is unplugged.
     void unplug(int index);

@@ -37,6 +37,8 @@ ModemManagerChannel::ModemManagerChannel(Clock& clock, QObject* parent)
 
 ModemManagerChannel::~ModemManagerChannel() {
     cancel();
+    for (auto message = givenUp.cbegin(); message != givenUp.cend(); ++message)
+        deleteMessage(message->modem, message.key());
 }
 
 QDBusMessage ModemManagerChannel::call(const QString& path, const QString& interfaceName,
@@ -136,10 +138,19 @@ void ModemManagerChannel::created(QDBusPendingCallWatcher* answer) {
     messagePath = reply.value().path();
     // From here on the modem may have the message.
     sendCalled = true;
-    whenAnswered(QDBusConnection::systemBus().asyncCall(
-                     call(messagePath, ModemManagerBus::sms, QStringLiteral("Send")),
-                     limits.sendCallTimeoutMs(parts)),
-                 &ModemManagerChannel::sendAnswered);
+    auto* watcher = new QDBusPendingCallWatcher(
+        QDBusConnection::systemBus().asyncCall(
+            call(messagePath, ModemManagerBus::sms, QStringLiteral("Send")),
+            limits.sendCallTimeoutMs(parts)),
+        this);
+    const quint64 forSend = sendNumber;
+    const QString message = messagePath;
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, forSend, message](QDBusPendingCallWatcher* answer) {
+                answer->deleteLater();
+                if (forSend == sendNumber && running) return sendAnswered(answer);
+                settleGivenUp(message, !answer->isError());
+            });
 }
 
 // ModemManager answers Send once the modem confirmed every part, and marks the message sent
@@ -154,7 +165,19 @@ void ModemManagerChannel::sendAnswered(QDBusPendingCallWatcher* answer) {
     Q_EMIT completed();
 }
 
+void ModemManagerChannel::settleGivenUp(const QString& message, bool sent) {
+    const auto found = givenUp.constFind(message);
+    if (found == givenUp.cend()) return;
+    const GivenUp settled = *found;
+    givenUp.erase(found);
+    if (sent)
+        keepReferenceAndDelete(settled.modem, message, settled.number, settled.parts);
+    else
+        deleteMessage(settled.modem, message);
+}
+
 void ModemManagerChannel::sendRefused(const QString& name, const QString& message) {
+    sendCalled = false; // answered: nothing more to wait for
     if (Texts::partMayHaveGone(name)) return giveUp(Texts::mayHaveGone(name, message));
     // Each part goes on its own: the modem may have sent the first ones before it refused one.
     if (parts > 1 && !Texts::beforeAnyPart(name))
@@ -193,8 +216,12 @@ void ModemManagerChannel::keepReferenceAndDelete(const QString& modem, const QSt
 
 void ModemManagerChannel::interfacesRemoved(const QDBusObjectPath& path,
                                             const QStringList& interfaces) {
-    if (!running || path.path() != modemPath || !interfaces.contains(ModemManagerBus::modem))
-        return;
+    if (!interfaces.contains(ModemManagerBus::modem)) return;
+    // Messages given up on went with the modem.
+    givenUp.removeIf([&path](QHash<QString, GivenUp>::iterator message) {
+        return message->modem == path.path();
+    });
+    if (!running || path.path() != modemPath) return;
     messagePath.clear(); // gone with the modem
     if (sendCalled)
         giveUp(Texts::modemGoneDuringSend);
@@ -258,9 +285,15 @@ void ModemManagerChannel::giveUp(const TextPair& reason) {
 
 void ModemManagerChannel::cancel() {
     deadline.reset();
+    const bool awaitingSend = sendCalled;
     sendCalled = false;
     if (!running) return;
     running = false;
     ++sendNumber;
+    if (awaitingSend && !messagePath.isEmpty()) {
+        givenUp.insert(messagePath, {modemPath, number, parts});
+        messagePath.clear();
+        return;
+    }
     dropMessage();
 }

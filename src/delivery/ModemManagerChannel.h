@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
+#include <QHash>
 
 class QDBusPendingCallWatcher;
 
@@ -17,9 +18,10 @@ class QDBusPendingCallWatcher;
 // answers once the modem confirmed every part (up to five minutes a part), then
 // Messaging.Delete of the object. The modem splits a long text and picks the alphabet itself.
 // From the Send call on, the modem may have the message: giving up then says that it may
-// have been sent. Delivery reports, which arrive later as status-report messages, are read,
-// deleted and, once every part of a message is reported delivered, announced with
-// `delivered`.
+// have been sent, and the message is deleted only once Send answers, so that a message the
+// modem sent after all still has its delivery reports awaited. Delivery reports, which arrive later
+// as status-report messages, are read, deleted and, once every part of a message is reported
+// delivered, announced with `delivered`.
 class ModemManagerChannel : public DeviceChannel {
     Q_OBJECT
 public:
@@ -61,6 +63,8 @@ private:
     void create();
     void created(QDBusPendingCallWatcher* answer);
     void sendAnswered(QDBusPendingCallWatcher* answer);
+    // Send answered for a message given up on: it is deleted, its reports awaited if it went.
+    void settleGivenUp(const QString& message, bool sent);
     void sendRefused(const QString& errorName, const QString& errorMessage);
     void deadlinePassed();
     // Reads the sent message's reference for its delivery reports, then deletes it.
@@ -73,8 +77,8 @@ private:
     bool failedAnswer(QDBusPendingCallWatcher* answer);
     void fail(const TextPair& error);
     void giveUp(const TextPair& reason);
-    // Deletes the message object of the send under way, if it was made: nothing of a given-up
-    // send stays in the modem's storage.
+    // Deletes the message object of the send under way, if it was made: nothing of a send
+    // given up before the modem had it stays in ModemManager.
     void dropMessage();
     static void deleteMessage(const QString& modem, const QString& message);
     static QDBusMessage call(const QString& path, const QString& interfaceName,
@@ -93,6 +97,13 @@ private:
     QString modemPath;
     QString messagePath;
     TimerHandle deadline;
+    // Messages given up on while the modem had them, by path, until Send answers.
+    struct GivenUp {
+        QString modem;
+        QString number;
+        int parts = 1;
+    };
+    QHash<QString, GivenUp> givenUp;
     AwaitedDeliveryReports awaitedReports;
     int referencesBeingRead = 0; // a report may come before its message's reference is read
 };

@@ -2,18 +2,21 @@
 
 namespace {
 
-// The GSM 7-bit default alphabet and its extension table, beyond printable ASCII (of which
-// only the backtick has no place).
-const QString gsmBeyondAscii = QStringLiteral(u"\n\r\f£¥èéùìòÇØøÅåΔΦΓΛΩΠΨΣΘΞÆæßÉ¤¡ÄÖÑÜ§¿äöñüà€");
+// The GSM 7-bit default alphabet beyond printable ASCII (of which only the backtick has no
+// place), and its extension table, whose characters take two septets each.
+const QString gsmBeyondAscii = QStringLiteral(u"\n\r£¥èéùìòÇØøÅåΔΦΓΛΩΠΨΣΘΞÆæßÉ¤¡ÄÖÑÜ§¿äöñüà");
+const QString gsmExtension = QStringLiteral(u"\f^{}\\[~]|€");
 
-bool inGsmAlphabet(QChar c) {
+// The septets `c` takes in the GSM alphabet; 0 when it has no place there.
+int septets(QChar c) {
+    if (gsmExtension.contains(c)) return 2;
     const char16_t code = c.unicode();
-    if (code >= 0x20 && code < 0x7F) return code != u'`';
-    return gsmBeyondAscii.contains(c);
+    if (code >= 0x20 && code < 0x7F) return code != u'`' ? 1 : 0;
+    return gsmBeyondAscii.contains(c) ? 1 : 0;
 }
 
-constexpr int singleGsmBytes = 160;
-constexpr int partGsmBytes = 153;
+constexpr int singleGsmSeptets = 160;
+constexpr int partGsmSeptets = 153;
 constexpr int singleUcs2Bytes = 140;
 constexpr int partUcs2Bytes = 134; // six bytes of each part go to the concatenation header
 
@@ -38,8 +41,12 @@ int ucs2Parts(const QString& text) {
 } // namespace
 
 int ModemManagerParts::count(const QString& text) {
-    if (!std::all_of(text.cbegin(), text.cend(), inGsmAlphabet)) return ucs2Parts(text);
-    const qsizetype bytes = text.toUtf8().size();
-    if (bytes <= singleGsmBytes) return 1;
-    return int((bytes + partGsmBytes - 1) / partGsmBytes);
+    qsizetype length = 0;
+    for (QChar c : text) {
+        const int taken = septets(c);
+        if (taken == 0) return ucs2Parts(text);
+        length += taken;
+    }
+    if (length <= singleGsmSeptets) return 1;
+    return int((length + partGsmSeptets - 1) / partGsmSeptets);
 }

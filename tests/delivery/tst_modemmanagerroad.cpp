@@ -126,6 +126,7 @@ private Q_SLOTS:
     void deadlineAfterSendMayHaveSent_data();
     void deadlineAfterSendMayHaveSent();
     void stopAfterSendLeavesThePartWithThePeer();
+    void unconfirmedMessageIsDeletedAtTheEnd();
     void programSaysWhatMayHaveBeenSent_data();
     void programSaysWhatMayHaveBeenSent();
     void createAnsweredAfterStopIsDeleted();
@@ -397,9 +398,14 @@ void ModemManagerRoadTest::partsAreCountedAsModemManagerCuts_data() {
     QTest::newRow("161 GSM characters") << asciiText(161) << 2;
     QTest::newRow("306 GSM characters") << asciiText(306) << 2;
     QTest::newRow("307 GSM characters") << asciiText(307) << 3;
-    QTest::newRow("the extension table stays GSM") << QString(160, u'[') << 1;
-    // ModemManager counts the GSM text in UTF-8 bytes: "é" takes two.
-    QTest::newRow("GSM letters beyond ASCII") << QString(81, QChar(0x00E9)) << 2;
+    // The extension table's characters take two septets each.
+    QTest::newRow("158 letters and one of the extension table") << asciiText(158) + u'[' << 1;
+    QTest::newRow("159 letters and one of the extension table") << asciiText(159) + u'[' << 2;
+    QTest::newRow("160 characters of the extension table") << QString(160, u'[') << 3;
+    QTest::newRow("the euro sign") << asciiText(159) + QStringLiteral("€") << 2;
+    // GSM letters beyond ASCII take one septet, whatever their length in UTF-8.
+    QTest::newRow("160 GSM letters beyond ASCII") << QString(160, QChar(0x00E9)) << 1;
+    QTest::newRow("Greek capitals of the GSM alphabet") << QString(161, QChar(0x03A9)) << 2;
     QTest::newRow("a backtick is UCS-2") << asciiText(70) + u'`' << 2;
     QTest::newRow("71 UCS-2 characters") << asciiText(70) + QChar(0x0219) << 2;
     QTest::newRow("134 UCS-2 characters") << QString(134, QChar(0x03C9)) << 2;
@@ -450,23 +456,50 @@ void ModemManagerRoadTest::deadlineAfterSendMayHaveSent() {
                                       "destinatarul inainte de a-l trimite din nou.")
                            .arg(seconds)}));
     QVERIFY(!road.channel.partWithPeer());
-    QVERIFY(QTest::qWaitFor([&] { return road.modemManager.messagePaths().isEmpty(); }, 5000));
 }
 
+// Stop after Send: the modem has the message. Its object stays until Send answers; then it is
+// deleted and, as the modem sent it after all, its delivery report still tells.
 void ModemManagerRoadTest::stopAfterSendLeavesThePartWithThePeer() {
     ChannelFixture road(bus.address());
-    road.modemManager.setFailure(StandInModemManager::Failure::NeverConfirmed);
-    road.send(QStringLiteral("never confirmed"));
+    road.modemManager.setSendDelay(500);
+    road.send(QStringLiteral("confirmed late"));
     // Before Send, nothing of the message is with the modem.
     QVERIFY(!road.channel.partWithPeer());
     QVERIFY(road.waitForSends(1));
     QVERIFY(road.channel.partWithPeer());
     road.channel.cancel();
     QVERIFY(!road.channel.partWithPeer());
+    QCOMPARE(road.modemManager.messagePaths().size(), 1);
+    QVERIFY(QTest::qWaitFor([&] { return road.modemManager.sentMessages().size() == 1; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return road.modemManager.messagePaths().isEmpty(); }, 5000));
+    road.reportDelivery();
+    QVERIFY(road.delivered.wait(5000));
     QVERIFY(QTest::qWaitFor([&] { return road.modemManager.messagePaths().isEmpty(); }, 5000));
     road.clock.advance(3600000);
-    QTest::qWait(100);
     QCOMPARE(road.told(), 0);
+}
+
+// A message given up on that the modem never confirms is deleted when the program ends.
+void ModemManagerRoadTest::unconfirmedMessageIsDeletedAtTheEnd() {
+    StandInModemManager modemManager(bus.address());
+    modemManager.addModem(quectel);
+    modemManager.setFailure(StandInModemManager::Failure::NeverConfirmed);
+    FakeClock clock;
+    {
+        ModemManagerChannel channel(clock);
+        QSignalSpy mayHaveSent(&channel, &DeviceChannel::mayHaveSent);
+        channel.send(reference, QStringLiteral("0722123456"), QStringLiteral("never confirmed"));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !modemManager.callNames().filter(QStringLiteral("Sms.Send")).isEmpty(); },
+            10000));
+        QTest::qWait(100);
+        clock.advance(ModemManagerChannel::Timing().messageDeadlineMs(1));
+        QCOMPARE(mayHaveSent.size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(modemManager.messagePaths().size(), 1);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return modemManager.messagePaths().isEmpty(); }, 5000));
 }
 
 // Through the whole program: a message the modem took is never said to be not sent, and
@@ -496,7 +529,8 @@ void ModemManagerRoadTest::programSaysWhatMayHaveBeenSent() {
     QFETCH(QString, error);
     QFETCH(QString, status);
     ModemManagerFixture road(bus.address());
-    road.modemManager.setFailure(StandInModemManager::Failure::NeverConfirmed);
+    // The modem confirms after the program gave up: the message went out.
+    road.modemManager.setSendDelay(1000);
     road.fixture.options().setValue(QStringLiteral("radiogroup1"), language);
     road.fixture.options().setValue(QStringLiteral("swiftlane"), true);
     road.send(QStringLiteral("0722123456"), QStringLiteral("Hello"));
@@ -512,6 +546,7 @@ void ModemManagerRoadTest::programSaysWhatMayHaveBeenSent() {
     QCOMPARE(road.fixture.prompt.errors, error.isEmpty() ? QStringList() : QStringList{error});
     QCOMPARE(road.status(), status);
     QCOMPARE(road.fixture.form().message(), QStringLiteral("Hello"));
+    QVERIFY(QTest::qWaitFor([&] { return road.modemManager.sentMessages().size() == 1; }, 5000));
     QVERIFY(QTest::qWaitFor([&] { return road.modemManager.messagePaths().isEmpty(); }, 5000));
 }
 

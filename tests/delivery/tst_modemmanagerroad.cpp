@@ -12,6 +12,7 @@
 #include "delivery/ModemManagerTexts.h"
 
 #include <QtTest>
+#include <memory>
 
 Q_DECLARE_METATYPE(StandInModemManager::Failure)
 Q_DECLARE_METATYPE(StandInModemManager::SentMessage)
@@ -127,6 +128,8 @@ private Q_SLOTS:
     void deadlineAfterSendMayHaveSent();
     void stopAfterSendLeavesThePartWithThePeer();
     void unconfirmedMessageIsDeletedAtTheEnd();
+    void peerGoneAfterSendMayHaveSent_data();
+    void peerGoneAfterSendMayHaveSent();
     void programSaysWhatMayHaveBeenSent_data();
     void programSaysWhatMayHaveBeenSent();
     void createAnsweredAfterStopIsDeleted();
@@ -500,6 +503,45 @@ void ModemManagerRoadTest::unconfirmedMessageIsDeletedAtTheEnd() {
         QCOMPARE(modemManager.messagePaths().size(), 1);
     }
     QVERIFY(QTest::qWaitFor([&] { return modemManager.messagePaths().isEmpty(); }, 5000));
+}
+
+// The modem, or ModemManager itself, goes away while the modem has the message.
+void ModemManagerRoadTest::peerGoneAfterSendMayHaveSent_data() {
+    QTest::addColumn<bool>("modemManagerEnds");
+    QTest::addColumn<QString>("english");
+    QTest::newRow("modem removed") << false
+                                   << "The modem was disconnected after it took the message: it "
+                                      "may have been sent. Check with the recipient before "
+                                      "sending it again.";
+    QTest::newRow("ModemManager ends") << true
+                                       << "ModemManager stopped answering while the modem was "
+                                          "sending the message: it may have been sent. Check "
+                                          "with the recipient before sending it again.";
+}
+
+void ModemManagerRoadTest::peerGoneAfterSendMayHaveSent() {
+    QFETCH(bool, modemManagerEnds);
+    QFETCH(QString, english);
+    auto modemManager = std::make_unique<StandInModemManager>(bus.address());
+    const QString modemPath = modemManager->addModem(quectel);
+    modemManager->setFailure(StandInModemManager::Failure::NeverConfirmed);
+    FakeClock clock;
+    ModemManagerChannel channel(clock);
+    QSignalSpy failed(&channel, &DeviceChannel::failed);
+    QSignalSpy mayHaveSent(&channel, &DeviceChannel::mayHaveSent);
+    channel.send(reference, QStringLiteral("0722123456"), QStringLiteral("Hello"));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !modemManager->callNames().filter(QStringLiteral("Sms.Send")).isEmpty(); },
+        10000));
+    if (modemManagerEnds)
+        modemManager.reset();
+    else
+        modemManager->removeModem(modemPath);
+    QVERIFY(mayHaveSent.wait(5000));
+    QCOMPARE(toldText(mayHaveSent).english, english);
+    QVERIFY(toldText(mayHaveSent).romanian.contains(QStringLiteral("este posibil")));
+    QVERIFY(failed.isEmpty());
+    QVERIFY(!channel.partWithPeer());
 }
 
 // Through the whole program: a message the modem took is never said to be not sent, and

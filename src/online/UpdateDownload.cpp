@@ -33,6 +33,21 @@ TextPair anotherProgram(const QString& program) {
             QStringLiteral("manifestul este pentru alt program, \"%1\"").arg(program)};
 }
 
+TextPair anotherFile(const QString& named, const QString& fetched) {
+    return {
+        QStringLiteral("the manifest is for the file \"%1\", not for \"%2\"").arg(named, fetched),
+        QStringLiteral("manifestul este pentru fisierul \"%1\", nu pentru \"%2\"")
+            .arg(named, fetched)};
+}
+
+TextPair anotherPlatform(const QString& named, const QString& ours) {
+    return {QStringLiteral("the manifest is for the platform \"%1\", this program runs on \"%2\"")
+                .arg(named, ours),
+            QStringLiteral("manifestul este pentru platforma \"%1\", acest program ruleaza pe "
+                           "\"%2\"")
+                .arg(named, ours)};
+}
+
 TextPair notNewer(const QString& version, const QString& running) {
     return {QStringLiteral("the mirror offers version %1, which is not newer than %2")
                 .arg(version, running),
@@ -122,13 +137,20 @@ void UpdateDownload::manifestArrived(const QByteArray& text) {
 void UpdateDownload::signatureArrived(const QByteArray& signature) {
     QString error;
     // Nothing of the manifest is read before its signature holds.
-    if (!UpdateSignature::verify(manifestText, signature, plan.publicKey, error))
+    if (!UpdateSignature::verify(UpdateManifest::signedMessage(manifestText), signature,
+                                 plan.publicKey, error))
         return fail(notTheMakers(error));
     const std::optional<UpdateManifest::Manifest> read = UpdateManifest::read(manifestText, &error);
     if (!read) return fail(manifestUnread(error));
     manifest = *read;
     if (manifest.program != QLatin1String(UpdateManifest::programName))
         return fail(anotherProgram(manifest.program));
+    // A genuine manifest speaks for one file on one platform: another release of the maker's
+    // (a source archive, a build for another processor) served under this address is refused.
+    const QString fetched = plan.file.fileName();
+    if (manifest.file != fetched) return fail(anotherFile(manifest.file, fetched));
+    if (manifest.platform != UpdateManifest::thisPlatform())
+        return fail(anotherPlatform(manifest.platform, UpdateManifest::thisPlatform()));
     // An older release, however genuine its signature, is never installed over a newer one.
     if (!UpdateManifest::isNewer(manifest.version, plan.runningVersion))
         return fail(notNewer(manifest.version, plan.runningVersion));

@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QVersionNumber>
 
 namespace UpdateManifest {
@@ -46,22 +47,32 @@ bool readFields(const QByteArray& text, QMap<QString, QString>& fields, QString*
 std::optional<Manifest> read(const QByteArray& text, QString* error) {
     QMap<QString, QString> fields;
     if (!readFields(text, fields, error)) return std::nullopt;
-    for (const char* name : {"program", "version", "size", "sha256"})
+    for (const char* name : {"program", "file", "platform", "version", "size", "sha256"})
         if (!fields.contains(QLatin1String(name))) {
             fails(error, QStringLiteral("it names no %1").arg(QLatin1String(name)));
             return std::nullopt;
         }
     static const QRegularExpression programForm(QStringLiteral("^[a-z0-9][a-z0-9._-]{0,63}$"));
+    // A file name of one path segment, which a URL's last segment can equal.
+    static const QRegularExpression fileForm(
+        QStringLiteral("^(?!\\.\\.?$)[A-Za-z0-9._+~-]{1,255}$"));
+    static const QRegularExpression platformForm(QStringLiteral("^[a-z0-9_]{1,32}$"));
     static const QRegularExpression sizeForm(QStringLiteral("^[0-9]{1,18}$"));
     static const QRegularExpression hashForm(QStringLiteral("^[0-9a-f]{64}$"));
     Manifest manifest;
     manifest.program = fields.value(QStringLiteral("program"));
+    manifest.file = fields.value(QStringLiteral("file"));
+    manifest.platform = fields.value(QStringLiteral("platform"));
     manifest.version = fields.value(QStringLiteral("version"));
     const QString size = fields.value(QStringLiteral("size"));
     const QString hash = fields.value(QStringLiteral("sha256"));
     QString wrong;
     if (!programForm.match(manifest.program).hasMatch())
         wrong = QStringLiteral("program");
+    else if (!fileForm.match(manifest.file).hasMatch())
+        wrong = QStringLiteral("file");
+    else if (!platformForm.match(manifest.platform).hasMatch())
+        wrong = QStringLiteral("platform");
     else if (!versionForm().match(manifest.version).hasMatch())
         wrong = QStringLiteral("version");
     else if (!sizeForm.match(size).hasMatch())
@@ -78,9 +89,18 @@ std::optional<Manifest> read(const QByteArray& text, QString* error) {
 }
 
 QByteArray text(const Manifest& manifest) {
-    return "program: " + manifest.program.toUtf8() + "\nversion: " + manifest.version.toUtf8() +
+    return "program: " + manifest.program.toUtf8() + "\nfile: " + manifest.file.toUtf8() +
+           "\nplatform: " + manifest.platform.toUtf8() + "\nversion: " + manifest.version.toUtf8() +
            "\nsize: " + QByteArray::number(manifest.size) + "\nsha256: " + manifest.sha256.toHex() +
            '\n';
+}
+
+QByteArray signedMessage(const QByteArray& text) {
+    return signingContext + text;
+}
+
+QString thisPlatform() {
+    return QSysInfo::buildCpuArchitecture();
 }
 
 bool isNewer(const QString& version, const QString& running) {

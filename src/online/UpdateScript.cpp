@@ -23,6 +23,9 @@ QString text(const Plan& plan) {
                                    QLatin1String(stagedPrefix) + QStringLiteral("XXXXXX");
     const QStringList lines = {
         QStringLiteral("#!/bin/sh"),
+        // The script goes first: the shell reads on from the file it has open, and nothing
+        // that happens later, a crash or a failed step, leaves it behind to be run again.
+        QStringLiteral("rm -f -- \"$0\""),
         QStringLiteral("echo 'Updating Corvex...'"),
         QStringLiteral("echo 'Please wait...'"),
         QStringLiteral("old_process=%1").arg(plan.processId),

@@ -17,7 +17,8 @@ struct Plan {
     qint64 processId = 0; // the running program, waited for
 };
 
-// The script's text. Its steps: wait until the process has ended, copy the new file beside
+// The script's text. Its steps: remove the script itself (the shell reads on from the file
+// it opened), wait until the process has ended, copy the new file beside
 // the program into a file made afresh under a new name, make it executable, rename it over
 // the program (one rename within the folder, so the program file is never missing or half
 // written), and only then delete the download and start the new program. When a step fails,
@@ -26,8 +27,8 @@ QString text(const Plan& plan);
 // Writes the script to `path`, replacing an earlier one (or a link planted there, never
 // written through). False with `error` when it cannot.
 bool write(const QString& path, const Plan& plan, QString& error);
-// Starts the script, detached, as an argument of the system's POSIX shell, in the program
-// folder. False when it could not be started.
+// Starts the script, detached, as an argument of the system's POSIX shell (by its full path,
+// which the script removes), in the program folder. False when it could not be started.
 bool start(const QString& path);
 
 // `value` as one word for the shell, in single quotes.

@@ -293,6 +293,16 @@ void SelfUpdateTest::aBadDownloadLeavesNothingToRun_data() {
     QTest::newRow("manifest signed by another key")
         << int(UpdateSite::Signature::OtherKey) << "4.48" << true << false
         << "the manifest is not signed with the maker's key: the signature does not match";
+    // The maker's own signature, but not over this file's manifest for this program.
+    QTest::newRow("the manifest of a source archive served as the program")
+        << int(UpdateSite::Signature::OtherFile) << "4.48" << true << false
+        << "the manifest is for the file \"corvex-4.48.tar.gz\", not for \"corvex-4.48\"";
+    QTest::newRow("a build for another platform")
+        << int(UpdateSite::Signature::OtherPlatform) << "4.48" << true << false
+        << "the manifest is for the platform";
+    QTest::newRow("a manifest signed as a plain file")
+        << int(UpdateSite::Signature::AsAFile) << "4.48" << true << false
+        << "the manifest is not signed with the maker's key: the signature does not match";
     QTest::newRow("an older release, genuinely signed")
         << good << "4.46" << true << false
         << "the mirror offers version 4.46, which is not newer than 4.47";
@@ -353,11 +363,15 @@ void SelfUpdateTest::aFileOfAnotherSizeIsRefused() {
     QFETCH(QString, reason);
     const QByteArray program(100000, 'p');
     const UpdateManifest::Manifest manifest{
-        QStringLiteral("corvex"), QStringLiteral("4.48"), program.size() + sizeChange,
+        QStringLiteral("corvex"),
+        QStringLiteral("corvex-4.48"),
+        UpdateManifest::thisPlatform(),
+        QStringLiteral("4.48"),
+        program.size() + sizeChange,
         QCryptographicHash::hash(program, QCryptographicHash::Sha256)};
     const QByteArray text = UpdateManifest::text(manifest);
     offerNewVersion(program, UpdateSite::Signature::Good);
-    site->publishRelease(QStringLiteral("corvex-4.48"), program, {text, site->sign(text)});
+    site->publishRelease(QStringLiteral("corvex-4.48"), program, {text, site->signManifest(text)});
     checkNow();
     QVERIFY(downloadEnded());
     QVERIFY2(downloadFailed() && status().contains(reason), qPrintable(status()));
@@ -369,11 +383,15 @@ void SelfUpdateTest::aFileOfAnotherSizeIsRefused() {
 void SelfUpdateTest::aProgramOverTheCapIsNeverFetched() {
     const QByteArray program = "small";
     const UpdateManifest::Manifest manifest{
-        QStringLiteral("corvex"), QStringLiteral("4.48"), UpdateDownload::maxProgramBytes + 1,
+        QStringLiteral("corvex"),
+        QStringLiteral("corvex-4.48"),
+        UpdateManifest::thisPlatform(),
+        QStringLiteral("4.48"),
+        UpdateDownload::maxProgramBytes + 1,
         QCryptographicHash::hash(program, QCryptographicHash::Sha256)};
     const QByteArray text = UpdateManifest::text(manifest);
     offerNewVersion(program, UpdateSite::Signature::Good);
-    site->publishRelease(QStringLiteral("corvex-4.48"), program, {text, site->sign(text)});
+    site->publishRelease(QStringLiteral("corvex-4.48"), program, {text, site->signManifest(text)});
     checkNow();
     QVERIFY(downloadEnded());
     QVERIFY2(status().contains(QStringLiteral(
@@ -502,7 +520,8 @@ void SelfUpdateTest::overlappingDownloadsInstallOnlyAVerifiedFile() {
         // would have ended.
         QByteArray makers = second;
         makers[0] = 'C';
-        const UpdateSite::Release release = site->release(makers, QStringLiteral("4.49"));
+        const UpdateSite::Release release =
+            site->release(QStringLiteral("corvex-4.49"), makers, QStringLiteral("4.49"));
         secondUrl =
             site->publishRelease(QStringLiteral("corvex-4.49"), second, {release.manifest, {}});
         site->server.route(UpdateSite::signaturePath(QStringLiteral("corvex-4.49")),

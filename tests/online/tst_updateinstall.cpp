@@ -106,6 +106,7 @@ void UpdateInstallTest::theScriptReplacesTheProgramAfterItEndedAndStartsIt() {
     QCOMPARE(contentOf(program), newProgram);
     QVERIFY(QFileInfo(program).isExecutable());
     QVERIFY(!QFile::exists(update.targetFile()));
+    QVERIFY(!QFile::exists(update.scriptFile()));
     // Nothing left beside the program but the program itself.
     QCOMPARE(QDir(programFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("corvex")});
@@ -126,6 +127,8 @@ void UpdateInstallTest::aFailedReplacementStartsTheOldProgramAgain() {
     QCOMPARE(contentOf(starts), QByteArray("old\n"));
     QCOMPARE(contentOf(program), oldProgram);
     QVERIFY(QFileInfo(newFile).isDir());
+    // The script is gone all the same: nothing runs it again by mistake.
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("update.sh"))));
     // The copy it began was removed.
     QCOMPARE(QDir(folder.path())
                  .entryList({QLatin1String(UpdateScript::stagedPrefix) + u'*'},
@@ -157,6 +160,7 @@ void UpdateInstallTest::theStagedCopyIsNeverWrittenThroughALink() {
     QCOMPARE(contentOf(program), newProgram);
     QVERIFY(!QFileInfo(program).isSymLink());
     QCOMPARE(contentOf(victim), QByteArray("precious"));
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("update.sh"))));
     QCOMPARE(QFileInfo(victim).permissions() & QFile::ExeOwner, QFile::Permissions());
 }
 

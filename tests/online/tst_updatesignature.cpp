@@ -24,6 +24,7 @@ private Q_SLOTS:
     void theToolWritesAManifestTheProgramReads();
     void theToolRefusesWhatIsNoVersion_data();
     void theToolRefusesWhatIsNoVersion();
+    void aSignatureOfAFileNeverHoldsForAManifest();
     void theToolNeverReplacesASecretKey();
 
 private:
@@ -147,18 +148,25 @@ void UpdateSignatureTest::aLinkIsNeverReadThrough() {
     QVERIFY(!error.isEmpty());
 }
 
-// The manifest the tool writes is the form the program reads, it names the file as it is, and
-// its signature holds under the maker's key.
+// The manifest the tool writes is the form the program reads, it names the file as it is, the
+// file's name and its platform, and its signature, made over the signing context and the
+// manifest, holds under the maker's key.
 void UpdateSignatureTest::theToolWritesAManifestTheProgramReads() {
     const QByteArray program = "#!/bin/sh\n" + QByteArray(200000, 'z');
-    const UpdateSite::Release release = site.release(program, QStringLiteral("4.48"));
+    const UpdateSite::Release release =
+        site.release(QStringLiteral("corvex-4.48"), program, QStringLiteral("4.48"), true,
+                     QStringLiteral("arm64"));
     QString error;
-    QVERIFY2(UpdateSignature::verify(release.manifest, release.signature, site.publicKey, error),
+    QVERIFY2(UpdateSignature::verify(UpdateManifest::signedMessage(release.manifest),
+                                     release.signature, site.publicKey, error),
              qPrintable(error));
+    QVERIFY(!UpdateSignature::verify(release.manifest, release.signature, site.publicKey, error));
     const std::optional<UpdateManifest::Manifest> manifest =
         UpdateManifest::read(release.manifest, &error);
     QVERIFY2(manifest, qPrintable(error));
     QCOMPARE(manifest->program, QStringLiteral("corvex"));
+    QCOMPARE(manifest->file, QStringLiteral("corvex-4.48"));
+    QCOMPARE(manifest->platform, QStringLiteral("arm64"));
     QCOMPARE(manifest->version, QStringLiteral("4.48"));
     QCOMPARE(manifest->size, qint64(program.size()));
     QCOMPARE(manifest->sha256, QCryptographicHash::hash(program, QCryptographicHash::Sha256));
@@ -167,24 +175,75 @@ void UpdateSignatureTest::theToolWritesAManifestTheProgramReads() {
 
 void UpdateSignatureTest::theToolRefusesWhatIsNoVersion_data() {
     QTest::addColumn<QString>("version");
-    QTest::newRow("empty") << "";
-    QTest::newRow("a word") << "beta";
-    QTest::newRow("a dot at the end") << "4.";
-    QTest::newRow("two dots") << "4..48";
-    QTest::newRow("a sign") << "-4.48";
-    QTest::newRow("a line break") << "4.48\nsize: 1";
-    QTest::newRow("a number of ten digits") << "4.1234567890";
-    QTest::newRow("nine numbers") << "1.2.3.4.5.6.7.8.9";
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("fileName");
+    const QString program = QStringLiteral("program");
+    QTest::newRow("empty") << ""
+                           << "x86_64" << program;
+    QTest::newRow("a word") << "beta"
+                            << "x86_64" << program;
+    QTest::newRow("a dot at the end") << "4."
+                                      << "x86_64" << program;
+    QTest::newRow("two dots") << "4..48"
+                              << "x86_64" << program;
+    QTest::newRow("a sign") << "-4.48"
+                            << "x86_64" << program;
+    QTest::newRow("a line break") << "4.48\nsize: 1"
+                                  << "x86_64" << program;
+    QTest::newRow("a number of ten digits") << "4.1234567890"
+                                            << "x86_64" << program;
+    QTest::newRow("nine numbers") << "1.2.3.4.5.6.7.8.9"
+                                  << "x86_64" << program;
+    // Names no program compares with its own: a release for them would never install.
+    QTest::newRow("a platform by Debian's name") << "4.48"
+                                                 << "amd64" << program;
+    QTest::newRow("no platform") << "4.48"
+                                 << "" << program;
+    QTest::newRow("a platform with a line") << "4.48"
+                                            << "x86_64\nsize: 1" << program;
+    QTest::newRow("a file name with a space") << "4.48"
+                                              << "x86_64"
+                                              << "corvex 4.48";
+    QTest::newRow("a file name with a line") << "4.48"
+                                             << "x86_64"
+                                             << "corvex\nsize: 1";
 }
 
 void UpdateSignatureTest::theToolRefusesWhatIsNoVersion() {
     QFETCH(QString, version);
-    const QString program = writeFile(QStringLiteral("program"), "program");
+    QFETCH(QString, platform);
+    QFETCH(QString, fileName);
+    const QString program = writeFile(fileName, "program");
+    QVERIFY(!program.isEmpty());
     QFile::remove(program + QStringLiteral(".manifest"));
     QCOMPARE(runTool({QStringLiteral("release"), site.keys.filePath(QStringLiteral("maker.key")),
-                      program, version}),
+                      program, version, platform}),
              1);
     QVERIFY(!QFile::exists(program + QStringLiteral(".manifest")));
+    QFile::remove(program);
+}
+
+// The tool's `sign` over a file whose bytes are a manifest makes no manifest signature; and it
+// refuses a file that begins as the signed form of a manifest does.
+void UpdateSignatureTest::aSignatureOfAFileNeverHoldsForAManifest() {
+    const UpdateSite::Release release =
+        site.release(QStringLiteral("corvex-4.48"), "program", QStringLiteral("4.48"));
+    QVERIFY(UpdateManifest::read(release.manifest));
+    const QByteArray signature = site.sign(release.manifest);
+    QCOMPARE(signature.size(), UpdateSignature::signatureBytes);
+    QString error;
+    QVERIFY(UpdateSignature::verify(release.manifest, signature, site.publicKey, error));
+    QVERIFY(!UpdateSignature::verify(UpdateManifest::signedMessage(release.manifest), signature,
+                                     site.publicKey, error));
+    QCOMPARE(error, QStringLiteral("the signature does not match"));
+
+    const QString file =
+        writeFile(QStringLiteral("context"), UpdateManifest::signedMessage(release.manifest));
+    QCOMPARE(
+        runTool({QStringLiteral("sign"), site.keys.filePath(QStringLiteral("maker.key")), file}),
+        1);
+    QVERIFY(!QFile::exists(file + QStringLiteral(".sig")));
+    QVERIFY(site.sign(UpdateManifest::signedMessage(release.manifest)).isEmpty());
 }
 
 void UpdateSignatureTest::theToolNeverReplacesASecretKey() {

@@ -1,10 +1,12 @@
 #include "UpdateSite.h"
 
+#include "online/UpdateManifest.h"
 #include "settings/Options.h"
 
 #include <QFile>
 #include <QProcess>
 #include <optional>
+#include <sodium.h>
 
 namespace {
 
@@ -73,11 +75,27 @@ QByteArray UpdateSite::sign(const QByteArray& content) {
     return contentOf(path + QStringLiteral(".sig"));
 }
 
-UpdateSite::Release UpdateSite::release(const QByteArray& content, const QString& version,
-                                        bool makersKey) {
-    const QString path = keys.filePath(QStringLiteral("program"));
-    if (!writeFile(path, content) ||
-        !runSigningTool({QStringLiteral("release"), keyFile(makersKey), path, version}))
+QByteArray UpdateSite::signManifest(const QByteArray& manifest) {
+    const QByteArray secretKey = contentOf(keyFile(true));
+    if (sodium_init() < 0 || secretKey.size() != crypto_sign_SECRETKEYBYTES) return {};
+    const QByteArray message = UpdateManifest::signedMessage(manifest);
+    QByteArray signature(crypto_sign_BYTES, '\0');
+    crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
+                         reinterpret_cast<const unsigned char*>(message.constData()),
+                         quint64(message.size()),
+                         reinterpret_cast<const unsigned char*>(secretKey.constData()));
+    return signature;
+}
+
+UpdateSite::Release UpdateSite::release(const QString& name, const QByteArray& content,
+                                        const QString& version, bool makersKey,
+                                        const QString& platform) {
+    // The tool names the file as it lies in its folder: one folder per release.
+    QTemporaryDir folder(keys.filePath(QStringLiteral("release-XXXXXX")));
+    const QString path = folder.filePath(name);
+    if (!folder.isValid() || !writeFile(path, content) ||
+        !runSigningTool({QStringLiteral("release"), keyFile(makersKey), path, version,
+                         platform.isEmpty() ? UpdateManifest::thisPlatform() : platform}))
         return {};
     return {contentOf(path + QStringLiteral(".manifest")),
             contentOf(path + QStringLiteral(".manifest.sig"))};
@@ -103,8 +121,18 @@ QUrl UpdateSite::publishProgram(const QString& name, const QByteArray& content, 
         // The maker's bytes differ from those served in one bit: the size still matches.
         QByteArray makers = content.isEmpty() ? QByteArray("x") : content;
         makers[0] = char(makers[0] ^ 1);
-        signedRelease = release(makers, version);
-    } else if (signature != Signature::Missing)
-        signedRelease = release(content, version, signature == Signature::Good);
+        signedRelease = release(name, makers, version);
+    } else if (signature == Signature::OtherFile) {
+        signedRelease = release(name + QStringLiteral(".tar.gz"), content, version);
+    } else if (signature == Signature::OtherPlatform) {
+        const bool onX86 = UpdateManifest::thisPlatform() == QLatin1String("x86_64");
+        signedRelease = release(name, content, version, true,
+                                onX86 ? QStringLiteral("arm64") : QStringLiteral("x86_64"));
+    } else if (signature == Signature::AsAFile) {
+        signedRelease = release(name, content, version);
+        signedRelease.signature = sign(signedRelease.manifest);
+    } else if (signature != Signature::Missing) {
+        signedRelease = release(name, content, version, signature == Signature::Good);
+    }
     return publishRelease(name, content, signedRelease);
 }

@@ -19,8 +19,10 @@ public:
     static constexpr const char* faqPath = "/faq/corvex_faq.htm";
 
     // How a published release is signed: rightly; over other bytes than those served; not at
-    // all (no manifest and no signature); or with a key that is not the maker's.
-    enum class Signature { Good, Tampered, Missing, OtherKey };
+    // all (no manifest and no signature); with a key that is not the maker's; rightly but for
+    // another file of the maker's (a source archive); rightly but for another platform; or
+    // with the tool's plain `sign` over the manifest's bytes instead of `release`.
+    enum class Signature { Good, Tampered, Missing, OtherKey, OtherFile, OtherPlatform, AsAFile };
 
     struct Release {
         QByteArray manifest;
@@ -40,12 +42,17 @@ public:
     // A release as given: the program file, the manifest and its signature (each left out
     // when empty). Returns the program file's address.
     QUrl publishRelease(const QString& name, const QByteArray& content, const Release& release);
-    // The manifest and its signature that the signing tool writes for `content`, with the
-    // maker's key or another one; empty when it failed.
-    Release release(const QByteArray& content, const QString& version, bool makersKey = true);
-    // The signature the signing tool makes for `content` with the maker's key; empty when it
-    // failed.
+    // The manifest and its signature that the signing tool writes for `content` as the file
+    // `name` for `platform` (this program's own when empty), with the maker's key or another
+    // one; empty when it failed.
+    Release release(const QString& name, const QByteArray& content, const QString& version,
+                    bool makersKey = true, const QString& platform = {});
+    // The signature the signing tool's `sign` makes for `content` with the maker's key; empty
+    // when it failed (it refuses what begins as a signed manifest does).
     QByteArray sign(const QByteArray& content);
+    // A manifest's signature over `manifest` as given, with the maker's key: for manifests that
+    // the signing tool would never write.
+    QByteArray signManifest(const QByteArray& manifest);
     // The paths of a release's files.
     static QString programPath(const QString& name);
     static QString manifestPath(const QString& name);

@@ -3,18 +3,23 @@
 //   corvex-sign keygen SECRET-KEY-FILE
 //       writes a new secret key (64 bytes, raw, mode 0600; an existing file is never
 //       replaced) and prints the public key in base64, the value of the "updatekey" setting
-//   corvex-sign release SECRET-KEY-FILE PROGRAM-FILE VERSION
-//       writes PROGRAM-FILE.manifest (the program's name, VERSION, and the file's size and
-//       SHA-256) and PROGRAM-FILE.manifest.sig, the manifest's signature: the two files
-//       that go beside the program file on every mirror
+//   corvex-sign release SECRET-KEY-FILE PROGRAM-FILE VERSION PLATFORM
+//       writes PROGRAM-FILE.manifest (the program's name, the file's name, PLATFORM, VERSION,
+//       and the file's size and SHA-256) and PROGRAM-FILE.manifest.sig, the manifest's
+//       signature: the two files that go beside the program file on every mirror. PLATFORM
+//       is the processor the file was built for, as Qt names it: x86_64, arm64, i386...
 //   corvex-sign sign SECRET-KEY-FILE FILE
-//       writes FILE.sig: the 64-byte detached signature of FILE, raw (FILE is read whole:
-//       a manifest, not a program)
+//       writes FILE.sig: the 64-byte detached signature of FILE, raw (FILE is read whole).
+//       A manifest's signature is made over a context line and the manifest; a FILE that
+//       begins with that line is refused, so that no signature of this command ever holds
+//       for a manifest
 //   corvex-sign public SECRET-KEY-FILE
 //       prints the public key of a secret key in base64
 
 #include <sodium.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,11 +33,21 @@
 
 namespace {
 
+// What a manifest's signature is made over before the manifest; the program prepends the
+// same when it checks one.
+const std::string manifestContext = "corvex-update-manifest-v2\n";
+
+// The processors a program of Qt is built for, by the names Qt gives them
+// (QSysInfo::buildCpuArchitecture), which the program compares with its own.
+const char* const platforms[] = {"x86_64",  "i386",    "arm64", "arm",        "riscv64",
+                                 "power64", "power",   "s390x", "mips64",     "mips",
+                                 "ia64",    "sparcv9", "alpha", "loongarch64"};
+
 using Bytes = std::vector<unsigned char>;
 
 int usage() {
     std::cerr << "usage: corvex-sign keygen SECRET-KEY-FILE\n"
-                 "       corvex-sign release SECRET-KEY-FILE PROGRAM-FILE VERSION\n"
+                 "       corvex-sign release SECRET-KEY-FILE PROGRAM-FILE VERSION PLATFORM\n"
                  "       corvex-sign sign SECRET-KEY-FILE FILE\n"
                  "       corvex-sign public SECRET-KEY-FILE\n";
     return 2;
@@ -122,6 +137,12 @@ int sign(const std::string& keyPath, const std::string& filePath) {
         std::cerr << "corvex-sign: cannot read " << filePath << '\n';
         return 1;
     }
+    if (content.size() >= manifestContext.size() &&
+        std::equal(manifestContext.begin(), manifestContext.end(), content.begin())) {
+        std::cerr << "corvex-sign: " << filePath
+                  << " begins as a signed manifest does; manifests are signed by release\n";
+        return 1;
+    }
     return signBytes(keyPath, content, filePath + ".sig") ? 0 : 1;
 }
 
@@ -141,6 +162,24 @@ bool isVersion(const std::string& version) {
         }
     }
     return digits > 0;
+}
+
+bool isPlatform(const std::string& platform) {
+    for (const char* known : platforms)
+        if (platform == known) return true;
+    return false;
+}
+
+// The last part of a path, as the program compares it with the last segment of the address
+// it fetches the file from: letters, digits and . _ + ~ -.
+std::string fileNameOf(const std::string& path) {
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    if (name.empty() || name.size() > 255 || name == "." || name == "..") return {};
+    for (const char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) &&
+            std::string("._+~-").find(c) == std::string::npos)
+            return {};
+    return name;
 }
 
 // The program file's size and SHA-256, read piece by piece: a program is never held whole.
@@ -164,10 +203,22 @@ bool digestOf(const std::string& path, unsigned long long& size,
     return true;
 }
 
-int release(const std::string& keyPath, const std::string& programPath,
-            const std::string& version) {
+int release(const std::string& keyPath, const std::string& programPath, const std::string& version,
+            const std::string& platform) {
     if (!isVersion(version)) {
         std::cerr << "corvex-sign: " << version << " is not a version such as 4.48\n";
+        return 1;
+    }
+    if (!isPlatform(platform)) {
+        std::cerr << "corvex-sign: " << platform << " is not a platform; one of:";
+        for (const char* known : platforms)
+            std::cerr << ' ' << known;
+        std::cerr << '\n';
+        return 1;
+    }
+    const std::string fileName = fileNameOf(programPath);
+    if (fileName.empty()) {
+        std::cerr << "corvex-sign: the file's name may hold only letters, digits and . _ + ~ -\n";
         return 1;
     }
     Bytes secretKey;
@@ -183,15 +234,20 @@ int release(const std::string& keyPath, const std::string& programPath,
     sodium_bin2hex(hex.data(), hex.size(), digest, sizeof digest);
     hex.pop_back();
     // The form the program reads: one "name: value" line per field, each ended by LF.
-    const std::string manifest = "program: corvex\nversion: " + version +
-                                 "\nsize: " + std::to_string(size) + "\nsha256: " + hex + '\n';
+    const std::string manifest = "program: corvex\nfile: " + fileName + "\nplatform: " + platform +
+                                 "\nversion: " + version + "\nsize: " + std::to_string(size) +
+                                 "\nsha256: " + hex + '\n';
     const std::string manifestPath = programPath + ".manifest";
-    const Bytes manifestBytes(manifest.begin(), manifest.end());
-    if (!writeFile(manifestPath, manifestBytes.data(), manifestBytes.size(), false)) {
+    if (!writeFile(manifestPath, reinterpret_cast<const unsigned char*>(manifest.data()),
+                   manifest.size(), false)) {
         std::cerr << "corvex-sign: cannot write " << manifestPath << '\n';
         return 1;
     }
-    return signBytes(keyPath, manifestBytes, manifestPath + ".sig") ? 0 : 1;
+    const std::string signedMessage = manifestContext + manifest;
+    return signBytes(keyPath, Bytes(signedMessage.begin(), signedMessage.end()),
+                     manifestPath + ".sig")
+               ? 0
+               : 1;
 }
 
 } // namespace
@@ -205,6 +261,7 @@ int main(int argc, char** argv) {
     if (args.size() == 2 && args[0] == "keygen") return keygen(args[1]);
     if (args.size() == 2 && args[0] == "public") return publicKey(args[1]);
     if (args.size() == 3 && args[0] == "sign") return sign(args[1], args[2]);
-    if (args.size() == 4 && args[0] == "release") return release(args[1], args[2], args[3]);
+    if (args.size() == 5 && args[0] == "release")
+        return release(args[1], args[2], args[3], args[4]);
     return usage();
 }

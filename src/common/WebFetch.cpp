@@ -1,10 +1,12 @@
 #include "common/WebFetch.h"
 
+#include "common/FetchRelay.h"
 #include "common/TextCodec.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSaveFile>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -60,6 +62,32 @@ WebFetch::~WebFetch() {
         reply->disconnect(this);
         reply->abort();
     }
+    stopRelay();
+}
+
+bool WebFetch::startRelay(QString& error) {
+    relayThread = new QThread;
+    relayThread->setObjectName(QStringLiteral("fetch relay"));
+    relay = new FetchRelay(proxy);
+    relay->moveToThread(relayThread);
+    relayThread->start();
+    bool listening = false;
+    QMetaObject::invokeMethod(
+        relay, [this, &listening, &error] { listening = relay->listen(error); },
+        Qt::BlockingQueuedConnection);
+    connect(relay, &FetchRelay::failed, this, &WebFetch::fail);
+    return listening;
+}
+
+void WebFetch::stopRelay() {
+    if (!relayThread) return;
+    QMetaObject::invokeMethod(
+        relay, [relay = relay] { delete relay; }, Qt::BlockingQueuedConnection);
+    relayThread->quit();
+    relayThread->wait();
+    delete relayThread;
+    relay = nullptr;
+    relayThread = nullptr;
 }
 
 void WebFetch::begin() {
@@ -71,8 +99,9 @@ void WebFetch::begin() {
         file = new QSaveFile(request.saveTo, this);
         if (!file->open(QIODevice::WriteOnly)) return fail(file->errorString());
     }
+    if (!startRelay(error)) return fail(error);
     client = new QNetworkAccessManager(this);
-    client->setProxy(proxy);
+    client->setProxy(relay->clientProxy());
     // The proxy's user and password ride on the proxy itself, which answers its challenge
     // with them; a challenge they do not meet fails the request.
     QTimer::singleShot(request.deadlineMilliseconds, this, [this] {
@@ -96,13 +125,21 @@ void WebFetch::send(const QUrl& url) {
         const QByteArray authorization = request.proxy.basicAuthorization();
         if (!authorization.isEmpty()) get.setRawHeader("Proxy-Authorization", authorization);
     }
+    relay->allow(url);
     reply = client->get(get);
+    // No read buffer size is set on the reply: Qt 6.4 reads a chunk past it for as long as the
+    // socket has data (the relay is what bounds it), and a reply so limited at times stalls
+    // until its transfer timeout.
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (announced > request.maxBytes) tooLarge();
     });
     connect(reply, &QNetworkReply::readyRead, this, &WebFetch::receive);
-    connect(reply, &QNetworkReply::downloadProgress, this, &WebFetch::progress);
+    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 done, qint64 total) {
+        // Counted as the client takes it in, before it reaches receive().
+        if (done > request.maxBytes) return tooLarge();
+        Q_EMIT progress(done, total);
+    });
     connect(reply, &QNetworkReply::finished, this, &WebFetch::complete);
 }
 
@@ -140,6 +177,8 @@ void WebFetch::receive() {
     if (reported) return;
     const QByteArray chunk = reply->readAll();
     received += chunk.size();
+    taken += chunk.size();
+    relay->taken(taken);
     if (received > request.maxBytes) return tooLarge();
     if (!file) {
         body += chunk;
@@ -161,8 +200,21 @@ void WebFetch::complete() {
         return fail(QStringLiteral("no answer within %1 seconds")
                         .arg(request.timeoutMilliseconds / 1000.0));
     if (reply->error() != QNetworkReply::NoError) return fail(reply->errorString());
+    // Qt's client reports no error for the 1xx and 3xx answers it does not follow (a 300, a
+    // 304, a redirect without a target): they bring no page.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status > 299)
+        return fail(
+            QStringLiteral("the site answered %1 %2")
+                .arg(status)
+                .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()));
     receive();
     if (reported) return;
+    // Qt's client reads a chunk size it cannot hold (or one that is no number) as the last,
+    // empty chunk, and ends the answer there without an error: a chunked answer that brought
+    // nothing is taken for one whose chunks did not read.
+    if (received == 0 && reply->rawHeader("Transfer-Encoding").toLower().contains("chunked"))
+        return fail(QStringLiteral("the answer's chunk sizes do not read"));
     if (file && !file->commit()) return fail(file->errorString());
     WebPage page{reply->url(), reply->rawHeader("Content-Type"), body};
     reported = true;

@@ -10,9 +10,11 @@
 #include <QPointer>
 #include <QUrl>
 
+class FetchRelay;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QSaveFile;
+class QThread;
 
 // What a GET brought back.
 struct WebPage {
@@ -29,8 +31,9 @@ struct WebPage {
 
 // One HTTP GET on its own network client, asynchronous on the thread that starts it: the
 // fetch of every side module (rates, weather, news, updates, settings import). The proxy
-// settings are taken as a snapshot when it starts. It reports once, through finished() or
-// failed(), and then deletes itself.
+// settings are taken as a snapshot when it starts. The client reaches the site through a
+// relay of the fetch's own, which keeps what the client holds of an answer small, whatever
+// the site sends. It reports once, through finished() or failed(), and then deletes itself.
 class WebFetch : public QObject {
     Q_OBJECT
 public:
@@ -78,14 +81,19 @@ private:
     void tooLarge();
     void complete();
     void fail(const QString& reason);
+    bool startRelay(QString& error);
+    void stopRelay();
 
     Request request;
     QNetworkAccessManager* client = nullptr;
+    FetchRelay* relay = nullptr; // lives on relayThread
+    QThread* relayThread = nullptr;
     QNetworkProxy proxy;
     QPointer<QNetworkReply> reply;
     QSaveFile* file = nullptr;
     QByteArray body;
-    qint64 received = 0;
+    qint64 received = 0; // of this answer
+    qint64 taken = 0;    // of every answer, redirects too
     int redirects = 0;
     bool reported = false;
 };

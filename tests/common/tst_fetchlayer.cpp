@@ -1,4 +1,6 @@
+#include "HostileHttpServer.h"
 #include "LocalHttpServer.h"
+#include "ProcessStatus.h"
 #include "RecordingHttpProxy.h"
 #include "common/StripTags.h"
 #include "common/TextCodec.h"
@@ -70,6 +72,15 @@ QByteArray contentOf(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The most memory this process has held, in kB, since the last call: the kernel's high-water
+// mark, which writing "5" to clear_refs sets back to what the process holds now.
+qint64 peakMemorySinceLastAsked() {
+    const qint64 peak = processStatusField("VmHWM").split(' ').value(0).toLongLong();
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+    return peak;
+}
+
 WebFetch::Request get(const QUrl& url) {
     WebFetch::Request request;
     request.url = url;
@@ -92,6 +103,10 @@ private Q_SLOTS:
     void failedRequestsGiveTheReason_data();
     void failedRequestsGiveTheReason();
     void oversizeDownloadKeepsTheOldFileAndStopsEarly();
+    void anEndlessChunkIsRefusedAsItArrives_data();
+    void anEndlessChunkIsRefusedAsItArrives();
+    void answersThatBringNoPageFail_data();
+    void answersThatBringNoPageFail();
     void redirectIsFollowedIntoTheSaveFile();
     void droppedRequestReportsNothing();
     void heldRequestsBeginWhenTheLastHoldEnds();
@@ -313,6 +328,85 @@ void FetchLayerTest::oversizeDownloadKeepsTheOldFileAndStopsEarly() {
     QVERIFY(outcome.progress.isEmpty() || outcome.progress.last().first < (1 << 19));
     QCOMPARE(contentOf(path), QByteArray("old content"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"file.bin"});
+}
+
+void FetchLayerTest::anEndlessChunkIsRefusedAsItArrives_data() {
+    QTest::addColumn<bool>("intoAFile");
+    QTest::newRow("a page") << false;
+    QTest::newRow("a download") << true;
+}
+
+// A chunked answer whose one chunk announces 256 TB and then comes as fast as the link takes
+// it: refused by the limit as it arrives, the memory held staying small, the old file kept.
+void FetchLayerTest::anEndlessChunkIsRefusedAsItArrives() {
+    QFETCH(bool, intoAFile);
+    HostileHttpServer server;
+    QVERIFY(server.listening());
+    server.route(QStringLiteral("/news"), HostileHttpServer::endlessChunk());
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("file.bin"));
+    QVERIFY(writeOldContent(path));
+    WebFetch::Request request = get(server.url(QStringLiteral("/news")));
+    if (intoAFile) request.saveTo = path;
+    request.maxBytes = 4 * 1024 * 1024;
+    peakMemorySinceLastAsked();
+    const Outcome outcome = fetch(request);
+    const qint64 peakKilobytes = peakMemorySinceLastAsked();
+    QVERIFY(outcome.ended);
+    QVERIFY2(outcome.failure.contains(QLatin1String("larger than 4194304 bytes")),
+             qPrintable(outcome.failure));
+    QVERIFY2(peakKilobytes < 300 * 1024, qPrintable(QString::number(peakKilobytes)));
+    // The server had far more to give: the refusal came from the limit, not from its end.
+    QVERIFY(server.fillerSent() < 256LL * 1024 * 1024);
+    QCOMPARE(contentOf(path), QByteArray("old content"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"file.bin"});
+}
+
+void FetchLayerTest::answersThatBringNoPageFail_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("reasonPart"); // empty: a page, of the body below
+    QTest::addColumn<QByteArray>("body");
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
+                               "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    const QByteArray elsewhere = "Location: /elsewhere\r\n";
+    // Statuses that Qt's client follows no further and reports without an error.
+    QTest::newRow("300 with a Location") << HostileHttpServer::plain("choose", 300, elsewhere).bytes
+                                         << "answered 300" << QByteArray();
+    QTest::newRow("304 with a Location")
+        << HostileHttpServer::plain({}, 304, elsewhere).bytes << "answered 304" << QByteArray();
+    QTest::newRow("204 no content")
+        << HostileHttpServer::plain({}, 204).bytes << QString() << QByteArray();
+    // A chunk size past what a number holds is read by Qt as the last, empty chunk.
+    QTest::newRow("chunk size of 17 digits")
+        << chunked + "fffffffffffffffff\r\n" + QByteArray(1000, 'x') << "chunk" << QByteArray();
+    QTest::newRow("chunk size of 40 digits") << chunked + QByteArray(40, '9') + "\r\n\r\n"
+                                             << "chunk" << QByteArray();
+    QTest::newRow("chunk size that is no number") << chunked + "zz\r\nabc\r\n0\r\n\r\n"
+                                                  << "chunk" << QByteArray();
+    const QByteArray large(3 * 1024 * 1024, 'y');
+    QTest::newRow("one chunk of three megabytes")
+        << chunked + "300000\r\n" + large + "\r\n0\r\n\r\n"
+        << QString() << large;
+    QTest::newRow("chunks that read") << chunked + "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n"
+                                      << QString() << QByteArray("hello world");
+}
+
+void FetchLayerTest::answersThatBringNoPageFail() {
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, reasonPart);
+    QFETCH(QByteArray, body);
+    HostileHttpServer server;
+    QVERIFY(server.listening());
+    server.route(QStringLiteral("/page"), {answer, false});
+    const Outcome outcome = fetch(get(server.url(QStringLiteral("/page"))));
+    QVERIFY(outcome.ended);
+    if (reasonPart.isEmpty()) {
+        QVERIFY2(outcome.page, qPrintable(outcome.failure));
+        QCOMPARE(outcome.page->body, body);
+    } else {
+        QVERIFY(!outcome.page);
+        QVERIFY2(outcome.failure.contains(reasonPart), qPrintable(outcome.failure));
+    }
 }
 
 void FetchLayerTest::redirectIsFollowedIntoTheSaveFile() {

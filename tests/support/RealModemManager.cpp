@@ -10,6 +10,9 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace {
 
 const QString service = QStringLiteral("org.freedesktop.ModemManager1");
@@ -75,6 +78,8 @@ RealModemManager::RealModemManager(const QString& busAddress) {
     daemon.setProcessEnvironment(environment);
     daemon.setProcessChannelMode(QProcess::MergedChannels);
     daemon.setStandardOutputFile(folder.filePath(QStringLiteral("daemon.log")));
+    // A test that is killed does not leave the daemon behind.
+    daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     daemon.start(program(),
                  {QStringLiteral("--test-session"), QStringLiteral("--test-enable"),
                   QStringLiteral("--test-no-udev"), QStringLiteral("--test-no-suspend-resume"),

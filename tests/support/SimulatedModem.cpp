@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 #ifndef CORVEX_TOOL_GSM_MODEM_SIM
 #define CORVEX_TOOL_GSM_MODEM_SIM ""
 #endif
@@ -96,6 +99,8 @@ bool SimulatedModem::canStart() {
 
 void SimulatedModem::start(const QStringList& arguments, const QString& readyPath) {
     process->setStandardErrorFile(directory.filePath(QStringLiteral("dialogue.log")));
+    // A test that is killed does not leave its modem behind.
+    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process->start(simulatorProgram(), arguments);
 
     // The first line of output is the pseudo-terminal (or the socket); the link exists, and

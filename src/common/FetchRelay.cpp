@@ -1,5 +1,6 @@
 #include "common/FetchRelay.h"
 
+#include <QHostInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -38,7 +39,7 @@ struct FetchRelay::Tunnel {
     QByteArray head;            // the client's CONNECT request, until it is whole
     QByteArray toSite;          // what the client sent before the tunnel opened
     QByteArray pending;         // of the site's answer, read and not yet passed on
-    bool requested = false;     // the site is being reached
+    bool requested = false;     // the head is whole: the site is being reached or refused
     bool open = false;
     bool siteEnded = false;
 };
@@ -79,7 +80,8 @@ QNetworkProxy FetchRelay::clientProxy() const {
 
 void FetchRelay::allow(const QUrl& url) {
     const QMutexLocker lock(&allowedLock);
-    allowedHost = url.host();
+    // As the client names it on its CONNECT line: a name in other scripts in its ASCII form.
+    allowedHost = url.host(QUrl::EncodeUnicode);
     allowedPort = quint16(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
 }
 
@@ -150,6 +152,7 @@ void FetchRelay::readClient(Tunnel* tunnel) {
         return;
     }
     tunnel->toSite = tunnel->head.mid(end + 4);
+    tunnel->requested = true; // what comes meanwhile waits for the tunnel
     openTunnel(tunnel, tunnel->head.left(end));
 }
 
@@ -167,13 +170,29 @@ void FetchRelay::openTunnel(Tunnel* tunnel, const QByteArray& head) {
     // Only the site the fetch asks: nothing else on this machine can use the relay to reach
     // anywhere else.
     if (request.size() != 3 || request.at(0) != "CONNECT" ||
-        !readAuthority(request.at(1), host, port) ||
-        host.compare(allowed, Qt::CaseInsensitive) != 0 || port != allowedNumber) {
-        tunnel->client->write(tunnelRefused);
-        tunnel->client->disconnectFromHost();
-        return;
-    }
-    tunnel->requested = true;
+        !readAuthority(request.at(1), host, port) || port != allowedNumber)
+        return refuseTunnel(tunnel);
+    if (host.compare(allowed, Qt::CaseInsensitive) == 0) return reach(tunnel, host, port);
+    // The client looks the name up itself and asks for one of its addresses: the same lookup
+    // (Qt keeps its answers a while) must give that address.
+    const QHostAddress address(host);
+    if (address.isNull() || !QHostAddress(allowed).isNull()) return refuseTunnel(tunnel);
+    QHostInfo::lookupHost(allowed, this,
+                          [this, tunnel, address, host, port](const QHostInfo& info) {
+                              if (!tunnels.contains(tunnel)) return;
+                              if (info.addresses().contains(address))
+                                  reach(tunnel, host, port);
+                              else
+                                  refuseTunnel(tunnel);
+                          });
+}
+
+void FetchRelay::refuseTunnel(Tunnel* tunnel) {
+    tunnel->client->write(tunnelRefused);
+    tunnel->client->disconnectFromHost();
+}
+
+void FetchRelay::reach(Tunnel* tunnel, const QString& host, quint16 port) {
     tunnel->site->connectToHost(host, port);
 }
 

@@ -53,6 +53,8 @@ private:
     void accept();
     void readClient(Tunnel* tunnel);
     void openTunnel(Tunnel* tunnel, const QByteArray& head);
+    void refuseTunnel(Tunnel* tunnel);
+    void reach(Tunnel* tunnel, const QString& host, quint16 port);
     void pump(Tunnel* tunnel);
     void close(Tunnel* tunnel);
 

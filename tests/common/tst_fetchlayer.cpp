@@ -118,6 +118,7 @@ private Q_SLOTS:
     void proxyCarriesTheSnapshot();
     void proxyChallengeIsAnsweredWithTheSnapshotsUser();
     void proxyPortThatIsNoNumberFails();
+    void anHttpsSiteIsReachedWithoutAProxy();
     void proxyCredentialsNeverReachAnHttpsSite_data();
     void proxyCredentialsNeverReachAnHttpsSite();
 };
@@ -643,6 +644,37 @@ void FetchLayerTest::proxyPortThatIsNoNumberFails() {
     QVERIFY2(outcome.failure.contains(QLatin1String("\"80a\" is not a number")),
              qPrintable(outcome.failure));
     QVERIFY(server.requests().isEmpty());
+}
+
+// The fetch's relay tunnels the encrypted connection to the site unread: the site's
+// certificate is checked against the address as ever. A site asked by name is reached at the
+// address the client looked up.
+void FetchLayerTest::anHttpsSiteIsReachedWithoutAProxy() {
+    QTemporaryDir folder;
+    const std::optional<QSslConfiguration> tls = selfSignedServer(folder);
+    QVERIFY2(tls, "openssl could not make a certificate");
+    LocalHttpServer secure;
+    QVERIFY(secure.startTls(*tls));
+    secure.route(QStringLiteral("/page"),
+                 [](const HttpRequest&) { return HttpResponse::html("secret page"); });
+    const Outcome outcome = fetch(get(secure.url(QStringLiteral("/page"))));
+    QVERIFY2(outcome.page, qPrintable(outcome.failure));
+    QCOMPARE(outcome.page->body, QByteArray("secret page"));
+    LocalHttpServer plain;
+    QVERIFY(plain.start());
+    plain.route(QStringLiteral("/page"),
+                [](const HttpRequest&) { return HttpResponse::html("x"); });
+    QUrl byName = plain.url(QStringLiteral("/page"));
+    byName.setHost(QStringLiteral("localhost"));
+    const Outcome named = fetch(get(byName));
+    QVERIFY2(named.page, qPrintable(named.failure));
+    // Under another name the certificate does not hold.
+    QUrl otherName = secure.url(QStringLiteral("/page"));
+    otherName.setHost(QStringLiteral("localhost"));
+    const Outcome refused = fetch(get(otherName));
+    QVERIFY(!refused.page);
+    QVERIFY2(refused.failure.contains(QLatin1String("host name"), Qt::CaseInsensitive),
+             qPrintable(refused.failure));
 }
 
 void FetchLayerTest::proxyCredentialsNeverReachAnHttpsSite_data() {

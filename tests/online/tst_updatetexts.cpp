@@ -118,13 +118,20 @@ void UpdateTextsTest::manifest_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("error"); // empty: it reads
     const QByteArray hash(64, 'a');
-    const QByteArray good = "program: corvex\nversion: 4.48\nsize: 5242880\nsha256: " + hash + '\n';
+    const QByteArray good = "program: corvex\nfile: corvex-4.48\nplatform: x86_64\nversion: "
+                            "4.48\nsize: 5242880\nsha256: " +
+                            hash + '\n';
     QTest::newRow("as the tool writes it") << good << QString();
     QTest::newRow("another order, a later tool's field read past")
         << "sha256: " + hash +
-               "\nsigned-on: 2026-12-16\nsize: 5242880\nversion: 4.48\nprogram: "
-               "corvex\n"
+               "\nsigned-on: 2026-12-16\nsize: 5242880\nplatform: x86_64\nversion: 4.48\nfile: "
+               "corvex-4.48\nprogram: corvex\n"
         << QString();
+    // Older manifests named neither: such a one says nothing of the file it was made for.
+    QTest::newRow("no file") << QByteArray(good).replace("file: corvex-4.48\n", "")
+                             << "it names no file";
+    QTest::newRow("no platform") << QByteArray(good).replace("platform: x86_64\n", "")
+                                 << "it names no platform";
     QTest::newRow("no line end at the end") << good.chopped(1) << "its last line has no end";
     QTest::newRow("CR LF line ends")
         << QByteArray(good).replace("\n", "\r\n") << "a line is not \"name: value\"";
@@ -162,6 +169,8 @@ void UpdateTextsTest::manifest() {
     QCOMPARE(manifest->version, QStringLiteral("4.48"));
     QCOMPARE(manifest->size, qint64(5242880));
     QCOMPARE(manifest->sha256, QByteArray(32, '\xaa'));
+    QCOMPARE(manifest->file, QStringLiteral("corvex-4.48"));
+    QCOMPARE(manifest->platform, QStringLiteral("x86_64"));
 }
 
 void UpdateTextsTest::onlyALaterVersionIsNewer_data() {

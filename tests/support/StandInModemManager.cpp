@@ -437,10 +437,11 @@ private:
                           QStringLiteral("Cannot run sequence: port is connected"));
         case Failure::ModemRemovedDuringSend:
             // The port closes under the command that waits for the modem's answer; the modem
-            // is removed after.
+            // is removed a while after, once the program has had the answer (the real daemon
+            // keeps it listed, as failed).
             connection.send(message.createErrorReply(errors + QStringLiteral("Serial.SendFailed"),
                                                      QStringLiteral("Serial port is now closed")));
-            removeModem(modemId);
+            QTimer::singleShot(100, this, [this, modemId] { removeModem(modemId); });
             return true;
         case Failure::NeverConfirmed:
             return true;

@@ -145,8 +145,8 @@ private:
     bool inSequence = false;
     int partsSent = 0;
     int partsToRecipient = 0; // of the recipient the send is at
-    QString typedMessage;    // as the user typed it: what Stop and a failure put back
-    QString sequenceMessage; // the whole text, before any cut: every recipient gets all of it
+    QString typedMessage;     // as the user typed it: what Stop and a failure put back
+    QString sequenceMessage;  // the whole text, before any cut: every recipient gets all of it
     bool splitApproved = false;
     QString recipientAsTyped;
     bool splitPending = false;

@@ -593,19 +593,17 @@ void ProgramRunTest::endedWhileThePhoneHasTheMessageSaysItMayHaveGone() {
     SimulatedModem modem(SimulatedModem::Mode::SilentOnSubmit);
     QVERIFY2(modem.isReady(), qPrintable(modem.errorString()));
     QTemporaryDir home;
-    QVERIFY(startingSettings(modem.devicePath())
-                .save(home.filePath(QStringLiteral("corvex.ini"))));
+    QVERIFY(startingSettings(modem.devicePath()).save(home.filePath(QStringLiteral("corvex.ini"))));
     writeFile(home.filePath(QStringLiteral("msg.txt")), "hello");
     QProcess run;
     run.setProcessEnvironment(programEnvironment(home.path()));
     run.setWorkingDirectory(home.path());
     run.start(program, {"-m", "0722123456", "msg.txt"});
-    QVERIFY2(QTest::qWaitFor(
-                 [&] {
-                     return runningChildren(QStringLiteral("gsmsendsms"), run.processId()) == 1;
-                 },
-                 30000),
-             run.readAllStandardError().constData());
+    QVERIFY2(
+        QTest::qWaitFor(
+            [&] { return runningChildren(QStringLiteral("gsmsendsms"), run.processId()) == 1; },
+            30000),
+        run.readAllStandardError().constData());
     QTest::qWait(1500); // the tool has given the modem the message
     ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
     QVERIFY(run.waitForFinished(20000));

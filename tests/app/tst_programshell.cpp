@@ -289,9 +289,9 @@ void ProgramShellTest::failedCommandLineSendEndsItsClaim() {
     QCOMPARE(exiting.size(), 1);
     QVERIFY(!program.fixture.funnel().LaunchedWithParameters());
     const bool mayHaveGone = console.contains(QLatin1String("may have been sent"));
-    QCOMPARE(program.shell().commandLineSend(),
-             mayHaveGone ? ProgramShell::CommandLineSend::MayHaveBeenSent
-                         : ProgramShell::CommandLineSend::NotSent);
+    QCOMPARE(program.shell().commandLineSend(), mayHaveGone
+                                                    ? ProgramShell::CommandLineSend::MayHaveBeenSent
+                                                    : ProgramShell::CommandLineSend::NotSent);
     QCOMPARE(report.size(), 1);
     if (console.contains(QLatin1String("%1"))) console = console.arg(ProgramFolder::file(file));
     QCOMPARE(report.first().first().toString(), console);

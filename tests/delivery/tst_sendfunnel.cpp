@@ -407,13 +407,17 @@ void SendFunnelTest::whatTheCommandLineIsTold_data() {
     QTest::addColumn<bool>("programEnds");
     QTest::addColumn<SendOutcome>("outcome");
     const QString twoParts = QString(160, u'a') + QStringLiteral("b");
-    QTest::newRow("sent") << "one" << "connected" << -1 << false << SendOutcome::Sent;
+    QTest::newRow("sent") << "one"
+                          << "connected" << -1 << false << SendOutcome::Sent;
     QTest::newRow("refused before the hand-over")
-        << "one" << "refuse-init" << -1 << false << SendOutcome::NotSent;
+        << "one"
+        << "refuse-init" << -1 << false << SendOutcome::NotSent;
     QTest::newRow("Stop while the device has the part")
-        << "one" << "connected" << 5000 << false << SendOutcome::MayHaveBeenSent;
+        << "one"
+        << "connected" << 5000 << false << SendOutcome::MayHaveBeenSent;
     QTest::newRow("program ends while the device has the part")
-        << "one" << "connected" << 5000 << true << SendOutcome::MayHaveBeenSent;
+        << "one"
+        << "connected" << 5000 << true << SendOutcome::MayHaveBeenSent;
     QTest::newRow("program ends while the second part is with the device")
         << twoParts << "connected" << 15000 << true << SendOutcome::MayHaveBeenSent;
 }

@@ -1,8 +1,10 @@
 #include "common/FetchRelay.h"
 
 #include <QHostInfo>
+#include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 
 namespace {
 
@@ -223,4 +225,30 @@ void FetchRelay::close(Tunnel* tunnel) {
     tunnel->client->deleteLater();
     tunnel->site->deleteLater();
     delete tunnel;
+}
+
+bool RelayedClient::start(const QNetworkProxy& upstream, QObject* owner, QString& error) {
+    thread = new QThread;
+    thread->setObjectName(QStringLiteral("fetch relay"));
+    relayObject = new FetchRelay(upstream);
+    relayObject->moveToThread(thread);
+    thread->start();
+    bool listening = false;
+    QMetaObject::invokeMethod(
+        relayObject, [this, &listening, &error] { listening = relayObject->listen(error); },
+        Qt::BlockingQueuedConnection);
+    if (!listening) return false;
+    network = new QNetworkAccessManager(owner);
+    network->setProxy(relayObject->clientProxy());
+    return true;
+}
+
+// The owner has dropped its reply first: nothing of the client talks to the relay any more.
+RelayedClient::~RelayedClient() {
+    if (!thread) return;
+    QMetaObject::invokeMethod(
+        relayObject, [relay = relayObject] { delete relay; }, Qt::BlockingQueuedConnection);
+    thread->quit();
+    thread->wait();
+    delete thread;
 }

@@ -6,8 +6,10 @@
 #include <QObject>
 #include <QUrl>
 
+class QNetworkAccessManager;
 class QTcpServer;
 class QTcpSocket;
+class QThread;
 
 // A relay on 127.0.0.1 between Qt's HTTP client and the site, which lets the client have only
 // so many bytes of the site's answers ahead of what the fetch has taken from it. Qt's client
@@ -68,4 +70,26 @@ private:
     qint64 allowance = windowBytes;
     qint64 delivered = 0;
     QList<Tunnel*> tunnels;
+};
+
+// A network client that reaches every site through a relay of its own, on a thread of its
+// own: what the fetches and the form posts talk through. The owner tells the relay the site
+// it asks (allow()) and what it has taken of the answers (taken()).
+class RelayedClient {
+public:
+    RelayedClient() = default;
+    ~RelayedClient();
+    RelayedClient(const RelayedClient&) = delete;
+    RelayedClient& operator=(const RelayedClient&) = delete;
+
+    // Starts the relay towards `upstream` (the user's proxy, or none) and makes the client, a
+    // child of `owner`; false, with the reason in `error`, when the relay cannot listen.
+    bool start(const QNetworkProxy& upstream, QObject* owner, QString& error);
+    QNetworkAccessManager* client() const { return network; }
+    FetchRelay* relay() const { return relayObject; }
+
+private:
+    FetchRelay* relayObject = nullptr; // lives on thread
+    QThread* thread = nullptr;
+    QNetworkAccessManager* network = nullptr;
 };

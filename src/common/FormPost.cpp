@@ -75,8 +75,7 @@ FormPost* FormPost::start(const Request& request, QObject* parent) {
 
 FormPost::FormPost(const Request& request, QObject* parent)
     : QObject(parent)
-    , request(request)
-    , client(new QNetworkAccessManager(this)) {}
+    , request(request) {}
 
 // An answer that comes as it goes reaches nobody.
 FormPost::~FormPost() {
@@ -86,8 +85,12 @@ FormPost::~FormPost() {
 }
 
 void FormPost::begin() {
-    client->setProxy(proxyFor(request.url));
-    client->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    QString error;
+    if (!network.start(proxyFor(request.url), this, error)) return fail(error);
+    // The relay's own failures (the server not reached) come before any of the form went.
+    connect(network.relay(), &FetchRelay::failed, this, &FormPost::fail);
+    network.relay()->allow(request.url);
+    network.client()->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     QNetworkRequest message(request.url);
     for (const auto& [name, value] : request.headers)
         message.setRawHeader(name, value);
@@ -100,7 +103,7 @@ void FormPost::begin() {
     if (request.body.isEmpty()) bodyTaken = true;
     auto* body = new OnceOnlyBody(
         request.body, [this] { bodyTaken = true; }, this);
-    reply = client->sendCustomRequest(message, request.method, body);
+    reply = network.client()->sendCustomRequest(message, request.method, body);
     reply->setReadBufferSize(readBufferBytes);
     connect(reply, &QNetworkReply::readyRead, this, &FormPost::receive);
     connect(reply, &QNetworkReply::finished, this, &FormPost::complete);
@@ -110,6 +113,7 @@ void FormPost::begin() {
 void FormPost::receive() {
     if (reported || !reply) return;
     received += reply->skip(reply->bytesAvailable());
+    network.relay()->taken(received);
     if (received > request.maxBytes)
         fail(QStringLiteral("the answer is larger than %1 bytes").arg(request.maxBytes));
 }
@@ -144,6 +148,7 @@ void FormPost::complete() {
 }
 
 void FormPost::fail(const QString& reason) {
+    if (reported) return;
     reported = true;
     if (reply) {
         reply->disconnect(this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/FetchRelay.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -7,10 +9,10 @@
 #include <QPointer>
 #include <QUrl>
 
-class QNetworkAccessManager;
 class QNetworkReply;
 
-// A web form sent to its server at most once, on a network client of its own. Qt's HTTP layer,
+// A web form sent to its server at most once, on a network client of its own that reaches the
+// server through a relay, as every fetch does, so that no answer fills the memory. Qt's HTTP layer,
 // as browsers do, sends a request again on a new connection when the server closes the old one
 // before answering; for a form that sends a message, each copy is a message. Here the body can
 // be read once only, so no copy can go: a connection lost after the body was handed over is
@@ -56,7 +58,7 @@ private:
     void fail(const QString& reason);
 
     Request request;
-    QNetworkAccessManager* client;
+    RelayedClient network;
     QPointer<QNetworkReply> reply;
     qint64 received = 0;
     bool bodyTaken = false;

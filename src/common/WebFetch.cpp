@@ -1,12 +1,10 @@
 #include "common/WebFetch.h"
 
-#include "common/FetchRelay.h"
 #include "common/TextCodec.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSaveFile>
-#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -62,32 +60,6 @@ WebFetch::~WebFetch() {
         reply->disconnect(this);
         reply->abort();
     }
-    stopRelay();
-}
-
-bool WebFetch::startRelay(QString& error) {
-    relayThread = new QThread;
-    relayThread->setObjectName(QStringLiteral("fetch relay"));
-    relay = new FetchRelay(proxy);
-    relay->moveToThread(relayThread);
-    relayThread->start();
-    bool listening = false;
-    QMetaObject::invokeMethod(
-        relay, [this, &listening, &error] { listening = relay->listen(error); },
-        Qt::BlockingQueuedConnection);
-    connect(relay, &FetchRelay::failed, this, &WebFetch::fail);
-    return listening;
-}
-
-void WebFetch::stopRelay() {
-    if (!relayThread) return;
-    QMetaObject::invokeMethod(
-        relay, [relay = relay] { delete relay; }, Qt::BlockingQueuedConnection);
-    relayThread->quit();
-    relayThread->wait();
-    delete relayThread;
-    relay = nullptr;
-    relayThread = nullptr;
 }
 
 void WebFetch::begin() {
@@ -99,9 +71,9 @@ void WebFetch::begin() {
         file = new QSaveFile(request.saveTo, this);
         if (!file->open(QIODevice::WriteOnly)) return fail(file->errorString());
     }
-    if (!startRelay(error)) return fail(error);
-    client = new QNetworkAccessManager(this);
-    client->setProxy(relay->clientProxy());
+    if (!network.start(proxy, this, error)) return fail(error);
+    relay = network.relay();
+    connect(relay, &FetchRelay::failed, this, &WebFetch::fail);
     // The proxy's user and password ride on the proxy itself, which answers its challenge
     // with them; a challenge they do not meet fails the request.
     QTimer::singleShot(request.deadlineMilliseconds, this, [this] {
@@ -126,7 +98,7 @@ void WebFetch::send(const QUrl& url) {
         if (!authorization.isEmpty()) get.setRawHeader("Proxy-Authorization", authorization);
     }
     relay->allow(url);
-    reply = client->get(get);
+    reply = network.client()->get(get);
     // No read buffer size is set on the reply: Qt 6.4 reads a chunk past it for as long as the
     // socket has data (the relay is what bounds it), and a reply so limited at times stalls
     // until its transfer timeout.

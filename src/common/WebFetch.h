@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/FetchRelay.h"
 #include "common/ProxySnapshot.h"
 
 #include <QByteArray>
@@ -10,11 +11,8 @@
 #include <QPointer>
 #include <QUrl>
 
-class FetchRelay;
-class QNetworkAccessManager;
 class QNetworkReply;
 class QSaveFile;
-class QThread;
 
 // What a GET brought back.
 struct WebPage {
@@ -81,13 +79,10 @@ private:
     void tooLarge();
     void complete();
     void fail(const QString& reason);
-    bool startRelay(QString& error);
-    void stopRelay();
 
     Request request;
-    QNetworkAccessManager* client = nullptr;
-    FetchRelay* relay = nullptr; // lives on relayThread
-    QThread* relayThread = nullptr;
+    RelayedClient network;
+    FetchRelay* relay = nullptr; // the network's
     QNetworkProxy proxy;
     QPointer<QNetworkReply> reply;
     QSaveFile* file = nullptr;

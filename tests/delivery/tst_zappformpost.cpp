@@ -2,7 +2,9 @@
 // the page's charset, and the request on a real HTTP connection on 127.0.0.1 that never goes
 // twice, whatever the server does with the connection.
 #include "EventWait.h"
+#include "HostileHttpServer.h"
 #include "LocalHttpServer.h"
+#include "ProcessStatus.h"
 #include "common/FormEncoding.h"
 #include "common/FormPost.h"
 
@@ -59,6 +61,7 @@ private Q_SLOTS:
     void theAnswerSaysWhatTheServerDid_data();
     void theAnswerSaysWhatTheServerDid();
     void aLargeAnswerIsRefusedAsItArrives();
+    void anEndlessChunkIsRefusedWithTheMemoryBounded();
 };
 
 // Characters the charset lacks go as numeric references; line breaks as CR LF.
@@ -205,6 +208,21 @@ void ZappFormPostTest::aLargeAnswerIsRefusedAsItArrives() {
     QVERIFY(runEventsUntil([&] { return outcome.reported(); }, answerWaitMs));
     QCOMPARE(outcome.failures, QStringList{"the answer is larger than 65536 bytes"});
     QCOMPARE(outcome.handedOver, QList<bool>{true});
+}
+
+// A portal (or whatever answers in its name on a plain connection) that announces a chunk of
+// terabytes and streams it: refused by the count, the process's memory never near it.
+void ZappFormPostTest::anEndlessChunkIsRefusedWithTheMemoryBounded() {
+    HostileHttpServer server;
+    QVERIFY(server.listening());
+    server.route(QStringLiteral("/send"), HostileHttpServer::endlessChunk());
+    Outcome outcome;
+    post(server.url(QStringLiteral("/send")), "message=one", outcome, 4 * 1024 * 1024);
+    QVERIFY(runEventsUntil([&] { return outcome.reported(); }, answerWaitMs));
+    QCOMPARE(outcome.failures, QStringList{"the answer is larger than 4194304 bytes"});
+    QCOMPARE(outcome.handedOver, QList<bool>{true});
+    const qint64 peakKilobytes = processStatusField("VmHWM").split(' ').value(0).toLongLong();
+    QVERIFY2(peakKilobytes < 300 * 1024, qPrintable(QString::number(peakKilobytes)));
 }
 
 QTEST_GUILESS_MAIN(ZappFormPostTest)

@@ -1,13 +1,16 @@
 #!/bin/sh
 # Builds Corvex with AddressSanitizer and UndefinedBehaviorSanitizer into ./build-asan and
 # runs the tests there; any memory fault or undefined behaviour fails its test.
-# Left out: the Qt WebEngine test (Chromium is not built for ASan), the package check and the
-# widget tests, so that CI stays short on two cores.
+# Left out: the Qt WebEngine test (Chromium is not built for ASan), the package check, the
+# real ModemManager's test and the widget tests, so that CI stays short on two cores.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 . ./scripts/configure-options.sh
 . ./scripts/early-tests.sh
+# The real ModemManager's test is the plain build's alone (tests/CMakeLists.txt says why).
+early_tests='^(tst_modemsim)$'
+early_targets='tst_modemsim gsm-modem-sim ptydtr'
 
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
@@ -29,7 +32,7 @@ cmake --build build-asan -j"$(nproc)" --target sanitizer_tests
 cd build-asan
 # One test more than there are processors: the longest ones spend most of their time waiting.
 status=0
-ctest --output-on-failure -j"$(($(nproc) + 1))" -LE 'webengine|packaging|widgets' \
+ctest --output-on-failure -j"$(($(nproc) + 1))" -LE 'webengine|packaging|widgets|daemon' \
     -E "$early_tests" || status=$?
 finish_early_tests || status=$?
 exit $status

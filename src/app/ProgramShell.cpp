@@ -295,6 +295,11 @@ void ProgramShell::shutDown() {
 }
 
 void ProgramShell::endSession() {
+    // A session's end sends more than one signal: the exit already under way goes on.
+    if (ended) {
+        services.trace.add(QStringLiteral("another ending signal, ignored: the exit is under way"));
+        return;
+    }
     endUnattended();
 }
 

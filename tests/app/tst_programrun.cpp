@@ -617,23 +617,33 @@ void ProgramRunTest::endedWhileThePhoneHasTheMessageSaysItMayHaveGone() {
 }
 
 void ProgramRunTest::sessionEndSignalsRunTheExitSequence_data() {
-    QTest::addColumn<int>("signalNumber");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGINT") << int(SIGINT);
-    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::addColumn<QList<int>>("signalNumbers"); // the first, then the others over and over
+    QTest::newRow("SIGTERM") << QList<int>{SIGTERM};
+    QTest::newRow("SIGINT") << QList<int>{SIGINT};
+    QTest::newRow("SIGHUP") << QList<int>{SIGHUP};
+    // systemd stopping a session's scope (a logout, a shutdown)
+    QTest::newRow("SIGTERM, SIGCONT, SIGHUP") << QList<int>{SIGTERM, SIGCONT, SIGHUP};
+    QTest::newRow("SIGTERM twice, then SIGINT") << QList<int>{SIGTERM, SIGTERM, SIGINT};
 }
 
 // A logout or kill ends the program as Exit does, without the exit question: the settings
-// and the developer trace are written.
+// and the developer trace are written, also when more ending signals follow the first at once.
 void ProgramRunTest::sessionEndSignalsRunTheExitSequence() {
-    QFETCH(int, signalNumber);
+    QFETCH(QList<int>, signalNumbers);
     ProgramPlace place;
     const QString settingsPath = place.file(QStringLiteral("corvex.ini"));
     writeSettings(settingsPath, {{"checkbox12", true}, {"bug", true}});
     QProcess run;
     place.start(run, {});
     QVERIFY(waitUntilStarted(caption));
-    ::kill(static_cast<pid_t>(run.processId()), signalNumber);
+    // The later signals keep coming, a millisecond apart, while the exit runs (signals sent at
+    // once are all taken by the handler before it returns).
+    const pid_t pid = static_cast<pid_t>(run.processId());
+    ::kill(pid, signalNumbers.first());
+    for (int later = 0; signalNumbers.size() > 1 && later < 300; ++later) {
+        ::usleep(1000);
+        ::kill(pid, signalNumbers.at(1 + later % (signalNumbers.size() - 1)));
+    }
     QVERIFY(run.waitForFinished(20000));
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 0);

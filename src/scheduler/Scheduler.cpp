@@ -6,6 +6,8 @@
 #include "settings/ListCount.h"
 #include "settings/Options.h"
 
+#include <limits>
+
 namespace {
 
 const TextPair passedTaskQuestion{
@@ -197,10 +199,27 @@ void Scheduler::putOnPendingList(TaskId id) {
     if (pending.size() == 1) drain->start(drainMs);
 }
 
+// Due tasks go out in the order they came due: under a steady stream of them, none waits
+// behind newer ones.
 void Scheduler::Timer7Timer() {
     if (firing) return;
-    if (!pending.isEmpty() && services.sendAvailable()) SchedulerTrigger(pending.last());
+    if (!pending.isEmpty() && services.sendAvailable()) SchedulerTrigger(firstDuePending());
     if (pending.isEmpty()) drain->stop();
+}
+
+Scheduler::TaskId Scheduler::firstDuePending() const {
+    constexpr qint64 never = std::numeric_limits<qint64>::max();
+    TaskId first = pending.first();
+    qint64 firstDue = never;
+    for (TaskId id : pending) {
+        const int row = rowOf(id);
+        const qint64 due = row < 0 ? never : tasks[row].when.value_or(never);
+        if (due < firstDue) {
+            first = id;
+            firstDue = due;
+        }
+    }
+    return first;
 }
 
 void Scheduler::Timer8Timer() {

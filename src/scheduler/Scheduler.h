@@ -133,6 +133,8 @@ private:
     // Fires the task when Send is available, else puts it on the pending list if the guard lets it.
     Outcome fireOrQueue(TaskId id);
     void putOnPendingList(TaskId id);
+    // The pending task that came due first (of two due together, the one queued first).
+    TaskId firstDuePending() const;
     void forget(TaskId id);
 
     Services services;

@@ -155,7 +155,8 @@ void SchedulerTest::twoDueInOneSecondWhileBusy_data() {
 
 // "first" keeps Send busy until 12:00:15. "second" and "third" come due at 12:00:07: the first
 // of them goes on the pending list, the guard keeps "third" off until its second has passed.
-// The pending list then drains newest first, each task once Send is free again.
+// The pending list then drains in due order (of two due together, the one queued first), each
+// task once Send is free again.
 void SchedulerTest::twoDueInOneSecondWhileBusy() {
     QFETCH(bool, executeWithoutAsking);
     QFETCH(int, questions);
@@ -176,12 +177,12 @@ void SchedulerTest::twoDueInOneSecondWhileBusy() {
     QCOMPARE(fixture->prompt.questions.size(), questions);
 
     fixture->clock.advanceTo(at(16, QTime(12, 0, 16)));
-    QCOMPARE(fixture->sentCommandLines(), (QStringList{sent("first"), sent("third")}));
+    QCOMPARE(fixture->sentCommandLines(), (QStringList{sent("first"), sent("second")}));
     fixture->clock.advanceTo(at(16, QTime(12, 0, 25, 900)));
     QCOMPARE(fixture->sentCommandLines().size(), 2);
     fixture->clock.advanceTo(at(16, QTime(12, 0, 27)));
     QCOMPARE(fixture->sentCommandLines(),
-             (QStringList{sent("first"), sent("third"), sent("second")}));
+             (QStringList{sent("first"), sent("second"), sent("third")}));
     QCOMPARE(schedule().count(), 0);
     QCOMPARE(fixture->prompt.questions.size(), questions); // a pending task is never asked about
 }

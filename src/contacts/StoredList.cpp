@@ -27,18 +27,7 @@ QStringList read(const IniDocument& settings, const QString& section) {
 }
 
 void write(IniDocument& settings, const QString& section, const QStringList& lines) {
-    const qsizetype count = lines.size();
-    settings.writeInt(section, countKey, int(count - 1));
-    for (qsizetype n = 0; n < count; ++n)
-        settings.writeString(section, QString::number(n + 1), lines[n]);
-    // Only the list's own numbered keys: "0", "01" or "+2" were never written by a list.
-    QStringList stale;
-    for (const QString& key : settings.keys(section)) {
-        bool number = false;
-        const qsizetype value = key.toLongLong(&number);
-        if (number && value > count && key == QString::number(value)) stale.append(key);
-    }
-    settings.removeKeys(section, stale);
+    ListCount::write(settings, section, countKey, ListCount::Stored::CountMinusOne, 1, lines);
 }
 
 bool save(const QString& section, const QStringList& lines, QString* error) {

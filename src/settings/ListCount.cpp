@@ -25,4 +25,20 @@ int read(const IniDocument& settings, const QString& section, const QString& cou
     return int(std::min(stated, last - firstKey + 1));
 }
 
+void write(IniDocument& settings, const QString& section, const QString& countKey, Stored stored,
+           int firstKey, const QStringList& entries) {
+    const qint64 count = entries.size();
+    settings.writeInt(section, countKey, int(stored == Stored::CountMinusOne ? count - 1 : count));
+    for (qint64 n = 0; n < count; ++n)
+        settings.writeString(section, QString::number(firstKey + n), entries[n]);
+    const qint64 end = qint64(firstKey) + count;
+    QStringList stale;
+    for (const QString& key : settings.keys(section)) {
+        bool number = false;
+        const qint64 value = key.toLongLong(&number);
+        if (number && value >= end && key == QString::number(value)) stale.append(key);
+    }
+    settings.removeKeys(section, stale);
+}
+
 } // namespace ListCount

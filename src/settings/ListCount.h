@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class IniDocument;
 
@@ -18,5 +19,12 @@ enum class Stored { Count, CountMinusOne };
 // missing, not a number or below the empty list's value.
 int read(const IniDocument& settings, const QString& section, const QString& countKey,
          Stored stored, int firstKey);
+
+// Writes a numbered list: the count key, the entries under keys firstKey,
+// firstKey + 1, ..., and removes the list's numbered keys beyond the last entry, left from a
+// longer list, so that no reader finds them again. Only the list's own spelling of a number
+// is its key ("02" or "+3" are not, and stay); keys before firstKey and other keys stay.
+void write(IniDocument& settings, const QString& section, const QString& countKey, Stored stored,
+           int firstKey, const QStringList& entries);
 
 } // namespace ListCount

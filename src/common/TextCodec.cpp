@@ -115,7 +115,166 @@ std::optional<QString> throughIconv(QByteArrayView charset, QByteArrayView bytes
     return QString::fromUtf8(out);
 }
 
+// The length of the UTF-8 sequence that starts at `at`, or 0 when none starts there. `cut` is
+// set when the bytes end inside a sequence that was valid as far as it went.
+int utf8SequenceAt(QByteArrayView bytes, qsizetype at, bool& cut) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    if (lead < 0x80) return 1;
+    int length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;  // no overlong form
+        if (lead == 0xED) high = 0x9F; // no surrogate
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F; // nothing beyond U+10FFFF
+    } else
+        return 0;
+    for (int i = 1; i < length; ++i) {
+        if (at + i >= bytes.size()) {
+            cut = true;
+            return 0;
+        }
+        const auto next = static_cast<unsigned char>(bytes[at + i]);
+        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return 0;
+    }
+    return length;
+}
+
+enum class LineForm { Utf8, Cut, Other };
+
+// Whether a line is valid UTF-8, or valid UTF-8 up to `cutAt` where the text ends.
+LineForm utf8LineForm(QByteArrayView text, qsizetype begin, qsizetype end, qsizetype& cutAt) {
+    for (qsizetype at = begin; at < end;) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        bool cut = false;
+        const int length = utf8SequenceAt(text.first(end), at, cut);
+        if (length == 0) {
+            cutAt = at;
+            return cut && end == text.size() ? LineForm::Cut : LineForm::Other;
+        }
+        at += length;
+    }
+    return LineForm::Utf8;
+}
+
+TextCodec::SettingsText eightBitToUtf8(const QByteArray& bytes) {
+    using TextCodec::FoundEncoding;
+    const QByteArrayView text(bytes);
+    QByteArray out; // filled only once a line is not UTF-8
+    bool copying = false;
+    bool windows1250 = false;
+    qsizetype cutLine = -1;
+    qsizetype cutAt = -1;
+    for (qsizetype pos = 0; pos < text.size();) {
+        const TextCodec::LineBreak lineBreak = TextCodec::findLineBreak(text, pos);
+        qsizetype invalidAt = -1;
+        const LineForm form = utf8LineForm(text, pos, lineBreak.end, invalidAt);
+        if (form == LineForm::Cut) {
+            cutLine = pos;
+            cutAt = invalidAt;
+        } else if (form == LineForm::Other) {
+            if (!copying) {
+                out.reserve(bytes.size() + bytes.size() / 4);
+                out.append(text.first(pos));
+                copying = true;
+            }
+            windows1250 = true;
+            out += TextCodec::fromWindows1250(text.sliced(pos, lineBreak.end - pos)).toUtf8();
+            out.append(text.sliced(lineBreak.end, lineBreak.next - lineBreak.end));
+        } else if (copying)
+            out.append(text.sliced(pos, lineBreak.next - pos));
+        pos = lineBreak.next;
+    }
+    if (cutLine >= 0) {
+        // The cut line is the last one: nothing of it is in `out` yet.
+        if (!copying) out = bytes.first(cutLine);
+        copying = true;
+        if (windows1250) {
+            out += TextCodec::fromWindows1250(text.sliced(cutLine)).toUtf8();
+        } else {
+            out.append(text.sliced(cutLine, cutAt - cutLine));
+            out += "\xEF\xBF\xBD";
+        }
+    }
+    if (!copying) return {bytes, FoundEncoding::Utf8};
+    return {out, windows1250 ? FoundEncoding::Windows1250Lines : FoundEncoding::Utf8Cut};
+}
+
+// UTF-16 without a byte order mark, told by its zero bytes, or wide text of another form.
+std::optional<TextCodec::FoundEncoding> wideTextWithoutMark(QByteArrayView bytes) {
+    using TextCodec::FoundEncoding;
+    qsizetype zeroEven = 0;
+    qsizetype zeroOdd = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\0') ++(i % 2 == 0 ? zeroEven : zeroOdd);
+    if (zeroEven + zeroOdd == 0) return std::nullopt;
+    // Mostly ASCII text, as a settings file is: most high bytes zero, hardly any low one.
+    const qsizetype units = bytes.size() / 2;
+    if (zeroOdd * 2 >= units && zeroEven * 8 <= zeroOdd) return FoundEncoding::Utf16LE;
+    if (zeroEven * 2 >= units && zeroOdd * 8 <= zeroEven) return FoundEncoding::Utf16BE;
+    // A stray zero byte is damage within 8-bit text; many of them are no 8-bit text at all.
+    if ((zeroEven + zeroOdd) * 4 >= bytes.size()) return FoundEncoding::Unreadable;
+    return std::nullopt;
+}
+
 } // namespace
+
+QString TextCodec::encodingName(FoundEncoding encoding) {
+    switch (encoding) {
+    case FoundEncoding::Utf8:
+        return QStringLiteral("utf-8");
+    case FoundEncoding::Utf8Cut:
+        return QStringLiteral("utf-8-cut");
+    case FoundEncoding::Windows1250Lines:
+        return QStringLiteral("windows-1250");
+    case FoundEncoding::Utf16LE:
+        return QStringLiteral("utf-16le");
+    case FoundEncoding::Utf16BE:
+        return QStringLiteral("utf-16be");
+    case FoundEncoding::Utf32LE:
+        return QStringLiteral("utf-32le");
+    case FoundEncoding::Utf32BE:
+        return QStringLiteral("utf-32be");
+    case FoundEncoding::Unreadable:
+        break;
+    }
+    return QStringLiteral("unreadable");
+}
+
+TextCodec::SettingsText TextCodec::settingsToUtf8(const QByteArray& bytes) {
+    std::optional<FoundEncoding> wide;
+    QStringConverter::Encoding decoding = QStringConverter::Utf16LE;
+    if (const auto marked = QStringConverter::encodingForData(bytes)) {
+        if (*marked == QStringConverter::Utf8) return eightBitToUtf8(bytes);
+        decoding = *marked;
+        wide = *marked == QStringConverter::Utf16LE   ? FoundEncoding::Utf16LE
+               : *marked == QStringConverter::Utf16BE ? FoundEncoding::Utf16BE
+               : *marked == QStringConverter::Utf32LE ? FoundEncoding::Utf32LE
+                                                      : FoundEncoding::Utf32BE;
+    } else {
+        wide = wideTextWithoutMark(bytes);
+        if (!wide) return eightBitToUtf8(bytes);
+        if (*wide == FoundEncoding::Unreadable) return {{}, FoundEncoding::Unreadable};
+        decoding =
+            *wide == FoundEncoding::Utf16LE ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+    }
+    // The byte order mark, when there is one, is dropped; so is a last byte cut in half.
+    QStringDecoder decoder(decoding);
+    const QByteArrayView whole(bytes);
+    const qsizetype unit =
+        decoding == QStringConverter::Utf32LE || decoding == QStringConverter::Utf32BE ? 4 : 2;
+    return {withoutLoneSurrogates(decoder.decode(whole.first(whole.size() / unit * unit))).toUtf8(),
+            *wide};
+}
 
 std::optional<QString> TextCodec::decodeCharset(QByteArrayView charset, QByteArrayView bytes) {
     // As Windows converts it, the undefined bytes included.

@@ -39,6 +39,39 @@ QString decodeFile(QByteArrayView bytes);
 // not copied), its byte order mark included.
 QByteArray fileToUtf8(const QByteArray& bytes);
 
+// How settingsToUtf8() found a file's bytes.
+enum class FoundEncoding : quint8 {
+    Utf8,             // valid UTF-8 throughout, with or without its byte order mark
+    Utf8Cut,          // UTF-8 whose last character is cut off (a truncated file)
+    Windows1250Lines, // UTF-8 but for one or more lines of Windows-1250 (or wholly those)
+    Utf16LE,          // by its byte order mark, or without one by the place of its zero bytes
+    Utf16BE,          //   (every other byte zero in mostly ASCII text)
+    Utf32LE,          // by its byte order mark
+    Utf32BE,          //
+    Unreadable,       // wide text of no form told apart (many zero bytes, not UTF-16's)
+};
+// "utf-8", "utf-8-cut", "windows-1250", "utf-16le", "utf-16be", "utf-32le", "utf-32be",
+// "unreadable".
+QString encodingName(FoundEncoding encoding);
+
+struct SettingsText {
+    QByteArray utf8; // the text in UTF-8; a UTF-8 byte order mark stays at its start
+    FoundEncoding found = FoundEncoding::Utf8;
+};
+// A settings file's text as UTF-8, decided line by line, so that one line another program
+// added in Windows-1250 does not turn the rest of a UTF-8 file into Windows-1250 letters:
+//  - a byte order mark names the encoding (UTF-8, UTF-16, UTF-32); with none, a file whose
+//    zero bytes fall on every other byte is UTF-16 (little or big endian by their place), and
+//    any other file with many zero bytes is Unreadable (its text is empty);
+//  - otherwise each line that is valid UTF-8 stays as it is (no copy when they all are), and
+//    each other line is read as Windows-1250;
+//  - a character cut off at the very end of the file (a truncated file) is a cut: it reads
+//    as the replacement character and the rest of its line stays UTF-8. When another line
+//    of the file is Windows-1250, the last line is read as Windows-1250 like them;
+//  - UTF-16 text cut in its last code unit loses that byte; a lone surrogate reads as the
+//    replacement character.
+SettingsText settingsToUtf8(const QByteArray& bytes);
+
 enum class LineEnd : quint8 { None, Lf, CrLf, Cr };
 struct LineBreak {
     qsizetype end;  // where the line's text ends

@@ -16,6 +16,11 @@ namespace {
 
 const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 
+std::function<void(const QString&)>& traceSink() {
+    static std::function<void(const QString&)> sink;
+    return sink;
+}
+
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -151,28 +156,43 @@ IniDocument IniDocument::load(const QString& path, QString* error) {
         if (error) *error = readErrorText(path);
         return {};
     }
-    return fromBytes(file.readAll());
+    const QByteArray bytes = file.readAll();
+    IniDocument doc = fromBytes(bytes);
+    if (doc.m_found == TextCodec::FoundEncoding::Unreadable) {
+        if (error) *error = readErrorText(path);
+        return {};
+    }
+    doc.m_loadedFrom = QFileInfo(path).absoluteFilePath();
+    if (doc.m_found != TextCodec::FoundEncoding::Utf8) doc.m_original = bytes;
+    return doc;
+}
+
+void IniDocument::setTrace(std::function<void(const QString&)> trace) {
+    traceSink() = std::move(trace);
 }
 
 IniDocument IniDocument::fromBytes(const QByteArray& bytes) {
     IniDocument doc;
-    // One encoding for the whole file; lines then point into its UTF-8 bytes, no copy per line.
-    doc.m_source = TextCodec::fileToUtf8(bytes);
+    // Lines point into the UTF-8 text, no copy per line; a file that is valid UTF-8 is that
+    // text itself.
+    TextCodec::SettingsText text = TextCodec::settingsToUtf8(bytes);
+    doc.m_found = text.found;
+    doc.m_source = std::move(text.utf8);
     const char* const data = doc.m_source.constData();
-    const QByteArrayView text(doc.m_source);
+    const QByteArrayView source(doc.m_source);
     qsizetype pos = 0;
     if (doc.m_source.startsWith(kUtf8Bom)) {
         doc.m_bom = kUtf8Bom;
         pos = kUtf8Bom.size();
     }
     bool endingKnown = false;
-    const qsizetype size = text.size();
+    const qsizetype size = source.size();
     // The lines of each section are counted first, so that each section's list is made once
     // at its size: a list grown line by line moves a large file's lines over and over.
     std::vector<qsizetype> sectionLines(1, 0);
     for (qsizetype at = pos; at < size;) {
-        const TextCodec::LineBreak lineBreak = TextCodec::findLineBreak(text, at);
-        if (sectionNameEnd(text.sliced(at, lineBreak.end - at)) > 0)
+        const TextCodec::LineBreak lineBreak = TextCodec::findLineBreak(source, at);
+        if (sectionNameEnd(source.sliced(at, lineBreak.end - at)) > 0)
             sectionLines.push_back(0);
         else
             ++sectionLines.back();
@@ -182,7 +202,7 @@ IniDocument IniDocument::fromBytes(const QByteArray& bytes) {
     doc.m_sections.front().lines.reserve(sectionLines.front());
     while (pos < size) {
         Line line;
-        const TextCodec::LineBreak lineBreak = TextCodec::findLineBreak(text, pos);
+        const TextCodec::LineBreak lineBreak = TextCodec::findLineBreak(source, pos);
         line.ending = lineBreak.kind;
         if (!endingKnown && line.ending != Ending::None) {
             doc.m_ending = line.ending;
@@ -241,8 +261,39 @@ QByteArray IniDocument::toBytes() const {
     return out;
 }
 
+// The bytes of a file that was not wholly UTF-8, kept beside it before it is first written in
+// UTF-8: "corvex.ini.windows-1250", or "corvex.ini.windows-1250-2" and on when that name is
+// taken by other bytes. The names are no save copy's (SaveCopies), so no sweep removes them.
+bool IniDocument::keepOriginal(const QString& path) const {
+    if (m_original.isNull() || QFileInfo(path).absoluteFilePath() != m_loadedFrom) return true;
+    const QString base = path + u'.' + TextCodec::encodingName(m_found);
+    for (int n = 1; n < 100; ++n) {
+        const QString candidate = n == 1 ? base : base + u'-' + QString::number(n);
+        QFile existing(candidate);
+        if (existing.exists()) {
+            if (existing.size() == m_original.size() && existing.open(QIODevice::ReadOnly) &&
+                existing.readAll() == m_original) {
+                m_original = {};
+                return true;
+            }
+            continue;
+        }
+        if (!FileReplace::write(candidate, m_original, FileReplace::Access::OwnerOnly))
+            return false;
+        if (traceSink())
+            traceSink()(QStringLiteral("%1 was not wholly UTF-8 (%2): its bytes are kept in %3 "
+                                       "before it is written in UTF-8")
+                            .arg(QFileInfo(path).fileName(), TextCodec::encodingName(m_found),
+                                 QFileInfo(candidate).fileName()));
+        m_original = {};
+        return true;
+    }
+    return false;
+}
+
 bool IniDocument::save(const QString& path, QString* error) const {
-    const bool ok = FileReplace::write(path, toBytes(), FileReplace::Access::OwnerOnly);
+    const bool ok =
+        keepOriginal(path) && FileReplace::write(path, toBytes(), FileReplace::Access::OwnerOnly);
     if (!ok && error) *error = writeErrorText(path);
     return ok;
 }

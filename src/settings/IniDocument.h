@@ -28,9 +28,14 @@
 //    line breaks is stored in an escaped form that begins with escapeMarker, and a value
 //    with blanks at its ends or already enclosed in quotes is stored in one more pair of
 //    quotes. Every other value is stored byte for byte as it stands;
-//  - the file is written in UTF-8; it is read as UTF-8, or as UTF-16 by its byte order
-//    mark, or, when it is not valid UTF-8 (a corvex.ini made on Windows), as Windows-1250,
-//    decided once for the whole file, and is then written back in UTF-8;
+//  - the file is written in UTF-8; it is read line by line as TextCodec::settingsToUtf8()
+//    reads it: a line that is valid UTF-8 is UTF-8, any other line Windows-1250 (a
+//    corvex.ini made on Windows, or a line another program added), a cut last character is
+//    a cut; UTF-16 and UTF-32 by their byte order mark, UTF-16 also without one. A file of
+//    many zero bytes that is no UTF-16 is refused as unreadable, never rewritten;
+//  - before the first rewrite of a file that was not wholly UTF-8, save() keeps the bytes it
+//    was read from beside it ("corvex.ini.windows-1250", "corvex.ini.utf-16le"...), never
+//    over an earlier kept copy, and says so once in the trace (setTrace);
 //  - LF, CR LF and CR each end a line; lines the program does not change keep their bytes
 //    and their line endings; new lines end like the file's first line;
 //  - save() replaces the file in one step (QSaveFile), readable and writable by its owner
@@ -49,6 +54,11 @@ public:
     // empty document and, when error is given, the text of readErrorText().
     static IniDocument load(const QString& path, QString* error = nullptr);
     static IniDocument fromBytes(const QByteArray& bytes);
+
+    // How the bytes the document was read from were encoded.
+    TextCodec::FoundEncoding foundEncoding() const { return m_found; }
+    // Where save() says that it kept a file's first bytes aside (the developer trace).
+    static void setTrace(std::function<void(const QString&)> trace);
 
     // The file as save() writes it.
     QByteArray toBytes() const;
@@ -136,10 +146,15 @@ private:
     std::optional<QString> rawValue(const QString& section, const QString& key) const;
     Section& sectionForWrite(const QString& section);
     void reindexSections();
+    bool keepOriginal(const QString& path) const;
 
     QByteArray m_source;                      // the bytes loaded; unchanged lines point into them
     QByteArray m_bom;                         // a UTF-8 byte order mark found at the start, kept
     std::vector<Section> m_sections;          // [0]: the lines before the first section
     QHash<QString, qsizetype> m_sectionIndex; // folded name -> first section of that name
     Ending m_ending = Ending::Lf;             // ending of new lines
+    TextCodec::FoundEncoding m_found = TextCodec::FoundEncoding::Utf8;
+    QString m_loadedFrom; // absolute path load() read
+    // The bytes load() read when they were not wholly UTF-8, until they are kept aside.
+    mutable QByteArray m_original;
 };

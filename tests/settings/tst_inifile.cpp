@@ -99,7 +99,11 @@ private slots:
     void windows1250_data();
     void windows1250();
     void windows1250FileIsWrittenAsUtf8();
-    void windows1250IsDecidedForTheWholeFile();
+    void windows1250LinesAreToldApartFromUtf8Lines();
+    void decodedLineByLine_data();
+    void decodedLineByLine();
+    void notWhollyUtf8IsKeptBeforeItsFirstRewrite();
+    void wideTextOfNoKnownFormIsNeverRewritten();
     void lineEndsAreKept_data();
     void lineEndsAreKept();
     void utf16FileIsWrittenAsUtf8();
@@ -554,13 +558,179 @@ void TestIniFile::windows1250FileIsWrittenAsUtf8() {
                                        "3=Ţară | 0744\r\n"));
 }
 
-// "PĂŞUNE" in Windows-1250 holds the bytes C3 AA, which are also valid UTF-8 ("ê"): the
-// other lines of the file tell its encoding.
-void TestIniFile::windows1250IsDecidedForTheWholeFile() {
-    const IniDocument doc =
-        IniDocument::fromBytes("[Phonebook]\r\n1=P\xC3\xAAUNE | 0722\r\n2=\xAAtefan | 0755\r\n");
-    QCOMPARE(doc.readString("Phonebook", "1"), QString::fromUtf8("PĂŞUNE | 0722"));
+// A UTF-8 file into which another program wrote one line in Windows-1250: each line is read
+// in its own encoding. (A Windows-1250 line whose bytes also happen to be valid UTF-8, such
+// as "PĂŞUNE" = C3 AA, reads as UTF-8: the copy kept before the first rewrite holds its bytes.)
+void TestIniFile::windows1250LinesAreToldApartFromUtf8Lines() {
+    const IniDocument doc = IniDocument::fromBytes(
+        "[Phonebook]\r\n1=\xC8\x98tefan | 0722\r\n2=\xAAtefan | 0755\r\n3=P\xC3\xAAUNE\r\n");
+    QCOMPARE(doc.readString("Phonebook", "1"), QString::fromUtf8("Ștefan | 0722"));
     QCOMPARE(doc.readString("Phonebook", "2"), QString::fromUtf8("Ştefan | 0755"));
+    QCOMPARE(doc.readString("Phonebook", "3"), QString::fromUtf8("PêUNE"));
+    QCOMPARE(doc.foundEncoding(), TextCodec::FoundEncoding::Windows1250Lines);
+}
+
+namespace {
+
+// The Romanian message of a scheduled task, in UTF-8 with the comma letters (ș ț), and the
+// same in Windows-1250, which has only the cedilla ones (ş ţ).
+const QString kMessage = QString::fromUtf8("Întâlnire mâine la ora 9, în fața școlii");
+const QString kMessage1250 = QString::fromUtf8("Întâlnire mâine la ora 9, în faţa şcolii");
+const QByteArray kMessage1250Bytes = "\xCEnt\xE2lnire m\xE2ine la ora 9, \xEEn fa\xFE"
+                                     "a \xBA"
+                                     "colii";
+
+QByteArray encoded(const QString& text, QStringConverter::Encoding encoding, bool bom) {
+    QStringEncoder encoder(encoding, bom ? QStringConverter::Flag::WriteBom
+                                         : QStringConverter::Flag::Default);
+    return encoder.encode(text);
+}
+
+} // namespace
+
+// Files as they are found on disk, each with the text its keys read and the encoding found.
+void TestIniFile::decodedLineByLine_data() {
+    using E = TextCodec::FoundEncoding;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message"); // key "m" of [S]
+    QTest::addColumn<QString>("last");    // key "z" of [S]
+    QTest::addColumn<TextCodec::FoundEncoding>("found");
+    const QByteArray utf8 = "[S]\nm=" + kMessage.toUtf8() + "\n";
+    const QString plain = QString::fromUtf8("[S]\nm=") + kMessage + u'\n';
+
+    QTest::newRow("UTF-8") << utf8 + "z=\xC4\x83\n"
+                           << kMessage << QString::fromUtf8("ă") << E::Utf8;
+    QTest::newRow("UTF-8 cut in its last character")
+        << utf8 + "z=ok \xC8" << kMessage << QString::fromUtf8("ok \uFFFD") << E::Utf8Cut;
+    QTest::newRow("UTF-8 cut in a four-byte character")
+        << utf8 + "z=\xF0\x9F\x98" << kMessage << QString::fromUtf8("\uFFFD") << E::Utf8Cut;
+    QTest::newRow("UTF-8 with one Windows-1250 line")
+        << utf8 + "z=" + kMessage1250Bytes + "\n"
+        << kMessage << kMessage1250 << E::Windows1250Lines;
+    QTest::newRow("UTF-8 with a Windows-1250 line cut short in the middle")
+        << utf8 + "z=ok \xE3\nx=1\n"
+        << kMessage << QString::fromUtf8("ok ă") << E::Windows1250Lines;
+    QTest::newRow("Windows-1250") << "[S]\r\nm=" + kMessage1250Bytes + "\r\nz=Gala\xFEi\r\n"
+                                  << kMessage1250 << QString::fromUtf8("Galaţi")
+                                  << E::Windows1250Lines;
+    QTest::newRow("Windows-1250 ending in a letter that starts a UTF-8 sequence")
+        << "[S]\r\nm=" + kMessage1250Bytes + "\r\nz=cas\xE3" << kMessage1250
+        << QString::fromUtf8("casă") << E::Windows1250Lines;
+    QTest::newRow("UTF-8 with byte order mark, one Windows-1250 line")
+        << "\xEF\xBB\xBF" + utf8 + "z=\xE3\n"
+        << kMessage << QString::fromUtf8("ă") << E::Windows1250Lines;
+    for (const bool bom : {false, true}) {
+        const QString mark = bom ? QStringLiteral(", byte order mark") : QString();
+        const QString text = plain + QString::fromUtf8("z=țară\n");
+        QTest::addRow("UTF-16 LE%s", qPrintable(mark))
+            << encoded(text, QStringConverter::Utf16LE, bom) << kMessage
+            << QString::fromUtf8("țară") << E::Utf16LE;
+        QTest::addRow("UTF-16 BE%s", qPrintable(mark))
+            << encoded(text, QStringConverter::Utf16BE, bom) << kMessage
+            << QString::fromUtf8("țară") << E::Utf16BE;
+    }
+    QTest::newRow("UTF-16 LE cut in its last code unit")
+        << encoded(plain + QStringLiteral("z=ab"), QStringConverter::Utf16LE, false).chopped(1)
+        << kMessage << QStringLiteral("a") << E::Utf16LE;
+    QTest::newRow("UTF-32 LE, byte order mark")
+        << encoded(plain + QStringLiteral("z=1\n"), QStringConverter::Utf32LE, true) << kMessage
+        << QStringLiteral("1") << E::Utf32LE;
+    QTest::newRow("UTF-32 BE, byte order mark")
+        << encoded(plain + QStringLiteral("z=1\n"), QStringConverter::Utf32BE, true) << kMessage
+        << QStringLiteral("1") << E::Utf32BE;
+}
+
+// Read, then written back: the same text, now in UTF-8, and read as UTF-8.
+void TestIniFile::decodedLineByLine() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QFETCH(QString, last);
+    QFETCH(TextCodec::FoundEncoding, found);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("corvex.ini");
+    QVERIFY(writeAll(path, bytes));
+    QString error;
+    IniDocument doc = IniDocument::load(path, &error);
+    QVERIFY(error.isEmpty());
+    QCOMPARE(doc.foundEncoding(), found);
+    QCOMPARE(doc.readString("S", "m"), message);
+    QCOMPARE(doc.readString("S", "z"), last);
+    QVERIFY(doc.writeString("S", "added", QString::fromUtf8("șă")));
+    QVERIFY(doc.save(path));
+    const IniDocument reread = IniDocument::load(path);
+    QCOMPARE(reread.foundEncoding(), TextCodec::FoundEncoding::Utf8);
+    QCOMPARE(reread.readString("S", "m"), message);
+    QCOMPARE(reread.readString("S", "z"), last);
+    QCOMPARE(reread.readString("S", "added"), QString::fromUtf8("șă"));
+}
+
+// Before the first rewrite of a file that was not wholly UTF-8, its bytes are kept beside it
+// and the trace says so once; the UTF-8 lines are written back byte for byte, the
+// Windows-1250 line in UTF-8. An existing kept copy is never overwritten.
+void TestIniFile::notWhollyUtf8IsKeptBeforeItsFirstRewrite() {
+    QStringList traced;
+    IniDocument::setTrace([&](const QString& line) { traced << line; });
+    const auto noTrace = qScopeGuard([] { IniDocument::setTrace({}); });
+    QTemporaryDir dir;
+    const QString path = dir.filePath("corvex.ini");
+    const QString kept = path + ".windows-1250";
+    const QByteArray utf8Lines = "[Schedule]\r\nentries=1\r\n0=" + kMessage.toUtf8() + "\r\n";
+    const QByteArray original = utf8Lines + "1=" + kMessage1250Bytes + "\r\n[Options]\r\nbug=1\r\n";
+    QVERIFY(writeAll(path, original));
+
+    QVERIFY(IniDocument::update(path, [](IniDocument& doc) { doc.writeInt("Options", "bug", 0); }));
+    QCOMPARE(readAll(kept), original);
+    QCOMPARE(readAll(path),
+             utf8Lines + "1=" + kMessage1250.toUtf8() + "\r\n[Options]\r\nbug=0\r\n");
+    QCOMPARE(traced.size(), 1);
+    QVERIFY(traced.front().contains("corvex.ini.windows-1250"));
+
+    // The file is UTF-8 now: further saves keep nothing more.
+    QVERIFY(IniDocument::update(path, [](IniDocument& doc) { doc.writeInt("Options", "bug", 1); }));
+    QCOMPARE(readAll(kept), original);
+    QCOMPARE(traced.size(), 1);
+
+    // A document read before the first save and saved after it finds its bytes kept already.
+    QVERIFY(writeAll(path, original));
+    const IniDocument first = IniDocument::load(path);
+    const IniDocument second = IniDocument::load(path);
+    QVERIFY(first.save(path));
+    QVERIFY(second.save(path));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"corvex.ini", "corvex.ini.windows-1250"}));
+    QCOMPARE(traced.size(), 1);
+
+    // Other bytes later: kept under the next free name, the first copy untouched.
+    const QByteArray later = "[Options]\nbug=\xE3\n";
+    QVERIFY(writeAll(path, later));
+    QVERIFY(IniDocument::load(path).save(path));
+    QCOMPARE(readAll(kept), original);
+    QCOMPARE(readAll(kept + "-2"), later);
+    QCOMPARE(traced.size(), 2);
+
+    // A document made from bytes, or saved elsewhere, keeps nothing.
+    QVERIFY(IniDocument::fromBytes(later).save(dir.filePath("other.ini")));
+    QVERIFY(IniDocument::load(kept + "-2").save(dir.filePath("exported.ini")));
+    QCOMPARE(QDir(dir.path()).entryList({"*.ini.*"}, QDir::Files),
+             QStringList({"corvex.ini.windows-1250", "corvex.ini.windows-1250-2"}));
+}
+
+// UTF-32 without a byte order mark (or any text of many zero bytes that is no UTF-16) is not
+// read as 8-bit text: the load fails, and an update leaves the file as it was.
+void TestIniFile::wideTextOfNoKnownFormIsNeverRewritten() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("corvex.ini");
+    const QByteArray wide = encoded("[Options]\nbug=1\n", QStringConverter::Utf32LE, false);
+    QVERIFY(writeAll(path, wide));
+    QString error;
+    QVERIFY(IniDocument::load(path, &error).sections().isEmpty());
+    QCOMPARE(error, IniDocument::readErrorText(path));
+    bool edited = false;
+    QVERIFY(!IniDocument::update(
+        path, [&](IniDocument&) { edited = true; }, &error));
+    QVERIFY(!edited);
+    QCOMPARE(readAll(path), wide);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"corvex.ini"}));
 }
 
 // Lines the program leaves alone keep their ends; a new line ends like the file's first.

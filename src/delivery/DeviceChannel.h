@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/TextPair.h"
+#include "delivery/PartHold.h"
 
 #include <QObject>
 
@@ -22,6 +23,9 @@ public:
 
 Q_SIGNALS:
     void handedOver();
+    // The part reached a peer that goes on with it without the program (the phone tool's
+    // process, ModemManager's message): what tells a later start what became of it.
+    void partHeld(const PartHold& hold);
     void completed();
     // Nothing reached a peer that could still send the message.
     void failed(const TextPair& error);

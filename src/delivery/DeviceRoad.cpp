@@ -30,6 +30,7 @@ DeviceRoad::DeviceRoad(Clock& clock, QObject* parent)
                                    static_cast<DeviceChannel*>(&modemManagerChannel),
                                    static_cast<DeviceChannel*>(&kdeConnectChannel)}) {
         connect(channel, &DeviceChannel::handedOver, this, &DeviceRoad::handedOver);
+        connect(channel, &DeviceChannel::partHeld, this, &DeviceRoad::partHeld);
         connect(channel, &DeviceChannel::completed, this, &DeviceRoad::completed);
         connect(channel, &DeviceChannel::mayHaveSent, this, &DeviceRoad::mayHaveSent);
         if (channel != &serialChannel)

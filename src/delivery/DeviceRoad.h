@@ -37,6 +37,7 @@ public:
 
 Q_SIGNALS:
     void handedOver();
+    void partHeld(const PartHold& hold);
     void completed();
     void failed(const TextPair& error);
     void mayHaveSent(const TextPair& reason);

@@ -136,8 +136,15 @@ void ModemManagerChannel::created(QDBusPendingCallWatcher* answer) {
     if (failedAnswer(answer)) return;
     const QDBusPendingReply<QDBusObjectPath> reply = *answer;
     messagePath = reply.value().path();
-    // From here on the modem may have the message.
+    // From here on the modem may have the message. The answer comes from the daemon's own
+    // name on the bus, which a restarted daemon does not have.
     sendCalled = true;
+    Q_EMIT partHeld({PartHold::Road::ModemManager,
+                     {},
+                     answer->reply().service(),
+                     modemPath,
+                     messagePath,
+                     parts});
     auto* watcher = new QDBusPendingCallWatcher(
         QDBusConnection::systemBus().asyncCall(
             call(messagePath, ModemManagerBus::sms, QStringLiteral("Send")),

@@ -124,6 +124,9 @@ void SerialChannel::send(const QString& target, const QString& number, const QSt
               QStringLiteral("%1 nu a putut fi pornit: %2").arg(tool, reason)});
         return;
     }
+    // Killed with the program, the tool goes on and finishes the send.
+    if (const auto started = ProcessIdentity::of(process->processId()))
+        Q_EMIT partHeld({PartHold::Road::SerialTool, *started, {}, {}, {}, 1});
     Q_EMIT handedOver();
 }
 

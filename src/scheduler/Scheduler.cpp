@@ -6,6 +6,7 @@
 #include "settings/ListCount.h"
 #include "settings/Options.h"
 
+#include <QPointer>
 #include <limits>
 
 namespace {
@@ -16,13 +17,28 @@ const TextPair passedTaskQuestion{
 const QString executePassedKey = QStringLiteral("checkbox26");
 const QString entriesKey = QStringLiteral("entries");
 
-TextPair possiblySentQuestion(const QString& entry) {
-    return {QStringLiteral("Corvex ended while it was sending this scheduled message, so it may "
-                           "already have gone out:\n\n%1\n\nSend it again (Yes) or delete it (No)?")
+// The phone tool and ModemManager finish a send the program no longer waits for: a task
+// cut short by the end of the program had almost always gone out.
+TextPair possiblySentQuestion(const QString& entry, Scheduler::RoadWord word) {
+    if (word == Scheduler::RoadWord::NotConfirmed)
+        return {QStringLiteral("Corvex ended while it was sending this scheduled message. "
+                               "ModemManager still holds it and did not confirm that it was "
+                               "sent:\n\n%1\n\nSend it (Yes) or delete it (No)?")
+                    .arg(entry),
+                QStringLiteral("Corvex s-a inchis in timp ce trimitea acest mesaj programat. "
+                               "ModemManager il are inca si nu a confirmat ca a fost "
+                               "trimis:\n\n%1\n\nDoriti sa il trimiteti (Yes) sau sa il "
+                               "stergeti (No)?")
+                    .arg(entry)};
+    return {QStringLiteral("Corvex ended while it was sending this scheduled message. It was "
+                           "most likely sent: the phone finishes a send on its own.\n\n%1\n\n"
+                           "Send it again (Yes: the recipient gets it a second time) or delete "
+                           "it (No)?")
                 .arg(entry),
-            QStringLiteral("Corvex s-a inchis in timp ce trimitea acest mesaj programat, deci este "
-                           "posibil sa fi fost deja trimis:\n\n%1\n\nDoriti sa il trimiteti din "
-                           "nou (Yes) sau sa il stergeti (No)?")
+            QStringLiteral("Corvex s-a inchis in timp ce trimitea acest mesaj programat. Cel mai "
+                           "probabil a fost trimis: telefonul termina singur "
+                           "trimiterea.\n\n%1\n\nDoriti sa il trimiteti din nou (Yes: "
+                           "destinatarul il primeste a doua oara) sau sa il stergeti (No)?")
                 .arg(entry)};
 }
 
@@ -268,25 +284,26 @@ void Scheduler::sendWatchTimer() {
 }
 
 void Scheduler::askAboutPossiblySent() {
-    if (askingPossiblySent || stopped) return;
+    if (stopped) return;
+    if (!roadsAsked) askRoads();
+    if (askingPossiblySent) return;
     // After the passed-task question or a question of a send, never on top of it.
     if (asking || firing) {
         askLater = services.clock.after(dueCheckMs, [this] { askAboutPossiblySent(); });
         return;
     }
-    QList<TaskId> asked;
-    for (const Task& task : std::as_const(tasks))
-        if (task.possiblySent) asked.append(task.id);
-    if (asked.isEmpty()) return;
     askingPossiblySent = true;
-    for (TaskId id : asked) {
-        if (const int row = rowOf(id); row < 0 || !tasks[row].possiblySent) continue;
+    bool answered = false;
+    // A road that answers while a question is open has its task asked after it.
+    while (const TaskId id = nextPossiblySentToAsk()) {
+        const RoadWord word = *tasks[rowOf(id)].roadWord;
         const bool again = services.prompt.askYesNo(
-            possiblySentQuestion(entryOf(id)).in(interfaceLanguage(services.options)));
+            possiblySentQuestion(entryOf(id), word).in(interfaceLanguage(services.options)));
         // A box closed by the exit is no answer.
         if (stopped) break;
         const int row = rowOf(id);
         if (row < 0 || !tasks[row].possiblySent) continue;
+        answered = true;
         if (again) {
             tasks[row].possiblySent = false;
             accepted.insert(id);
@@ -295,7 +312,45 @@ void Scheduler::askAboutPossiblySent() {
         }
     }
     askingPossiblySent = false;
-    if (!stopped) services.writeSchedule();
+    if (answered && !stopped) services.writeSchedule();
+}
+
+void Scheduler::askRoads() {
+    roadsAsked = true;
+    QList<std::pair<TaskId, QString>> unsure;
+    for (const Task& task : std::as_const(tasks))
+        if (task.possiblySent) unsure.append({task.id, task.entry});
+    askingRoads = true;
+    for (const auto& [id, entry] : std::as_const(unsure)) {
+        if (!services.askRoad) {
+            roadAnswered(id, RoadWord::MostLikelySent);
+            continue;
+        }
+        services.askRoad(entry, [self = QPointer<Scheduler>(this), id](RoadWord word) {
+            if (self) self->roadAnswered(id, word);
+        });
+    }
+    askingRoads = false;
+}
+
+void Scheduler::roadAnswered(TaskId id, RoadWord word) {
+    const int row = rowOf(id);
+    if (stopped || row < 0 || !tasks[row].possiblySent) return;
+    if (word == RoadWord::Sent) {
+        const QString entry = tasks[row].entry;
+        forget(id);
+        services.writeSchedule();
+        Q_EMIT possiblySentConfirmed(entry);
+        return;
+    }
+    tasks[row].roadWord = word;
+    if (!askingRoads) askAboutPossiblySent();
+}
+
+Scheduler::TaskId Scheduler::nextPossiblySentToAsk() const {
+    for (const Task& task : tasks)
+        if (task.possiblySent && task.roadWord) return task.id;
+    return 0;
 }
 
 void Scheduler::stop() {

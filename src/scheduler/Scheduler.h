@@ -38,6 +38,14 @@ public:
     // Tasks handed to a road whose send had not ended when the file was written.
     static inline const QString sendingSection = QStringLiteral("ScheduleSending");
 
+    // What the road can tell of a task whose send an earlier run left unfinished.
+    enum class RoadWord {
+        Sent,           // the peer confirmed it (ModemManager's message in state sent)
+        MostLikelySent, // nothing says otherwise: the phone finishes a send on its own
+        NotConfirmed,   // the peer holds the message and did not send it
+    };
+    using RoadAnswer = std::function<void(RoadWord)>;
+
     struct Services {
         Clock& clock;
         Options& options;
@@ -49,6 +57,9 @@ public:
         // Writes the schedule (CanaleREG) into the settings file now; false, after telling the
         // user, when the system refused the write.
         std::function<bool()> writeSchedule = [] { return true; };
+        // Asks the road what became of the send of a possibly sent task; the answer comes
+        // once, at once or later. Without it every such task is most likely sent.
+        std::function<void(const QString& entry, RoadAnswer answer)> askRoad = {};
     };
 
     explicit Scheduler(Services services, QObject* parent = nullptr);
@@ -85,9 +96,11 @@ public:
     // tab sends it. When the write is refused the task is not sent; it stays listed, and is
     // not fired again in this run.
     void SchedulerTrigger(TaskId id);
-    // Asks, task by task, whether each possibly sent task goes again (Yes: it is a task to
-    // send like any other, without the passed-task question) or is deleted (No); the
-    // schedule is written after the answers. Other tasks go on firing meanwhile.
+    // Asks the road of each possibly sent task what became of it; a task the peer confirmed
+    // leaves the list. Then asks, task by task as the roads answer, whether each other one
+    // goes again (Yes: it is a task to send like any other, without the passed-task question)
+    // or is deleted (No); the schedule is written after the answers. Other tasks go on firing
+    // meanwhile.
     void askAboutPossiblySent();
     // The program is closing: nothing more fires, asks or writes.
     void stop();
@@ -106,6 +119,8 @@ Q_SIGNALS:
     void entryAdded(int row);
     void entryReplaced(int row);
     void entryRemoved(int row);
+    // A possibly sent task left the list without a question: its road confirmed the send.
+    void possiblySentConfirmed(const QString& entry);
 
 private:
     // A task with what the due check needs of its entry, read once.
@@ -116,6 +131,8 @@ private:
         std::optional<qint64> when; // ms since the epoch; none when the entry cannot be read back
         // Back from a send that a crash or an exit cut short; never fired until the user says.
         bool possiblySent = false;
+        // What its road said of it; the question waits for the word.
+        std::optional<RoadWord> roadWord;
         // Its firing found the settings file unwritable: not fired again in this run.
         bool held = false;
     };
@@ -130,6 +147,10 @@ private:
     void watchSend();
     void sendWatchTimer();
     bool askAboutPassedTask();
+    void askRoads();
+    void roadAnswered(TaskId id, RoadWord word);
+    // The first possibly sent task whose road has answered.
+    TaskId nextPossiblySentToAsk() const;
     // Fires the task when Send is available, else puts it on the pending list if the guard lets it.
     Outcome fireOrQueue(TaskId id);
     void putOnPendingList(TaskId id);
@@ -150,6 +171,8 @@ private:
     bool firing = false;
     bool queueGuard = false;
     bool askingPossiblySent = false;
+    bool roadsAsked = false;
+    bool askingRoads = false;
     bool stopped = false;
     TimerHandle dueCheck;
     TimerHandle drain;

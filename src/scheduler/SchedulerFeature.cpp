@@ -3,6 +3,7 @@
 #include "app/CorvexCore.h"
 #include "common/UserPrompt.h"
 #include "contacts/ContactsFeature.h"
+#include "delivery/HeldPartCheck.h"
 #include "scheduler/ScheduledTask.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/TaskEditor.h"
@@ -24,9 +25,16 @@ SchedulerFeature::SchedulerFeature(CorvexCore& core)
     : core(core)
     , scheduler(std::make_unique<Scheduler>(Scheduler::Services{
           core.clock, core.options, core.prompt, [&core] { return core.funnel->idle(); },
-          [this](const QString& entry) { sendEntry(entry); }, [this] { return writeSchedule(); }}))
-    , taskEditor(std::make_unique<TaskEditor>(*scheduler, core.options, core.prompt, core.clock)) {
+          [this](const QString& entry) { sendEntry(entry); }, [this] { return writeSchedule(); },
+          [this](const QString& entry, Scheduler::RoadAnswer answer) {
+              askRoad(entry, std::move(answer));
+          }}))
+    , taskEditor(std::make_unique<TaskEditor>(*scheduler, core.options, core.prompt, core.clock))
+    , sendingRecord(SendingRecord::defaultPath()) {
     core.addStoredFeature(this);
+    followRoad();
+    connect(scheduler.get(), &Scheduler::possiblySentConfirmed, this,
+            &SchedulerFeature::possiblySentConfirmed);
     // Asked once the start is over and its window is up, not inside a start-up step.
     connect(core.shell.get(), &ProgramShell::startedUp, scheduler.get(),
             &Scheduler::askAboutPossiblySent, Qt::QueuedConnection);
@@ -53,6 +61,7 @@ bool SchedulerFeature::TVSchedule(QTime reminderTime, int dayParameter,
 }
 
 void SchedulerFeature::readAtStart(const IniDocument& settings) {
+    sendingRecord.load();
     scheduler->load(settings);
     scheduler->setEnabled(core.options.flag(enabledKey));
 }
@@ -62,6 +71,8 @@ void SchedulerFeature::writeAtExit(IniDocument& settings) {
 }
 
 bool SchedulerFeature::writeSchedule() {
+    const QStringList sending = scheduler->sendingEntries();
+    sendingRecord.follow(sending.value(0), scheduler->possiblySentEntries());
     QString error;
     const bool written = IniDocument::update(
         SettingsStore::path(), [this](IniDocument& settings) { scheduler->CanaleREG(settings); },
@@ -87,5 +98,57 @@ void SchedulerFeature::sendEntry(const QString& entry) {
     } else {
         core.form.setMessage(task->message);
     }
+    sendOfTaskUnderWay = true;
     core.funnel->Button1Click();
+    // Given up on before any road had it (a question answered No, a failed check).
+    if (core.funnel->idle()) sendOfTaskUnderWay = false;
+}
+
+void SchedulerFeature::followRoad() {
+    connect(&core.device, &DeviceRoad::partHeld, this, [this](const PartHold& hold) {
+        if (!sendOfTaskUnderWay) return;
+        // Parts of a cut message, or further recipients, follow this one.
+        sendingRecord.held(hold, core.funnel->SplitPending() || core.funnel->MultiSendPending());
+    });
+    connect(core.funnel.get(), &SendFunnel::sequenceCompleted, this, [this] {
+        if (sendOfTaskUnderWay) sendingRecord.completed();
+        sendOfTaskUnderWay = false;
+    });
+    for (auto ended : {&DeviceRoad::failed, &DeviceRoad::mayHaveSent})
+        connect(&core.device, ended, this, [this] { sendOfTaskUnderWay = false; });
+}
+
+void SchedulerFeature::askRoad(const QString& entry, Scheduler::RoadAnswer answer) {
+    const auto task = sendingRecord.find(entry);
+    // The roads whose completion is the peer's own confirmation.
+    if (task && task->completed && task->hold && !task->moreToSend)
+        return answer(Scheduler::RoadWord::Sent);
+    if (!task || !task->hold) return answer(Scheduler::RoadWord::MostLikelySent);
+    const bool wholeMessage = !task->moreToSend;
+    if (task->hold->road == PartHold::Road::SerialTool)
+        core.trace.add(QStringLiteral("waiting for the phone tool of a send cut short"));
+    auto* check = new HeldPartCheck(core.clock, *task->hold, this);
+    connect(check, &HeldPartCheck::settled, this,
+            [this, check, wholeMessage, answer](HeldPartCheck::Fate fate) {
+                check->deleteLater();
+                core.trace.add(QStringLiteral("the road of a send cut short has answered"));
+                if (fate == HeldPartCheck::Fate::Sent && wholeMessage)
+                    answer(Scheduler::RoadWord::Sent);
+                else if (fate == HeldPartCheck::Fate::NotConfirmed)
+                    answer(Scheduler::RoadWord::NotConfirmed);
+                else
+                    answer(Scheduler::RoadWord::MostLikelySent);
+            });
+}
+
+void SchedulerFeature::possiblySentConfirmed(const QString& entry) {
+    core.trace.add(QStringLiteral("a scheduled task cut short was confirmed sent"));
+    const auto task = ScheduledTask::readBack(entry, scheduler->locale);
+    const QString phone = task ? task->phone : entry;
+    core.status.show({QStringLiteral("The scheduled message to %1 that Corvex was sending when "
+                                     "it ended was sent, standing by...")
+                          .arg(phone),
+                      QStringLiteral("Mesajul programat catre %1, pe care Corvex il trimitea "
+                                     "cand s-a inchis, a fost trimis, standing by...")
+                          .arg(phone)});
 }

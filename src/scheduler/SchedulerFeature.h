@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scheduler/Scheduler.h"
+#include "scheduler/SendingRecord.h"
 #include "settings/StoredFeature.h"
 
 #include <QObject>
@@ -7,7 +9,6 @@
 #include <memory>
 
 class CorvexCore;
-class Scheduler;
 class TaskEditor;
 
 // Scheduled messages: the schedule and its timers, the scheduler dialog's logic, the
@@ -39,8 +40,16 @@ private:
     // The "Schedule" sections written into corvex.ini now; false, after telling the user, when
     // the system refused.
     bool writeSchedule();
+    // What the road of a task cut short by the end of an earlier run can tell of its send.
+    void askRoad(const QString& entry, Scheduler::RoadAnswer answer);
+    // The road's reports on the send of the task fired last, for the next start.
+    void followRoad();
+    void possiblySentConfirmed(const QString& entry);
 
     CorvexCore& core;
     std::unique_ptr<Scheduler> scheduler;
     std::unique_ptr<TaskEditor> taskEditor;
+    SendingRecord sendingRecord;
+    // The Messages tab sends the task fired last: what its road reports belongs to that task.
+    bool sendOfTaskUnderWay = false;
 };

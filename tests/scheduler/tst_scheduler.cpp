@@ -37,13 +37,15 @@ QString sent(const QString& message) {
 
 QString possiblySentQuestion(const QString& entry, int language) {
     return language == 0
-               ? QStringLiteral("Corvex ended while it was sending this scheduled message, so it "
-                                "may already have gone out:\n\n%1\n\nSend it again (Yes) or "
-                                "delete it (No)?")
+               ? QStringLiteral("Corvex ended while it was sending this scheduled message. It "
+                                "was most likely sent: the phone finishes a send on its "
+                                "own.\n\n%1\n\nSend it again (Yes: the recipient gets it a "
+                                "second time) or delete it (No)?")
                      .arg(entry)
-               : QStringLiteral("Corvex s-a inchis in timp ce trimitea acest mesaj programat, "
-                                "deci este posibil sa fi fost deja trimis:\n\n%1\n\nDoriti sa "
-                                "il trimiteti din nou (Yes) sau sa il stergeti (No)?")
+               : QStringLiteral("Corvex s-a inchis in timp ce trimitea acest mesaj programat. "
+                                "Cel mai probabil a fost trimis: telefonul termina singur "
+                                "trimiterea.\n\n%1\n\nDoriti sa il trimiteti din nou (Yes: "
+                                "destinatarul il primeste a doua oara) sau sa il stergeti (No)?")
                      .arg(entry);
 }
 

@@ -1,0 +1,104 @@
+#include "delivery/HeldPartCheck.h"
+
+#include "delivery/ModemManagerParts.h"
+#include "delivery/ModemManagerTypes.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+
+namespace {
+
+// Beyond this ModemManager has given up on every part of the message itself.
+int modemManagerPollLimit(int parts) {
+    return (qMax(parts, 1) * ModemManagerParts::partConfirmMs + 60000) / HeldPartCheck::pollMs;
+}
+
+} // namespace
+
+HeldPartCheck::HeldPartCheck(Clock& clock, const PartHold& hold, QObject* parent)
+    : QObject(parent)
+    , clock(clock)
+    , hold(hold) {
+    poll = clock.after(0, [this] {
+        if (this->hold.road == PartHold::Road::SerialTool)
+            checkTool();
+        else
+            askModemManager();
+    });
+}
+
+HeldPartCheck::~HeldPartCheck() = default;
+
+void HeldPartCheck::pollLater(void (HeldPartCheck::*next)()) {
+    poll = clock.after(pollMs, [this, next] { (this->*next)(); });
+}
+
+// Its exit status goes to the parent that died with the program: that it ended is all that
+// can be known.
+void HeldPartCheck::checkTool() {
+    if (hold.tool.running())
+        pollLater(&HeldPartCheck::checkTool);
+    else
+        settle(Fate::Finished);
+}
+
+void HeldPartCheck::askModemManager() {
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected()) return settle(Fate::Unknown);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+    call << ModemManagerBus::service;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* answer) {
+                answer->deleteLater();
+                const QDBusPendingReply<QString> reply = *answer;
+                ownerAnswered(reply.isError() ? QString() : reply.value());
+            });
+}
+
+// A restarted ModemManager numbers its messages anew: an object of the same path there is
+// another message.
+void HeldPartCheck::ownerAnswered(const QString& owner) {
+    if (owner.isEmpty() || owner != hold.busOwner) return settle(Fate::Unknown);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(ModemManagerBus::service, hold.messagePath,
+                                       ModemManagerBus::properties, QStringLiteral("Get"));
+    call << ModemManagerBus::sms << QStringLiteral("State");
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* answer) {
+                answer->deleteLater();
+                const QDBusPendingReply<QDBusVariant> reply = *answer;
+                if (reply.isError()) return settle(Fate::Unknown);
+                stateAnswered(reply.value().variant().toUInt());
+            });
+}
+
+void HeldPartCheck::stateAnswered(uint state) {
+    if (state == ModemManagerBus::smsSent) return settle(Fate::Sent);
+    if (state == ModemManagerBus::smsSending &&
+        ++modemManagerPolls < modemManagerPollLimit(hold.parts))
+        return pollLater(&HeldPartCheck::askModemManager);
+    // Sending past ModemManager's own limit, or back to stored after a failure.
+    settle(state == ModemManagerBus::smsSending ? Fate::Unknown : Fate::NotConfirmed);
+}
+
+void HeldPartCheck::settle(Fate fate) {
+    if (done) return;
+    done = true;
+    poll.reset();
+    // The message object was left when the program ended: nothing of it stays on the modem.
+    if (hold.road == PartHold::Road::ModemManager && fate != Fate::Unknown) {
+        QDBusMessage remove =
+            QDBusMessage::createMethodCall(ModemManagerBus::service, hold.modemPath,
+                                           ModemManagerBus::messaging, QStringLiteral("Delete"));
+        remove << QVariant::fromValue(QDBusObjectPath(hold.messagePath));
+        QDBusConnection::systemBus().call(remove, QDBus::NoBlock);
+    }
+    Q_EMIT settled(fate);
+}

@@ -2,12 +2,14 @@
 
 #include "delivery/ModemManagerParts.h"
 #include "delivery/ModemManagerTypes.h"
+#include "delivery/SerialChannel.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <csignal>
 
 namespace {
 
@@ -39,10 +41,12 @@ void HeldPartCheck::pollLater(void (HeldPartCheck::*next)()) {
 // Its exit status goes to the parent that died with the program: that it ended is all that
 // can be known.
 void HeldPartCheck::checkTool() {
-    if (hold.tool.running())
-        pollLater(&HeldPartCheck::checkTool);
-    else
-        settle(Fate::Finished);
+    if (!hold.tool.running()) return settle(Fate::Finished);
+    if (++polls * pollMs <= SerialChannel::toolTimeoutMs)
+        return pollLater(&HeldPartCheck::checkTool);
+    // Given up on, as a send of this run gives up on it: it may have handed the message over.
+    ::kill(pid_t(hold.tool.pid), SIGKILL);
+    settle(Fate::Finished);
 }
 
 void HeldPartCheck::askModemManager() {
@@ -81,8 +85,7 @@ void HeldPartCheck::ownerAnswered(const QString& owner) {
 
 void HeldPartCheck::stateAnswered(uint state) {
     if (state == ModemManagerBus::smsSent) return settle(Fate::Sent);
-    if (state == ModemManagerBus::smsSending &&
-        ++modemManagerPolls < modemManagerPollLimit(hold.parts))
+    if (state == ModemManagerBus::smsSending && ++polls < modemManagerPollLimit(hold.parts))
         return pollLater(&HeldPartCheck::askModemManager);
     // Sending past ModemManager's own limit, or back to stored after a failure.
     settle(state == ModemManagerBus::smsSending ? Fate::Unknown : Fate::NotConfirmed);

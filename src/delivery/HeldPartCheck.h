@@ -8,7 +8,8 @@
 // What became of a part that a peer held when an earlier run of the program ended: asked of
 // the peer at the next start, without blocking the window. A peer that is still at work is
 // waited for: the phone tool until its process ends, ModemManager while the message is being
-// sent (ModemManager gives up on a part after five minutes).
+// sent (ModemManager gives up on a part after five minutes). A phone tool that runs on past
+// the time the program gives it in a send of its own is ended, as the program would have.
 class HeldPartCheck : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +27,8 @@ public:
 
     // Still waiting for the peer.
     bool waiting() const { return !done; }
+    // The phone tool of the held part runs: no other send may use its port meanwhile.
+    bool holdsPort() const { return !done && hold.road == PartHold::Road::SerialTool; }
 
 Q_SIGNALS:
     // Once.
@@ -42,6 +45,6 @@ private:
     Clock& clock;
     PartHold hold;
     TimerHandle poll;
-    int modemManagerPolls = 0;
+    int polls = 0;
     bool done = false;
 };

@@ -24,7 +24,9 @@ TextPair missingFileText(const QString& path) {
 SchedulerFeature::SchedulerFeature(CorvexCore& core)
     : core(core)
     , scheduler(std::make_unique<Scheduler>(Scheduler::Services{
-          core.clock, core.options, core.prompt, [&core] { return core.funnel->idle(); },
+          core.clock, core.options, core.prompt,
+          // The phone tool of a send cut short may still use the port.
+          [this] { return this->core.funnel->idle() && toolsAwaited == 0; },
           [this](const QString& entry) { sendEntry(entry); }, [this] { return writeSchedule(); },
           [this](const QString& entry, Scheduler::RoadAnswer answer) {
               askRoad(entry, std::move(answer));
@@ -128,9 +130,12 @@ void SchedulerFeature::askRoad(const QString& entry, Scheduler::RoadAnswer answe
     if (task->hold->road == PartHold::Road::SerialTool)
         core.trace.add(QStringLiteral("waiting for the phone tool of a send cut short"));
     auto* check = new HeldPartCheck(core.clock, *task->hold, this);
+    const bool holdsPort = check->holdsPort();
+    toolsAwaited += holdsPort ? 1 : 0;
     connect(check, &HeldPartCheck::settled, this,
-            [this, check, wholeMessage, answer](HeldPartCheck::Fate fate) {
+            [this, check, holdsPort, wholeMessage, answer](HeldPartCheck::Fate fate) {
                 check->deleteLater();
+                toolsAwaited -= holdsPort ? 1 : 0;
                 core.trace.add(QStringLiteral("the road of a send cut short has answered"));
                 if (fate == HeldPartCheck::Fate::Sent && wholeMessage)
                     answer(Scheduler::RoadWord::Sent);

@@ -52,4 +52,6 @@ private:
     SendingRecord sendingRecord;
     // The Messages tab sends the task fired last: what its road reports belongs to that task.
     bool sendOfTaskUnderWay = false;
+    // Phone tools of sends cut short that still run: no task fires meanwhile.
+    int toolsAwaited = 0;
 };

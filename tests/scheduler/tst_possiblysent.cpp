@@ -8,6 +8,7 @@
 #include "StandInModemManager.h"
 #include "delivery/HeldPartCheck.h"
 #include "delivery/ModemManagerTypes.h"
+#include "delivery/SerialChannel.h"
 #include "scheduler/ScheduledTask.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/SchedulerFeature.h"
@@ -85,6 +86,7 @@ private Q_SLOTS:
     void recordDecides_data();
     void recordDecides();
     void runningToolIsWaitedFor();
+    void toolRunningTooLongIsEnded();
     void modemManagerIsAsked_data();
     void modemManagerIsAsked();
     void recordFollowsTheSchedule();
@@ -160,29 +162,58 @@ void PossiblySentTest::recordDecides() {
     QVERIFY(!recordExists());
 }
 
-// The tool the killed run started still runs: the question waits until it ends, and other
-// tasks meanwhile go on.
+// The tool the killed run started still runs: the question waits until it ends, and no task
+// takes the port meanwhile.
 void PossiblySentTest::runningToolIsWaitedFor() {
     QProcess tool;
     tool.start(QStringLiteral("sleep"), {QStringLiteral("600")});
     QVERIFY(tool.waitForStarted());
     leaveCutShort(toolHold(*ProcessIdentity::of(tool.processId())), false);
+    const QString dueMeanwhile = ScheduledTask{fixture->clock.now().addSecs(30), phone,
+                                               Operator::MyX, QString(), QStringLiteral("due")}
+                                     .entry();
+    IniDocument::update(SettingsStore::path(), [&dueMeanwhile](IniDocument& settings) {
+        settings.writeInt(Scheduler::section, QStringLiteral("entries"), 0);
+        settings.writeString(Scheduler::section, QStringLiteral("0"), dueMeanwhile);
+    });
     fixture->prompt.answers = {true};
     startAndWait(60000);
     Scheduler& schedule = fixture->core->scheduler->schedule();
     QVERIFY(fixture->prompt.questions.isEmpty());
     QCOMPARE(schedule.possiblySentEntries(), QStringList{cutShortEntry()});
     QVERIFY(fixture->sentCommandLines().isEmpty());
+    QCOMPARE(schedule.pendingEntries(), QStringList{dueMeanwhile});
 
     tool.kill();
     QVERIFY(tool.waitForFinished());
     fixture->clock.advance(HeldPartCheck::pollMs);
     QCOMPARE(fixture->prompt.questions, QStringList{mostLikelySent.arg(cutShortEntry())});
-    // Yes: it goes again, as a task to send like any other.
+    // Yes: it goes again, as a task to send like any other, and so does the one due meanwhile.
     QVERIFY(schedule.possiblySentEntries().isEmpty());
-    fixture->clock.advance(30000);
-    QCOMPARE(fixture->sentCommandLines().size(), 1);
+    fixture->clock.advance(60000);
+    const QString sent = fixture->sentCommandLines().join(u'\n');
+    QCOMPARE(fixture->sentCommandLines().size(), 2);
+    QVERIFY2(sent.contains(QLatin1String("due")) && sent.contains(QLatin1String("cut short")),
+             qPrintable(sent));
     QCOMPARE(schedule.count(), 0);
+}
+
+// A tool that runs on past the time a send of the program gives it is ended, as the program
+// would have ended it; then the user is asked.
+void PossiblySentTest::toolRunningTooLongIsEnded() {
+    QProcess tool;
+    tool.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    QVERIFY(tool.waitForStarted());
+    leaveCutShort(toolHold(*ProcessIdentity::of(tool.processId())), false);
+    fixture->prompt.answers = {false};
+    startAndWait(SerialChannel::toolTimeoutMs - 1000);
+    QVERIFY(fixture->prompt.questions.isEmpty());
+    QCOMPARE(tool.state(), QProcess::Running);
+    fixture->clock.advance(2000);
+    QVERIFY(tool.waitForFinished(5000));
+    QCOMPARE(tool.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(fixture->prompt.questions, QStringList{mostLikelySent.arg(cutShortEntry())});
+    QCOMPARE(fixture->core->scheduler->schedule().count(), 0);
 }
 
 void PossiblySentTest::modemManagerIsAsked_data() {

@@ -166,8 +166,11 @@ LineForm utf8LineForm(QByteArrayView text, qsizetype begin, qsizetype end, qsize
     return LineForm::Utf8;
 }
 
-TextCodec::SettingsText eightBitToUtf8(const QByteArray& bytes) {
+TextCodec::SettingsText eightBitToUtf8(const QByteArray& file) {
     using TextCodec::FoundEncoding;
+    // A zero byte is damage, never a settings text: dropped, so that what is written back
+    // reads as 8-bit text again, whatever the program removes around it.
+    const QByteArray bytes = file.contains('\0') ? QByteArray(file).replace('\0', "") : file;
     const QByteArrayView text(bytes);
     QByteArray out; // filled only once a line is not UTF-8
     bool copying = false;
@@ -218,9 +221,9 @@ std::optional<TextCodec::FoundEncoding> wideTextWithoutMark(QByteArrayView bytes
         if (bytes[i] == '\0') ++(i % 2 == 0 ? zeroEven : zeroOdd);
     if (zeroEven + zeroOdd == 0) return std::nullopt;
     // Mostly ASCII text, as a settings file is: most high bytes zero, hardly any low one.
-    const qsizetype units = bytes.size() / 2;
-    if (zeroOdd * 2 >= units && zeroEven * 8 <= zeroOdd) return FoundEncoding::Utf16LE;
-    if (zeroEven * 2 >= units && zeroOdd * 8 <= zeroEven) return FoundEncoding::Utf16BE;
+    // (Zero bytes in at least a quarter of the bytes, else the text is 8-bit text below.)
+    if (zeroOdd * 4 >= bytes.size() && zeroEven * 8 <= zeroOdd) return FoundEncoding::Utf16LE;
+    if (zeroEven * 4 >= bytes.size() && zeroOdd * 8 <= zeroEven) return FoundEncoding::Utf16BE;
     // A stray zero byte is damage within 8-bit text; many of them are no 8-bit text at all.
     if ((zeroEven + zeroOdd) * 4 >= bytes.size()) return FoundEncoding::Unreadable;
     return std::nullopt;
@@ -272,8 +275,9 @@ TextCodec::SettingsText TextCodec::settingsToUtf8(const QByteArray& bytes) {
     const QByteArrayView whole(bytes);
     const qsizetype unit =
         decoding == QStringConverter::Utf32LE || decoding == QStringConverter::Utf32BE ? 4 : 2;
-    return {withoutLoneSurrogates(decoder.decode(whole.first(whole.size() / unit * unit))).toUtf8(),
-            *wide};
+    QString text = withoutLoneSurrogates(decoder.decode(whole.first(whole.size() / unit * unit)));
+    text.remove(QChar(0)); // as in 8-bit text
+    return {text.toUtf8(), *wide};
 }
 
 std::optional<QString> TextCodec::decodeCharset(QByteArrayView charset, QByteArrayView bytes) {

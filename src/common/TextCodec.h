@@ -65,6 +65,7 @@ struct SettingsText {
 //    any other file with many zero bytes is Unreadable (its text is empty);
 //  - otherwise each line that is valid UTF-8 stays as it is (no copy when they all are), and
 //    each other line is read as Windows-1250;
+//  - zero bytes (zero characters of wide text) are dropped;
 //  - a character cut off at the very end of the file (a truncated file) is a cut: it reads
 //    as the replacement character and the rest of its line stays UTF-8. When another line
 //    of the file is Windows-1250, the last line is read as Windows-1250 like them;

@@ -90,14 +90,19 @@ QString stripOneQuotePair(const QString& value) {
     return value;
 }
 
-bool validSectionName(const QString& name) {
+// Line breaks and zero characters cannot be stored in a name: the reader drops zero bytes.
+bool storableName(const QString& name) {
     return !name.isEmpty() && !name.contains(u'\n') && !name.contains(u'\r') &&
-           !name.contains(u']');
+           !name.contains(QChar(0));
+}
+
+bool validSectionName(const QString& name) {
+    return storableName(name) && !name.contains(u']');
 }
 
 bool validKeyName(const QString& name) {
-    return !name.isEmpty() && !name.contains(u'\n') && !name.contains(u'\r') &&
-           !name.contains(u'=') && !name.startsWith(u'[') && !name.startsWith(u';');
+    return storableName(name) && !name.contains(u'=') && !name.startsWith(u'[') &&
+           !name.startsWith(u';');
 }
 
 bool isBlankLine(const QByteArray& text) {
@@ -611,7 +616,8 @@ QDateTime IniDocument::textToDateTime(const QString& text, const QLocale& locale
 
 QString IniDocument::encodeValue(const QString& value) {
     QString stored = value;
-    if (value.contains(u'\n') || value.contains(u'\r') || value.startsWith(escapeMarker)) {
+    if (value.contains(u'\n') || value.contains(u'\r') || value.contains(QChar(0)) ||
+        value.startsWith(escapeMarker)) {
         stored = escapeMarker;
         stored.reserve(value.size() + 8);
         for (QChar c : value) {
@@ -621,6 +627,8 @@ QString IniDocument::encodeValue(const QString& value) {
                 stored += QStringLiteral("\\n");
             else if (c == u'\r')
                 stored += QStringLiteral("\\r");
+            else if (c == QChar(0))
+                stored += QStringLiteral("\\0");
             else
                 stored += c;
         }
@@ -637,8 +645,11 @@ QString IniDocument::decodeValue(const QString& stored) {
         const QChar c = value[i];
         if (c == u'\\' && i + 1 < value.size()) {
             const QChar next = value[i + 1];
-            if (next == u'\\' || next == u'n' || next == u'r') {
-                plain += next == u'n' ? QChar(u'\n') : next == u'r' ? QChar(u'\r') : next;
+            if (next == u'\\' || next == u'n' || next == u'r' || next == u'0') {
+                plain += next == u'n'   ? QChar(u'\n')
+                         : next == u'r' ? QChar(u'\r')
+                         : next == u'0' ? QChar(0)
+                                        : next;
                 ++i;
                 continue;
             }

@@ -25,8 +25,8 @@
 //
 // Beyond those rules:
 //  - every value read back equals the value written (up to maxValueLength): a value with
-//    line breaks is stored in an escaped form that begins with escapeMarker, and a value
-//    with blanks at its ends or already enclosed in quotes is stored in one more pair of
+//    line breaks or zero characters is stored in an escaped form that begins with escapeMarker, and
+//    a value with blanks at its ends or already enclosed in quotes is stored in one more pair of
 //    quotes. Every other value is stored byte for byte as it stands;
 //  - the file is written in UTF-8; it is read line by line as TextCodec::settingsToUtf8()
 //    reads it: a line that is valid UTF-8 is UTF-8, any other line Windows-1250 (a
@@ -45,7 +45,8 @@
 class IniDocument {
 public:
     static constexpr int maxValueLength = 2047;
-    // Start of a value stored in the escaped form ("\\" = backslash, "\n" = LF, "\r" = CR).
+    // Start of a value stored in the escaped form ("\\" = backslash, "\n" = LF, "\r" = CR,
+    // "\0" = the zero character).
     static inline const QString escapeMarker = QStringLiteral("\\:");
 
     IniDocument();
@@ -84,7 +85,7 @@ public:
                            const QLocale& locale = QLocale::system()) const;
 
     // False, and nothing written, when a name cannot be stored in the file: an empty name, a
-    // line break in a name, "=" in a key, or "]" in a section name.
+    // line break or zero character in a name, "=" in a key, or "]" in a section name.
     bool writeString(const QString& section, const QString& key, const QString& value);
     bool writeInt(const QString& section, const QString& key, int value);
     bool writeBool(const QString& section, const QString& key, bool value);

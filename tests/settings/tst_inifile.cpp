@@ -472,6 +472,8 @@ void TestIniFile::storedValuesReadBack_data() {
     QTest::newRow("diacritics") << "Îndrăzneţ, şoseaua ţării";
     QTest::newRow("equals and brackets") << "[x]=y";
     QTest::newRow("begins with a byte-order mark") << QStringLiteral("\uFEFFName | 0722");
+    QTest::newRow("zero characters")
+        << QString::fromUtf16(u"\0a\0\0b\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\\0", 21);
 }
 
 void TestIniFile::storedValuesReadBack() {
@@ -632,6 +634,8 @@ void TestIniFile::decodedLineByLine_data() {
     QTest::newRow("UTF-16 LE cut in its last code unit")
         << encoded(plain + QStringLiteral("z=ab"), QStringConverter::Utf16LE, false).chopped(1)
         << kMessage << QStringLiteral("a") << E::Utf16LE;
+    QTest::newRow("stray zero bytes are dropped")
+        << utf8 + QByteArray("z=a\0b\0\0\n", 8) << kMessage << QStringLiteral("ab") << E::Utf8;
     QTest::newRow("UTF-32 LE, byte order mark")
         << encoded(plain + QStringLiteral("z=1\n"), QStringConverter::Utf32LE, true) << kMessage
         << QStringLiteral("1") << E::Utf32LE;
@@ -838,6 +842,8 @@ void TestIniFile::badNamesAreRefused_data() {
                                            << "k";
     QTest::newRow("bracket in section") << "a]b"
                                         << "k";
+    QTest::newRow("zero character in key") << "s" << QString::fromUtf16(u"a\0b", 3);
+    QTest::newRow("zero character in section") << QString::fromUtf16(u"a\0b", 3) << "k";
 }
 
 void TestIniFile::badNamesAreRefused() {

@@ -47,7 +47,7 @@ QString unescapedRecordField(const QByteArray& field) {
 
 } // namespace
 
-SimulatedModem::SimulatedModem(Mode mode, int errorCode)
+SimulatedModem::SimulatedModem(Mode mode, int errorCode, int cmgsDelaySeconds)
     : process(std::make_unique<QProcess>()) {
     if (!canStart()) return;
     QStringList arguments{QStringLiteral("--link"), devicePath(), QStringLiteral("--record"),
@@ -66,6 +66,8 @@ SimulatedModem::SimulatedModem(Mode mode, int errorCode)
         arguments << QStringLiteral("--silent");
         break;
     }
+    if (cmgsDelaySeconds > 0)
+        arguments << QStringLiteral("--cmgs-delay") << QString::number(cmgsDelaySeconds);
     start(arguments, devicePath());
 }
 

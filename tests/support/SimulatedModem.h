@@ -42,7 +42,9 @@ public:
     };
 
     // Starts the simulator and waits until its device link exists (a few seconds at most).
-    explicit SimulatedModem(Mode mode = Mode::Accept, int errorCode = 500);
+    // The network takes `cmgsDelaySeconds` to confirm (or refuse) each SMS.
+    explicit SimulatedModem(Mode mode = Mode::Accept, int errorCode = 500,
+                            int cmgsDelaySeconds = 0);
     // Starts the simulator listening on a unix socket, socketPath(), as ModemManager's test
     // mode attaches an AT port; it waits until the socket listens.
     explicit SimulatedModem(const SocketOptions& options);

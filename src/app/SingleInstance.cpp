@@ -40,6 +40,7 @@ SingleInstance::SingleInstance(QObject* parent)
 
 SingleInstance::~SingleInstance() {
     stopListening();
+    releaseFolderLock();
 }
 
 QString SingleInstance::runtimeFolder() {
@@ -74,6 +75,10 @@ QString SingleInstance::serverName(const QString& caption) {
 QString SingleInstance::lockName(const QString& caption) {
     const QString name = serverName(caption);
     return name.isEmpty() ? QString() : name + QStringLiteral(".lock");
+}
+
+QString SingleInstance::folderLockName() {
+    return ProgramFolder::file(QStringLiteral("corvex.lock"));
 }
 
 bool SingleInstance::preparePrivateFolder(const QString& folder, QString* error) {
@@ -135,21 +140,32 @@ SingleInstance::Answer SingleInstance::activateRunning(const QString& caption, i
 }
 
 SingleInstance::Answer SingleInstance::claim(const QString& caption) {
+    bool folderHeld = false;
     for (int attempt = 0; attempt < claimAttempts; ++attempt) {
-        switch (take(caption)) {
-        case Taken::Yes:
-            return Answer::NoneRunning;
-        case Taken::Failed:
-            return Answer::Refused;
-        case Taken::HeldElsewhere:
-            break;
+        const Taken folder = takeFolderLock();
+        const QString folderError = folder == Taken::Failed ? error : QString();
+        folderHeld = folder == Taken::HeldElsewhere;
+        if (!folderHeld) {
+            switch (take(caption)) {
+            case Taken::Yes:
+                return Answer::NoneRunning;
+            case Taken::Failed:
+                // The folder's lock is the claim; the socket only brings the window forward.
+                if (folder == Taken::Yes) return Answer::NoneRunning;
+                error = folderError + QStringLiteral("; ") + error;
+                return Answer::Refused;
+            case Taken::HeldElsewhere:
+                // A program that does not lock the folder (an earlier version) holds the name.
+                releaseFolderLock();
+                break;
+            }
         }
         if (const Answer running = activateRunning(caption); running != Answer::NoneRunning)
             return running;
         QThread::msleep(claimPauseMs);
     }
-    // Held all along by a program that does not answer yet.
-    return Answer::NoAnswer;
+    // Held all along by a program that does not answer yet, or that answers nowhere here.
+    return folderHeld ? Answer::Unreachable : Answer::NoAnswer;
 }
 
 bool SingleInstance::listen(const QString& caption) {
@@ -224,6 +240,43 @@ SingleInstance::Taken SingleInstance::takeLock(const QString& path, Lock& taken)
     }
     error = QStringLiteral("%1: the lock file keeps changing").arg(path);
     return Taken::Failed;
+}
+
+// The file stays: removing it would let a start that opened it before lock a file no one
+// else finds. Read access is enough for flock(), so a lock file made by another user of a
+// shared program folder still counts.
+SingleInstance::Taken SingleInstance::takeFolderLock() {
+    if (folderLock >= 0) return Taken::Yes;
+    const QString path = folderLockName();
+    const QByteArray file = QFile::encodeName(path);
+    int descriptor = ::open(file.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (descriptor < 0 && errno != ELOOP)
+        descriptor = ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+        error = QStringLiteral("%1: %2").arg(path, systemError(errno));
+        return Taken::Failed;
+    }
+    struct stat opened {};
+    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(descriptor);
+        error = QStringLiteral("%1: not a file").arg(path);
+        return Taken::Failed;
+    }
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        const int reason = errno;
+        ::close(descriptor);
+        if (reason == EWOULDBLOCK) return Taken::HeldElsewhere;
+        error = QStringLiteral("%1: %2").arg(path, systemError(reason));
+        return Taken::Failed;
+    }
+    folderLock = descriptor;
+    return Taken::Yes;
+}
+
+void SingleInstance::releaseFolderLock() {
+    if (folderLock < 0) return;
+    ::close(folderLock);
+    folderLock = -1;
 }
 
 void SingleInstance::release(Lock& held) {

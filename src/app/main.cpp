@@ -5,6 +5,7 @@
 #include "app/SessionEnd.h"
 #include "app/SingleInstance.h"
 #include "common/Clock.h"
+#include "common/ProgramFolder.h"
 #include "common/UserPromptDialog.h"
 #include "delivery/PortalBrowser.h"
 
@@ -26,6 +27,12 @@ int endSecondStart(const CommandLine& line, SingleInstance::Answer answer) {
     if (line.asksToSend()) {
         tellConsole(QStringLiteral("corvex: the message was not sent: Corvex is already running; "
                                    "send it from there, or close it and try again."));
+        return 1;
+    }
+    if (answer == SingleInstance::Answer::Unreachable) {
+        tellConsole(QStringLiteral("corvex: Corvex is already running on the files in %1, but its "
+                                   "window cannot be brought to the front from here.")
+                        .arg(ProgramFolder::path()));
         return 1;
     }
     if (answer == SingleInstance::Answer::NoAnswer) {
@@ -81,8 +88,8 @@ int main(int argc, char* argv[]) {
     SingleInstance instance;
     const SingleInstance::Answer running = instance.claim(ProgramInfo::caption);
     if (running == SingleInstance::Answer::Refused) {
-        // Without a place only this user can reach, a second program could run beside this
-        // one, each sending every due task.
+        // Without a lock on the program folder or a place only this user can reach, a second
+        // program could run beside this one, each sending every due task.
         tellConsole(QStringLiteral("corvex: Corvex cannot make sure that it runs only once, so "
                                    "it does not start: %1")
                         .arg(instance.errorString()));
@@ -90,6 +97,10 @@ int main(int argc, char* argv[]) {
     }
     if (running != SingleInstance::Answer::NoneRunning)
         return endSecondStart(CommandLine::parse(parameters), running);
+    if (!instance.isListening())
+        tellConsole(
+            QStringLiteral("corvex: a second start cannot bring this window to the front: %1")
+                .arg(instance.errorString()));
 
     // An activation request waits until the start-up has put the window where it belongs.
     MainWindow* window = nullptr;

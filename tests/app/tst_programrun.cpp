@@ -2,6 +2,7 @@
 // simulated modem with its settings file, the second start, the console's word on a send that
 // did not happen, the end of a session, and the single-instance claim where there is no
 // runtime folder and someone else got to the names first.
+#include "DueTasks.h"
 #include "ProcessStatus.h"
 #include "ProgramPlace.h"
 #include "SimulatedModem.h"
@@ -9,6 +10,7 @@
 #include "app/SingleInstance.h"
 #include "common/ProgramFolder.h"
 #include "contacts/PasswordCodec.h"
+#include "scheduler/Scheduler.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsTable.h"
 
@@ -243,6 +245,8 @@ private Q_SLOTS:
     void namesTakenFirstByAnotherUser_data();
     void namesTakenFirstByAnotherUser();
     void socketAndLockGoAtExit();
+    void twoStartsOnOneFolderSendEachTaskOnce_data();
+    void twoStartsOnOneFolderSendEachTaskOnce();
     void failedCommandLineSendSaysSoAndExitsNonZero();
     void endedWhileThePhoneHasTheMessageSaysItMayHaveGone();
     void sessionEndSignalsRunTheExitSequence_data();
@@ -442,7 +446,7 @@ void ProgramRunTest::anotherUsersRequestIsIgnored() {
 
 void ProgramRunTest::namesTakenFirstByAnotherUser_data() {
     QTest::addColumn<QString>("taken");
-    QTest::addColumn<bool>("starts");
+    QTest::addColumn<bool>("reachable");
     QTest::newRow("the old name in the shared temporary folder") << "shared name" << true;
     QTest::newRow("the private folder left open, another user's lock and socket in it")
         << "open folder" << true;
@@ -451,10 +455,11 @@ void ProgramRunTest::namesTakenFirstByAnotherUser_data() {
 
 // No runtime folder, and another user got to the names first: the program still runs once.
 // Either a second start finds the first and brings it forward, or, where no folder of the
-// user's own can be had, no program starts at all.
+// user's own can be had, the first runs without a socket, and a second start finds the
+// program folder locked and says that it cannot reach the first.
 void ProgramRunTest::namesTakenFirstByAnotherUser() {
     QFETCH(QString, taken);
-    QFETCH(bool, starts);
+    QFETCH(bool, reachable);
     if (::geteuid() != 0) QSKIP("acting as two other users needs root (as in CI)");
     TestUserPlace place;
     QVERIFY(place.ready);
@@ -496,17 +501,31 @@ void ProgramRunTest::namesTakenFirstByAnotherUser() {
     QProcess first;
     place.start(first);
     QVERIFY(first.waitForStarted(20000));
-    if (!starts) {
-        QVERIFY(first.waitForFinished(20000));
-        QCOMPARE(first.exitCode(), 1);
-        const QStringList said = programLines(first.readAllStandardError());
-        QCOMPARE(said.size(), 1);
-        QVERIFY2(said.first().startsWith(
-                     QLatin1String(
-                         "corvex: Corvex cannot make sure that it runs only once, so it does not "
-                         "start: ") +
-                     place.instanceFolder()),
-                 qPrintable(said.first()));
+    if (!reachable) {
+        QByteArray console;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                console += first.readAllStandardError();
+                return !programLines(console).isEmpty();
+            },
+            30000));
+        QVERIFY2(
+            programLines(console).first().startsWith(
+                QLatin1String("corvex: a second start cannot bring this window to the front: ") +
+                place.instanceFolder()),
+            console.constData());
+        QProcess second;
+        place.start(second);
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 1);
+        QCOMPARE(programLines(second.readAllStandardError()),
+                 QStringList{QStringLiteral("corvex: Corvex is already running on the files in %1, "
+                                            "but its window cannot be brought to the front from "
+                                            "here.")
+                                 .arg(place.programFolder())});
+        QCOMPARE(first.state(), QProcess::Running);
+        first.kill();
+        first.waitForFinished();
         return;
     }
     // Up once it answers on its socket, in its private folder.
@@ -560,6 +579,81 @@ void ProgramRunTest::socketAndLockGoAtExit() {
     QCOMPARE(QDir(place.runtime.path())
                  .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
+}
+
+void ProgramRunTest::twoStartsOnOneFolderSendEachTaskOnce_data() {
+    QTest::addColumn<bool>("firstHasRuntime");
+    QTest::addColumn<bool>("secondHasRuntime");
+    QTest::addColumn<bool>("sameCache");
+    QTest::newRow("the desktop's start, then cron's (no runtime folder)") << true << false << true;
+    QTest::newRow("cron's, then the desktop's") << false << true << true;
+    QTest::newRow("no runtime folder, another cache folder") << false << false << false;
+}
+
+// Two starts on one program folder from different environments, at the same moment, with three
+// tasks due: one copy runs, and each task goes out once and leaves the schedule.
+void ProgramRunTest::twoStartsOnOneFolderSendEachTaskOnce() {
+    QFETCH(bool, firstHasRuntime);
+    QFETCH(bool, secondHasRuntime);
+    QFETCH(bool, sameCache);
+    SimulatedModem modem;
+    QVERIFY2(modem.isReady(), qPrintable(modem.errorString()));
+    QTemporaryDir home;
+    QTemporaryDir firstRuntime;
+    QTemporaryDir secondRuntime;
+    QTemporaryDir otherCache;
+    const QStringList messages{"first task", "second task", "third task"};
+    const QString settingsPath = home.filePath(QStringLiteral("corvex.ini"));
+    QVERIFY(dueTaskSettings(modem.devicePath(), messages).save(settingsPath));
+    const auto environment = [&](bool hasRuntime, const QTemporaryDir& runtime, bool ownCache) {
+        QProcessEnvironment made = programEnvironment(home.path());
+        if (hasRuntime)
+            made.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        else
+            made.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        if (ownCache) made.insert(QStringLiteral("XDG_CACHE_HOME"), otherCache.path());
+        return made;
+    };
+    QProcess copies[2];
+    copies[0].setProcessEnvironment(environment(firstHasRuntime, firstRuntime, false));
+    copies[1].setProcessEnvironment(environment(secondHasRuntime, secondRuntime, !sameCache));
+    for (QProcess& copy : copies)
+        copy.start(program, QStringList{});
+    const auto cleanUp = qScopeGuard([&] {
+        for (QProcess& copy : copies)
+            if (copy.state() != QProcess::NotRunning) {
+                copy.kill();
+                copy.waitForFinished();
+            }
+    });
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return copies[0].state() == QProcess::NotRunning ||
+                   copies[1].state() == QProcess::NotRunning;
+        },
+        30000));
+    QProcess& ended = copies[0].state() == QProcess::NotRunning ? copies[0] : copies[1];
+    QProcess& running = &ended == &copies[0] ? copies[1] : copies[0];
+    QCOMPARE(ended.exitCode(), 1);
+    QCOMPARE(programLines(ended.readAllStandardError()),
+             QStringList{QStringLiteral("corvex: Corvex is already running on the files in %1, "
+                                        "but its window cannot be brought to the front from here.")
+                             .arg(home.path())});
+    QVERIFY2(QTest::qWaitFor([&] { return modem.records().size() >= messages.size(); }, 120000),
+             qPrintable(QStringLiteral("%1 sent").arg(modem.records().size())));
+    QTest::qWait(2000); // anything that would still go out
+    QCOMPARE(running.state(), QProcess::Running);
+    QStringList received;
+    for (const ModemRecord& record : modem.records())
+        received.append(record.text);
+    received.sort();
+    QStringList each = messages;
+    each.sort();
+    QCOMPARE(received, each);
+    ::kill(static_cast<pid_t>(running.processId()), SIGTERM);
+    QVERIFY(running.waitForFinished(20000));
+    QCOMPARE(running.exitCode(), 0);
+    QCOMPARE(scheduledMessages(IniDocument::load(settingsPath), Scheduler::section), QStringList());
 }
 
 // The failure is on the console at once, the program goes on running (its message box is

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,6 +61,9 @@ private Q_SLOTS:
     void otherUsersFilesInTheFolderAreNotHeld();
     void claimGoesWithTheProgram();
     void newCaptionMovesTheClaim();
+    void theProgramFolderIsLockedWhateverTheEnvironment_data();
+    void theProgramFolderIsLockedWhateverTheEnvironment();
+    void anUnlockableProgramFolderLeavesThePrivateClaim();
 
 private:
     QTemporaryDir home;
@@ -184,12 +188,15 @@ void SingleInstanceTest::fallbackFolderIsMadePrivate() {
         QVERIFY(writeFile(folder));
     }
     SingleInstance first;
-    QCOMPARE(first.claim(caption),
-             usable ? SingleInstance::Answer::NoneRunning : SingleInstance::Answer::Refused);
+    // The program folder's lock is the claim: without a private folder the program runs all the
+    // same, only no second start can reach it.
+    QCOMPARE(first.claim(caption), SingleInstance::Answer::NoneRunning);
     if (!usable) {
         QVERIFY(first.errorString().startsWith(folder + u':'));
         QVERIFY(!first.isListening());
         QVERIFY(QDir(elsewhere.path()).isEmpty());
+        SingleInstance second;
+        QCOMPARE(second.claim(caption), SingleInstance::Answer::Unreachable);
         return;
     }
     QCOMPARE(modeOf(folder), mode_t(0700));
@@ -272,6 +279,74 @@ void SingleInstanceTest::newCaptionMovesTheClaim() {
     SingleInstance second;
     QVERIFY(!second.listen(waiting));
     QVERIFY(second.listen(caption));
+}
+
+void SingleInstanceTest::theProgramFolderIsLockedWhateverTheEnvironment_data() {
+    QTest::addColumn<bool>("firstHasRuntime");
+    QTest::addColumn<bool>("secondHasRuntime");
+    QTest::addColumn<bool>("secondHasOtherCache");
+    QTest::newRow("runtime folder, then none") << true << false << false;
+    QTest::newRow("none, then a runtime folder") << false << true << false;
+    QTest::newRow("another cache folder") << false << false << true;
+    QTest::newRow("another runtime folder") << true << true << false;
+}
+
+// Two starts on one program folder from different environments (cron, ssh or su beside the
+// desktop session) compute different socket names, but the second finds the folder locked.
+void SingleInstanceTest::theProgramFolderIsLockedWhateverTheEnvironment() {
+    QFETCH(bool, firstHasRuntime);
+    QFETCH(bool, secondHasRuntime);
+    QFETCH(bool, secondHasOtherCache);
+    QTemporaryDir firstRuntime;
+    QTemporaryDir secondRuntime;
+    QTemporaryDir otherCache;
+    const auto useRuntime = [](bool has, const QTemporaryDir& folder) {
+        has ? qputenv("XDG_RUNTIME_DIR", folder.path().toLocal8Bit())
+            : qunsetenv("XDG_RUNTIME_DIR");
+    };
+    useRuntime(firstHasRuntime, firstRuntime);
+    std::optional<SingleInstance> first(std::in_place);
+    QCOMPARE(first->claim(caption), SingleInstance::Answer::NoneRunning);
+    QVERIFY(first->isListening());
+    const QString firstName = SingleInstance::serverName(caption);
+
+    useRuntime(secondHasRuntime, secondRuntime);
+    if (secondHasOtherCache) qputenv("XDG_CACHE_HOME", otherCache.path().toLocal8Bit());
+    QVERIFY(SingleInstance::serverName(caption) != firstName);
+    SingleInstance second;
+    QCOMPARE(second.claim(caption), SingleInstance::Answer::Unreachable);
+    QVERIFY(!second.isListening());
+    // A renamed window (a waiting update) keeps the folder: a start under the old caption
+    // finds no one to answer, but does not run beside it.
+    useRuntime(firstHasRuntime, firstRuntime);
+    QVERIFY(first->listen(QStringLiteral("New Corvex is waiting to be launched!")));
+    QCOMPARE(second.claim(caption), SingleInstance::Answer::Unreachable);
+    // Once the first program is gone, the folder is free.
+    useRuntime(secondHasRuntime, secondRuntime);
+    first.reset();
+    QCOMPARE(second.claim(caption), SingleInstance::Answer::NoneRunning);
+    QVERIFY(QFileInfo::exists(SingleInstance::folderLockName()));
+}
+
+// A program folder the program cannot lock (read-only, or something other than a file under
+// the lock's name): the socket's own lock is the claim, as it always was.
+void SingleInstanceTest::anUnlockableProgramFolderLeavesThePrivateClaim() {
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    QFile::remove(SingleInstance::folderLockName()); // left by an earlier case
+    QVERIFY(QDir().mkpath(SingleInstance::folderLockName()));
+    const auto removed = qScopeGuard([] { QDir().rmdir(SingleInstance::folderLockName()); });
+    SingleInstance first;
+    QCOMPARE(first.claim(caption), SingleInstance::Answer::NoneRunning);
+    QVERIFY(first.isListening());
+    SingleInstance second;
+    QVERIFY(!second.listen(caption));
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_CACHE_HOME", QByteArray("/proc/corvex-no-cache"));
+    SingleInstance third;
+    QCOMPARE(third.claim(caption), SingleInstance::Answer::Refused);
+    QVERIFY2(third.errorString().startsWith(SingleInstance::folderLockName() + u':'),
+             qPrintable(third.errorString()));
 }
 
 QTEST_GUILESS_MAIN(SingleInstanceTest)

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -122,12 +123,52 @@ IniDocument::IniDocument() {
     m_sections.emplace_back();
 }
 
+QString IniDocument::Section::name() const {
+    if (!hasHeader) return {};
+    const qsizetype close = sectionNameEnd(header.text);
+    return QString::fromUtf8(trimBlanks(trimBlanks(header.text).sliced(1, close - 1)));
+}
+
+qsizetype IniDocument::Section::find(const QString& folded) const {
+    if (indexed) return keyIndex.value(folded, -1);
+    for (qsizetype i = 0; i < qsizetype(lines.size()); ++i)
+        if (keyMatches(lines[i], folded)) return i;
+    return -1;
+}
+
 void IniDocument::Section::reindex() {
-    keyIndex.clear();
+    indexed = qsizetype(lines.size()) >= indexedFrom;
+    keyIndex = {};
+    if (!indexed) return;
     keyIndex.reserve(qsizetype(lines.size()));
     for (qsizetype i = 0; i < qsizetype(lines.size()); ++i)
-        if (!lines[i].key.isEmpty() && !keyIndex.contains(lines[i].key))
-            keyIndex.insert(lines[i].key, i);
+        if (lines[i].equals >= 0)
+            if (QString key = lineKey(lines[i]); !keyIndex.contains(key))
+                keyIndex.insert(std::move(key), i);
+}
+
+QString IniDocument::lineKey(const Line& line) {
+    if (line.equals < 0) return {};
+    const QByteArrayView key = trimBlanks(QByteArrayView(line.text).first(line.equals));
+    return isAscii(key) ? QString::fromLatin1(key).toLower()
+                        : QString::fromUtf8(key).toCaseFolded();
+}
+
+bool IniDocument::keyMatches(const Line& line, const QString& folded) {
+    if (line.equals < 0) return false;
+    const QByteArrayView key = trimBlanks(QByteArrayView(line.text).first(line.equals));
+    if (!isAscii(key)) return lineKey(line) == folded;
+    if (key.size() != folded.size()) return false;
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        char c = key[i];
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (folded[i].unicode() != char16_t(c)) return false;
+    }
+    return true;
+}
+
+size_t IniDocument::nameHash(const QString& folded) {
+    return qHash(folded);
 }
 
 QString IniDocument::fold(const QString& name) {
@@ -141,17 +182,12 @@ QString IniDocument::fold(const QString& name) {
 }
 
 void IniDocument::parseLine(Line& line) {
-    line.key.clear();
     line.equals = -1;
     const QByteArrayView text = trimBlanks(line.text);
     if (text.isEmpty() || text.front() == ';') return;
     const qsizetype equals = line.text.indexOf('=');
-    if (equals < 0) return;
-    const QByteArrayView key = trimBlanks(QByteArrayView(line.text).first(equals));
-    if (key.isEmpty()) return;
-    line.key =
-        isAscii(key) ? QString::fromLatin1(key).toLower() : QString::fromUtf8(key).toCaseFolded();
-    line.equals = equals;
+    if (equals < 0 || trimBlanks(QByteArrayView(line.text).first(equals)).isEmpty()) return;
+    line.equals = qint32(equals);
 }
 
 IniDocument IniDocument::load(const QString& path, QString* error) {
@@ -219,8 +255,6 @@ IniDocument IniDocument::fromBytes(const QByteArray& bytes) {
         const qsizetype close = sectionNameEnd(line.text);
         if (close > 0) {
             Section section;
-            section.name =
-                QString::fromUtf8(trimBlanks(trimBlanks(line.text).sliced(1, close - 1)));
             section.header = std::move(line);
             section.hasHeader = true;
             section.lines.reserve(sectionLines[doc.m_sections.size()]);
@@ -325,11 +359,12 @@ QString IniDocument::readErrorText(const QString& path) {
 
 void IniDocument::reindexSections() {
     m_sectionIndex.clear();
-    m_sectionIndex.reserve(qsizetype(m_sections.size()));
+    m_sectionIndex.reserve(m_sections.size());
     for (qsizetype i = 1; i < qsizetype(m_sections.size()); ++i) {
-        const QString folded = fold(m_sections[i].name);
-        if (!folded.isEmpty() && !m_sectionIndex.contains(folded)) m_sectionIndex.insert(folded, i);
+        const QString folded = fold(m_sections[i].name());
+        if (!folded.isEmpty()) m_sectionIndex.emplace_back(nameHash(folded), i);
     }
+    std::sort(m_sectionIndex.begin(), m_sectionIndex.end());
 }
 
 qsizetype IniDocument::findSectionIndex(QStringView section) const {
@@ -337,7 +372,14 @@ qsizetype IniDocument::findSectionIndex(QStringView section) const {
     // task list) would otherwise be scanned once per key read.
     const QStringView name = section.trimmed();
     if (name.isEmpty()) return -1;
-    return m_sectionIndex.value(fold(name.toString()), -1);
+    const QString folded = fold(name.toString());
+    const size_t hash = nameHash(folded);
+    // In file order among the sections of the same hash: the first of the name is found.
+    for (auto it =
+             std::lower_bound(m_sectionIndex.begin(), m_sectionIndex.end(), SectionKey(hash, 0));
+         it != m_sectionIndex.end() && it->first == hash; ++it)
+        if (fold(m_sections[it->second].name()) == folded) return it->second;
+    return -1;
 }
 
 const IniDocument::Section* IniDocument::findSection(const QString& section) const {
@@ -348,8 +390,8 @@ const IniDocument::Section* IniDocument::findSection(const QString& section) con
 const IniDocument::Line* IniDocument::findLine(const QString& section, const QString& key) const {
     const Section* found = findSection(section);
     if (!found) return nullptr;
-    const auto it = found->keyIndex.constFind(fold(key));
-    return it == found->keyIndex.cend() ? nullptr : &found->lines[*it];
+    const qsizetype at = found->find(fold(key));
+    return at < 0 ? nullptr : &found->lines[at];
 }
 
 std::optional<QString> IniDocument::rawValue(const QString& section, const QString& key) const {
@@ -427,11 +469,13 @@ IniDocument::Section& IniDocument::sectionForWrite(const QString& section) {
         }
     }
     Section created;
-    created.name = section.trimmed();
-    created.header.text = '[' + created.name.toUtf8() + ']';
+    const QString name = section.trimmed();
+    created.header.text = '[' + name.toUtf8() + ']';
     created.header.ending = m_ending;
     created.hasHeader = true;
-    m_sectionIndex.insert(fold(created.name), qsizetype(m_sections.size()));
+    // The new section is the last: its entry goes after every other of its hash.
+    const SectionKey key(nameHash(fold(name)), qsizetype(m_sections.size()));
+    m_sectionIndex.insert(std::upper_bound(m_sectionIndex.begin(), m_sectionIndex.end(), key), key);
     m_sections.push_back(std::move(created));
     return m_sections.back();
 }
@@ -444,13 +488,13 @@ bool IniDocument::writeString(const QString& section, const QString& key, const 
 
     Section& target = sectionForWrite(sectionName);
     const QString folded = fold(keyName);
-    if (const auto it = target.keyIndex.constFind(folded); it != target.keyIndex.cend()) {
-        Line& line = target.lines[*it];
+    if (const qsizetype found = target.find(folded); found >= 0) {
+        Line& line = target.lines[found];
         const QByteArrayView spelling = trimBlanks(QByteArrayView(line.text).first(line.equals));
         QByteArray text;
         text.reserve(spelling.size() + 1 + stored.size());
         text.append(spelling).append('=').append(stored);
-        line.equals = spelling.size();
+        line.equals = qint32(spelling.size());
         line.text = std::move(text);
         return true;
     }
@@ -464,13 +508,15 @@ bool IniDocument::writeString(const QString& section, const QString& key, const 
     Line line;
     line.text.reserve(keyBytes.size() + 1 + stored.size());
     line.text.append(keyBytes).append('=').append(stored);
-    line.equals = keyBytes.size();
-    line.key = folded;
+    line.equals = qint32(keyBytes.size());
     line.ending = m_ending;
     Line& previous = at > 0 ? target.lines[at - 1] : target.header;
     if (previous.ending == Ending::None) previous.ending = m_ending;
     target.lines.insert(target.lines.begin() + at, std::move(line));
-    target.keyIndex.insert(folded, at);
+    if (target.indexed)
+        target.keyIndex.insert(folded, at);
+    else if (qsizetype(target.lines.size()) >= indexedFrom)
+        target.reindex();
     return true;
 }
 
@@ -497,18 +543,19 @@ void IniDocument::removeKeys(const QString& section, const QStringList& keys) {
     Section& target = m_sections[index];
     QSet<QString> present;
     for (const QString& key : keys)
-        if (const QString folded = fold(key); target.keyIndex.contains(folded))
-            present.insert(folded);
+        if (const QString folded = fold(key); target.find(folded) >= 0) present.insert(folded);
     if (present.isEmpty()) return;
-    std::erase_if(target.lines, [&](const Line& line) { return present.contains(line.key); });
+    std::erase_if(target.lines, [&](const Line& line) {
+        return line.equals >= 0 && present.contains(lineKey(line));
+    });
     target.reindex();
 }
 
 void IniDocument::eraseSection(const QString& section) {
-    const QString folded = fold(section);
-    if (folded.isEmpty() || !m_sectionIndex.contains(folded)) return;
+    if (findSectionIndex(section) < 0) return;
+    const QString folded = fold(section.trimmed());
     std::erase_if(m_sections,
-                  [&](const Section& s) { return s.hasHeader && fold(s.name) == folded; });
+                  [&](const Section& s) { return s.hasHeader && fold(s.name()) == folded; });
     reindexSections();
 }
 
@@ -523,7 +570,7 @@ bool IniDocument::hasKey(const QString& section, const QString& key) const {
 QStringList IniDocument::sections() const {
     QStringList names;
     for (qsizetype i = 1; i < qsizetype(m_sections.size()); ++i)
-        if (findSectionIndex(m_sections[i].name) == i) names << m_sections[i].name;
+        if (const QString name = m_sections[i].name(); findSectionIndex(name) == i) names << name;
     return names;
 }
 
@@ -533,7 +580,7 @@ QStringList IniDocument::keys(const QString& section) const {
     if (!found) return names;
     for (qsizetype i = 0; i < qsizetype(found->lines.size()); ++i) {
         const Line& line = found->lines[i];
-        if (!line.key.isEmpty() && found->keyIndex.value(line.key) == i)
+        if (line.equals >= 0 && found->find(lineKey(line)) == i)
             names << QString::fromUtf8(trimBlanks(QByteArrayView(line.text).first(line.equals)));
     }
     return names;

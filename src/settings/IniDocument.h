@@ -124,23 +124,37 @@ public:
 
 private:
     using Ending = TextCodec::LineEnd;
+    // What is kept per line and per section is small: a file of a hundred thousand sections
+    // is held in little more memory than its bytes take.
     struct Line {
-        QByteArray text; // bytes without the line ending, valid UTF-8; often a view of m_source
-        QString key;     // case-folded key name; empty when the line holds no key
-        qsizetype equals = -1;
+        QByteArray text;    // bytes without the line ending, valid UTF-8; often a view of m_source
+        qint32 equals = -1; // where the "=" of a key line is; -1 when the line holds no key
         Ending ending = Ending::None;
     };
+    // Sections of up to this many lines are searched line by line; longer ones (the phone
+    // book, the schedule) keep an index of their keys.
+    static constexpr qsizetype indexedFrom = 9;
     struct Section {
-        QString name; // as spelled in the file; empty for the lines before the first section
         Line header;
         bool hasHeader = false;
+        bool indexed = false;
         std::vector<Line> lines;
-        QHash<QString, qsizetype> keyIndex; // first line of each key
+        QHash<QString, qsizetype> keyIndex; // first line of each key, when indexed
+        // The name as spelled in the file; empty for the lines before the first section.
+        QString name() const;
+        // The first line of the key (case-folded), or -1.
+        qsizetype find(const QString& folded) const;
         void reindex();
     };
+    // (hash of the case-folded name, section), sorted: sections are found by name without
+    // keeping a string per section.
+    using SectionKey = std::pair<size_t, qsizetype>;
 
     static QString fold(const QString& name);
     static void parseLine(Line& line);
+    static QString lineKey(const Line& line);
+    static bool keyMatches(const Line& line, const QString& folded);
+    static size_t nameHash(const QString& folded);
     qsizetype findSectionIndex(QStringView section) const;
     const Section* findSection(const QString& section) const;
     const Line* findLine(const QString& section, const QString& key) const;
@@ -149,11 +163,11 @@ private:
     void reindexSections();
     bool keepOriginal(const QString& path) const;
 
-    QByteArray m_source;                      // the bytes loaded; unchanged lines point into them
-    QByteArray m_bom;                         // a UTF-8 byte order mark found at the start, kept
-    std::vector<Section> m_sections;          // [0]: the lines before the first section
-    QHash<QString, qsizetype> m_sectionIndex; // folded name -> first section of that name
-    Ending m_ending = Ending::Lf;             // ending of new lines
+    QByteArray m_source;                    // the bytes loaded; unchanged lines point into them
+    QByteArray m_bom;                       // a UTF-8 byte order mark found at the start, kept
+    std::vector<Section> m_sections;        // [0]: the lines before the first section
+    std::vector<SectionKey> m_sectionIndex; // every section but [0]
+    Ending m_ending = Ending::Lf;           // ending of new lines
     TextCodec::FoundEncoding m_found = TextCodec::FoundEncoding::Utf8;
     QString m_loadedFrom; // absolute path load() read
     // The bytes load() read when they were not wholly UTF-8, until they are kept aside.

@@ -54,7 +54,7 @@ QStringList storedEntries(const QString& section) {
 }
 
 // What the killed run left: the task in "ScheduleSending" and what its road had said.
-void leaveCutShort(const std::optional<PartHold>& hold, bool completed) {
+void leaveCutShort(const std::optional<PartHold>& hold, bool completed, bool moreToSend = false) {
     IniDocument::update(SettingsStore::path(), [](IniDocument& settings) {
         settings.writeInt(Scheduler::sendingSection, QStringLiteral("entries"), 0);
         settings.writeString(Scheduler::sendingSection, QStringLiteral("0"), cutShortEntry());
@@ -62,7 +62,7 @@ void leaveCutShort(const std::optional<PartHold>& hold, bool completed) {
     });
     SendingRecord record(SendingRecord::defaultPath());
     record.follow(cutShortEntry(), {});
-    if (hold) record.held(*hold, false);
+    if (hold) record.held(*hold, moreToSend);
     if (completed) record.completed();
 }
 
@@ -221,6 +221,8 @@ void PossiblySentTest::modemManagerIsAsked_data() {
     QTest::addColumn<bool>("sent");
     QTest::addColumn<QString>("question");
     QTest::newRow("in state sent: sent") << "sent" << true << QString();
+    // The first part of a cut message, or the message to the first of several recipients.
+    QTest::newRow("sent, more was to follow") << "first of more" << false << mostLikelySent;
     QTest::newRow("refused by the network: not confirmed") << "refused" << false << notConfirmed;
     QTest::newRow("another ModemManager since") << "restarted" << false << mostLikelySent;
     QTest::newRow("the message is gone") << "gone" << false << mostLikelySent;
@@ -256,7 +258,8 @@ void PossiblySentTest::modemManagerIsAsked() {
     }
     const QString owner =
         what == QLatin1String("restarted") ? QStringLiteral(":1.9999") : created.service();
-    leaveCutShort(PartHold{PartHold::Road::ModemManager, {}, owner, modem, message, 1}, false);
+    leaveCutShort(PartHold{PartHold::Road::ModemManager, {}, owner, modem, message, 1}, false,
+                  what == QLatin1String("first of more"));
 
     fixture->prompt.answers = {false};
     startAndWait(0);

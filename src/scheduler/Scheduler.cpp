@@ -91,8 +91,12 @@ Scheduler::Task Scheduler::readTask(TaskId id, const QString& entry) const {
     return task;
 }
 
+// What the user adds, changes or removes is in the file at once: a crash or a kill later loses
+// nothing the user confirmed.
 Scheduler::TaskId Scheduler::add(const QString& entry) {
-    return insertTask(int(tasks.size()), entry);
+    const TaskId id = insertTask(int(tasks.size()), entry);
+    services.writeSchedule();
+    return id;
 }
 
 Scheduler::TaskId Scheduler::insertTask(int row, const QString& entry) {
@@ -109,11 +113,15 @@ bool Scheduler::replace(TaskId id, const QString& entry) {
     if (row < 0) return false;
     tasks[row] = readTask(id, entry);
     Q_EMIT entryReplaced(row);
+    services.writeSchedule();
     return true;
 }
 
 void Scheduler::removeAt(int row) {
-    if (const TaskId id = idAt(row)) forget(id);
+    const TaskId id = idAt(row);
+    if (!id) return;
+    forget(id);
+    services.writeSchedule();
 }
 
 void Scheduler::forget(TaskId id) {
@@ -200,6 +208,11 @@ bool Scheduler::askAboutPassedTask() {
 
 Scheduler::Outcome Scheduler::fireOrQueue(TaskId id) {
     if (services.sendAvailable()) {
+        // Tasks that came due while Send was busy go first, in the order they came due.
+        if (!pending.isEmpty()) {
+            if (!queueGuard) putOnPendingList(id);
+            id = firstDuePending();
+        }
         SchedulerTrigger(id);
         return Outcome::Fired;
     }
@@ -387,15 +400,9 @@ void Scheduler::CanaleREG(IniDocument& settings) const {
     QStringList unsure = sending;
     for (const Task& task : tasks)
         (task.possiblySent ? unsure : toSend).append(task.entry);
-    writeSection(settings, section, toSend);
-    if (!unsure.isEmpty() || settings.hasSection(sendingSection))
-        writeSection(settings, sendingSection, unsure);
-}
-
-// Keys beyond the list, left from a longer one, stay in the file; "entries" says where it ends.
-void Scheduler::writeSection(IniDocument& settings, const QString& name,
-                             const QStringList& entries) {
-    settings.writeInt(name, entriesKey, int(entries.size()) - 1);
-    for (int key = 0; key < entries.size(); ++key)
-        settings.writeString(name, QString::number(key), entries[key]);
+    const auto write = [&settings](const QString& name, const QStringList& entries) {
+        ListCount::write(settings, name, entriesKey, ListCount::Stored::CountMinusOne, 0, entries);
+    };
+    write(section, toSend);
+    if (!unsure.isEmpty() || settings.hasSection(sendingSection)) write(sendingSection, unsure);
 }

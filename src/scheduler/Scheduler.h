@@ -15,7 +15,7 @@ class Options;
 class UserPrompt;
 
 // The schedule: its tasks in the order they were added, the due check (`Timer6`), and the
-// pending list of tasks that came due while Send was busy, drained newest first (`Timer7`)
+// pending list of tasks that came due while Send was busy, drained in due order (`Timer7`)
 // with a guard that lets at most one task a second onto it (`Timer8`).
 //
 // Tasks are known by an id that stays with them while they are modified, so the pending list
@@ -72,6 +72,7 @@ public:
     int rowOf(TaskId id) const;
     QString entryOf(TaskId id) const;
 
+    // The user's changes; each is written to the file at once (writeSchedule).
     TaskId add(const QString& entry);
     // Replaces the task's entry in its place; false when the task is no longer listed.
     bool replace(TaskId id, const QString& entry);
@@ -141,8 +142,6 @@ private:
     Task readTask(TaskId id, const QString& entry) const;
     TaskId insertTask(int row, const QString& entry);
     void readSection(const IniDocument& settings, const QString& name, bool possiblySent);
-    static void writeSection(IniDocument& settings, const QString& name,
-                             const QStringList& entries);
     // Follows the send of the task fired last until Send is available again.
     void watchSend();
     void sendWatchTimer();

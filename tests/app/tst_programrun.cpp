@@ -591,7 +591,7 @@ void ProgramRunTest::twoStartsOnOneFolderSendEachTaskOnce_data() {
 }
 
 // Two starts on one program folder from different environments, at the same moment, with three
-// tasks due: one copy runs, and each task goes out once and leaves the schedule.
+// tasks due: one copy runs, and each task goes out once, in due order, and leaves the schedule.
 void ProgramRunTest::twoStartsOnOneFolderSendEachTaskOnce() {
     QFETCH(bool, firstHasRuntime);
     QFETCH(bool, secondHasRuntime);
@@ -646,10 +646,7 @@ void ProgramRunTest::twoStartsOnOneFolderSendEachTaskOnce() {
     QStringList received;
     for (const ModemRecord& record : modem.records())
         received.append(record.text);
-    received.sort();
-    QStringList each = messages;
-    each.sort();
-    QCOMPARE(received, each);
+    QCOMPARE(received, messages); // once each, in the order they came due
     ::kill(static_cast<pid_t>(running.processId()), SIGTERM);
     QVERIFY(running.waitForFinished(20000));
     QCOMPARE(running.exitCode(), 0);

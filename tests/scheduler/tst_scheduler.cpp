@@ -124,6 +124,7 @@ private Q_SLOTS:
     void overstatedCountReadsTheKeysPresent_data();
     void overstatedCountReadsTheKeysPresent();
     void dueCheckFollowsModifyAndRemove();
+    void theUsersChangesAreInTheFileAtOnce();
     void firingWritesTheScheduleBeforeTheSend();
     void possiblySentTaskWaitsForTheUser_data();
     void possiblySentTaskWaitsForTheUser();
@@ -357,11 +358,12 @@ void SchedulerTest::scheduleSurvivesARestart() {
     QCOMPARE(restarted.scheduler->schedule().entries(), entries);
     QVERIFY(!restarted.scheduler->schedule().dueCheckRunning());
 
-    // A shorter list leaves the old keys behind; "entries" says where the list ends.
+    // A shorter list leaves none of the old keys behind, so no reader finds a removed task.
     restarted.scheduler->schedule().removeAt(0);
     QVERIFY(restarted.saveSettings());
     const IniDocument settings = IniDocument::load(SettingsStore::path());
     QCOMPARE(settings.readInt(QStringLiteral("Schedule"), QStringLiteral("entries"), 0), 1);
+    QCOMPARE(settings.keys(QStringLiteral("Schedule")), (QStringList{"entries", "0", "1"}));
     CorvexCore again(fixture->prompt, fixture->clock, {});
     again.readSettings();
     QCOMPARE(again.scheduler->schedule().entries(), entries.mid(1));
@@ -426,6 +428,25 @@ void SchedulerTest::dueCheckFollowsModifyAndRemove() {
     fixture->clock.advanceTo(at(16, QTime(12, 0, 20)));
     QCOMPARE(fixture->sentCommandLines(), (QStringList{sent("stays"), sent("moved")}));
     QCOMPARE(schedule().count(), 0);
+    QVERIFY(fixture->prompt.everything().isEmpty());
+}
+
+// Added, modified and removed tasks are written when the user makes the change, so a crash or
+// a kill after it loses nothing; a task's "ScheduleSending" record stays as it is.
+void SchedulerTest::theUsersChangesAreInTheFileAtOnce() {
+    const QString first = entry(at(20, QTime(9, 0)), QStringLiteral("first"));
+    const QString second = entry(at(21, QTime(9, 0)), QStringLiteral("second"));
+    const QString changed = entry(at(22, QTime(10, 0)), QStringLiteral("changed"));
+    schedule().add(first);
+    QCOMPARE(storedEntries(Scheduler::section), QStringList{first});
+    schedule().add(second);
+    QCOMPARE(storedEntries(Scheduler::section), (QStringList{first, second}));
+    QVERIFY(schedule().replace(schedule().idAt(0), changed));
+    QCOMPARE(storedEntries(Scheduler::section), (QStringList{changed, second}));
+    schedule().removeAt(1);
+    QCOMPARE(storedEntries(Scheduler::section), QStringList{changed});
+    const IniDocument settings = IniDocument::load(SettingsStore::path());
+    QCOMPARE(settings.keys(Scheduler::section), (QStringList{"entries", "0"}));
     QVERIFY(fixture->prompt.everything().isEmpty());
 }
 

@@ -236,10 +236,10 @@ void SchedulerDialogTest::contactsPicksFillTheDialogWhileShown() {
 }
 
 void SchedulerDialogTest::scheduleGroupAndDialogInTheWindow() {
-    schedule().add(
-        entry(QStringLiteral("0701"), Operator::MyX, QStringLiteral("a"), QStringLiteral("one")));
     MainWindow window(*fixture->core);
     window.buildRemainingParts();
+    schedule().add(
+        entry(QStringLiteral("0701"), Operator::MyX, QStringLiteral("a"), QStringLiteral("one")));
     auto* group = window.findChild<QGroupBox*>(QStringLiteral("GroupBox7"));
     auto* list = group->findChild<QListWidget*>(QStringLiteral("ListBox1"));
     QVERIFY(list);

@@ -13,6 +13,9 @@
 
 namespace {
 
+// MMSmsState's first value.
+constexpr uint smsStateUnknown = 0;
+
 // Beyond this ModemManager has given up on every part of the message itself.
 int modemManagerPollLimit(int parts) {
     return (qMax(parts, 1) * ModemManagerParts::partConfirmMs + 60000) / HeldPartCheck::pollMs;
@@ -83,12 +86,14 @@ void HeldPartCheck::ownerAnswered(const QString& owner) {
             });
 }
 
+// ModemManager 1.20 shows no sending state: a message stays unknown while it is sent, and
+// after a refusal too. Either is waited on for as long as ModemManager gives the send.
 void HeldPartCheck::stateAnswered(uint state) {
     if (state == ModemManagerBus::smsSent) return settle(Fate::Sent);
-    if (state == ModemManagerBus::smsSending && ++polls < modemManagerPollLimit(hold.parts))
+    const bool maybeSending = state == smsStateUnknown || state == ModemManagerBus::smsSending;
+    if (maybeSending && ++polls < modemManagerPollLimit(hold.parts))
         return pollLater(&HeldPartCheck::askModemManager);
-    // Sending past ModemManager's own limit, or back to stored after a failure.
-    settle(state == ModemManagerBus::smsSending ? Fate::Unknown : Fate::NotConfirmed);
+    settle(Fate::NotConfirmed);
 }
 
 void HeldPartCheck::settle(Fate fate) {

@@ -16,7 +16,7 @@ public:
     enum class Fate {
         Sent,         // the peer says so: ModemManager's message is in state sent
         Finished,     // the peer finished its work and cannot say how: the phone tool ended
-        NotConfirmed, // the peer holds the message and did not send it
+        NotConfirmed, // the peer holds the message and did not confirm that it sent it
         Unknown,      // the peer no longer knows the message (ModemManager restarted)
     };
     static constexpr int pollMs = 500;

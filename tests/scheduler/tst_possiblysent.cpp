@@ -18,6 +18,7 @@
 
 #include <QDBusConnection>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QtTest>
 
 namespace {
@@ -221,6 +222,7 @@ void PossiblySentTest::modemManagerIsAsked_data() {
     QTest::addColumn<bool>("sent");
     QTest::addColumn<QString>("question");
     QTest::newRow("in state sent: sent") << "sent" << true << QString();
+    QTest::newRow("still sending, then sent") << "sending" << true << QString();
     // The first part of a cut message, or the message to the first of several recipients.
     QTest::newRow("sent, more was to follow") << "first of more" << false << mostLikelySent;
     QTest::newRow("refused by the network: not confirmed") << "refused" << false << notConfirmed;
@@ -248,8 +250,10 @@ void PossiblySentTest::modemManagerIsAsked() {
     const QDBusMessage created = system.call(create);
     QCOMPARE(created.type(), QDBusMessage::ReplyMessage);
     const QString message = created.arguments().value(0).value<QDBusObjectPath>().path();
-    system.call(QDBusMessage::createMethodCall(ModemManagerBus::service, message,
-                                               ModemManagerBus::sms, QStringLiteral("Send")));
+    if (what == QLatin1String("sending")) modemManager.setSendDelay(3000);
+    const QDBusPendingCall sending = system.asyncCall(QDBusMessage::createMethodCall(
+        ModemManagerBus::service, message, ModemManagerBus::sms, QStringLiteral("Send")));
+    if (what != QLatin1String("sending")) QDBusPendingCall(sending).waitForFinished();
     if (what == QLatin1String("gone")) {
         QDBusMessage remove = QDBusMessage::createMethodCall(
             ModemManagerBus::service, modem, ModemManagerBus::messaging, QStringLiteral("Delete"));

@@ -1,7 +1,8 @@
 // Settings file memory: what loading a corvex.ini of many one-key sections costs, and what a
 // scheduled task's update of the file costs when nothing else changed it.
 // Reports, for each section count, the file's size, the memory the loaded document holds
-// (the heap in use, from mallinfo2, before and after the load) and the time of one update.
+// (the heap in use, from mallinfo2, before and after the load) and the time of an update that
+// follows another (the file as the first left it: an edit and a save, no parse).
 // Usage: bench_settingsmemory [section count...]   (default: 10000 100000 300000)
 
 #include "settings/IniDocument.h"

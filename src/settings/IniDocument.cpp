@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
 
 namespace {
 
@@ -197,7 +198,10 @@ IniDocument IniDocument::load(const QString& path, QString* error) {
         if (error) *error = readErrorText(path);
         return {};
     }
-    const QByteArray bytes = file.readAll();
+    return fromFile(path, file.readAll(), error);
+}
+
+IniDocument IniDocument::fromFile(const QString& path, const QByteArray& bytes, QString* error) {
     IniDocument doc = fromBytes(bytes);
     if (doc.m_found == TextCodec::FoundEncoding::Unreadable) {
         if (error) *error = readErrorText(path);
@@ -337,16 +341,60 @@ bool IniDocument::save(const QString& path, QString* error) const {
     return ok;
 }
 
+namespace {
+
+// The document update() last wrote, with the bytes it wrote: while the file holds exactly
+// those bytes, the next update edits that document instead of reading it again. Bytes, not
+// file times: the kernel's times move in ticks of milliseconds, so a rewrite of the same size
+// right after a save may leave the size, times and inode all as they were.
+struct LastUpdate {
+    QString path; // absolute
+    QByteArray bytes;
+    std::optional<IniDocument> document;
+};
+
+} // namespace
+
 bool IniDocument::update(const QString& path, const std::function<void(IniDocument&)>& edit,
                          QString* error) {
-    QString readError;
-    IniDocument doc = load(path, &readError);
-    if (!readError.isEmpty()) {
-        if (error) *error = readError;
+    static std::recursive_mutex updating;
+    static LastUpdate last;
+    const std::lock_guard lock(updating);
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    LastUpdate previous = std::exchange(last, {});
+
+    IniDocument doc;
+    QFile file(path);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (error) *error = readErrorText(path);
+            return false;
+        }
+        const QByteArray bytes = file.readAll();
+        file.close();
+        if (previous.document && previous.path == absolute && previous.bytes == bytes) {
+            doc = std::move(*previous.document);
+        } else {
+            previous = {};
+            QString readError;
+            doc = fromFile(path, bytes, &readError);
+            if (!readError.isEmpty()) {
+                if (error) *error = readError;
+                return false;
+            }
+        }
+    }
+    previous = {};
+    edit(doc);
+    const QByteArray bytes = doc.toBytes();
+    if (!doc.keepOriginal(path) ||
+        !FileReplace::write(path, bytes, FileReplace::Access::OwnerOnly)) {
+        if (error) *error = writeErrorText(path);
         return false;
     }
-    edit(doc);
-    return doc.save(path, error);
+    doc.m_found = TextCodec::FoundEncoding::Utf8; // what the file now holds
+    last = {absolute, bytes, std::move(doc)};
+    return true;
 }
 
 QString IniDocument::writeErrorText(const QString& path) {

@@ -68,6 +68,8 @@ public:
     bool save(const QString& path, QString* error = nullptr) const;
 
     // load, edit, save: false (with the error text) when the file cannot be read or written.
+    // While the file still holds the bytes the last update() wrote, that document is edited
+    // again without parsing the file: a scheduled task's firing costs an edit and a save.
     static bool update(const QString& path, const std::function<void(IniDocument&)>& edit,
                        QString* error = nullptr);
 
@@ -150,6 +152,7 @@ private:
     // keeping a string per section.
     using SectionKey = std::pair<size_t, qsizetype>;
 
+    static IniDocument fromFile(const QString& path, const QByteArray& bytes, QString* error);
     static QString fold(const QString& name);
     static void parseLine(Line& line);
     static QString lineKey(const Line& line);

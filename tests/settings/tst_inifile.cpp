@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,6 +119,8 @@ private slots:
     void refusedWriteReportsPath_data();
     void refusedWriteReportsPath();
     void updateEditsFile();
+    void updateSeesEveryOutsideChange_data();
+    void updateSeesEveryOutsideChange();
 };
 
 void TestIniFile::readString_data() {
@@ -967,6 +970,83 @@ void TestIniFile::updateEditsFile() {
         folderPath, [&](IniDocument&) { edited = true; }, &error));
     QVERIFY(!edited);
     QCOMPARE(error, "Unable to read " + folderPath);
+}
+
+namespace {
+
+enum class OutsideChange { None, InPlace, Replaced, Removed };
+
+timespec modificationTime(const QString& path) {
+    struct stat info {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info.st_mtim;
+}
+
+void setModificationTime(const QString& path, timespec when) {
+    const timespec times[2] = {{0, UTIME_OMIT}, when};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+} // namespace
+
+// update() edits the document it wrote last while the file is as it left it; any change from
+// outside is read, even one of the same size with the modification time put back, written
+// into the file itself (same inode) or put in its place by a rename.
+void TestIniFile::updateSeesEveryOutsideChange_data() {
+    QTest::addColumn<OutsideChange>("change");
+    QTest::addColumn<QString>("seen");
+    QTest::newRow("none") << OutsideChange::None << "aaaa";
+    QTest::newRow("rewritten in place, same size and time") << OutsideChange::InPlace << "bbbb";
+    QTest::newRow("replaced, same size and time") << OutsideChange::Replaced << "cccc";
+    QTest::newRow("removed") << OutsideChange::Removed << "";
+}
+
+void TestIniFile::updateSeesEveryOutsideChange() {
+    QFETCH(OutsideChange, change);
+    QFETCH(QString, seen);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("corvex.ini");
+    QVERIFY(writeAll(path, "[Options]\nval=aaaa\n"));
+    for (int round = 0; round < 2; ++round)
+        QVERIFY(
+            IniDocument::update(path, [&](IniDocument& doc) { doc.writeInt("T", "n", round); }));
+    const QByteArray written = readAll(path);
+    QCOMPARE(written, QByteArray("[Options]\nval=aaaa\n[T]\nn=1\n"));
+    const timespec when = modificationTime(path);
+
+    if (change == OutsideChange::InPlace) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(written.indexOf("aaaa")));
+        QCOMPARE(file.write("bbbb"), 4);
+        file.close();
+        setModificationTime(path, when);
+    } else if (change == OutsideChange::Replaced) {
+        const QString other = dir.filePath("other");
+        QVERIFY(writeAll(other, QByteArray(written).replace("aaaa", "cccc")));
+        setModificationTime(other, when);
+        QCOMPARE(
+            ::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+    } else if (change == OutsideChange::Removed) {
+        QVERIFY(QFile::remove(path));
+    }
+    if (change == OutsideChange::InPlace || change == OutsideChange::Replaced) {
+        QCOMPARE(readAll(path).size(), written.size());
+        const timespec now = modificationTime(path);
+        QCOMPARE(now.tv_sec, when.tv_sec);
+        QCOMPARE(now.tv_nsec, when.tv_nsec);
+    }
+
+    QString read;
+    QVERIFY(IniDocument::update(path, [&](IniDocument& doc) {
+        read = doc.readString("Options", "val");
+        doc.writeInt("T", "m", 2);
+    }));
+    QCOMPARE(read, seen);
+    const IniDocument reread = IniDocument::load(path);
+    QCOMPARE(reread.readString("Options", "val"), seen);
+    QCOMPARE(reread.readInt("T", "m", 0), 2);
+    QCOMPARE(reread.hasKey("T", "n"), change != OutsideChange::Removed);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -26,10 +26,15 @@
 #include "RealModemManager.h"
 #include "app/TrayFollower.h"
 #include "delivery/DeliveryLogFeature.h"
+#include "delivery/MessageForm.h"
 #include "delivery/ModemManagerModems.h"
 #include "delivery/ModemManagerParts.h"
+#include "scheduler/ScheduledTask.h"
+#include "scheduler/Scheduler.h"
+#include "settings/IniDocument.h"
 
 #include <QtTest>
+#include <csignal>
 
 namespace {
 
@@ -104,6 +109,7 @@ private Q_SLOTS:
     void stopAfterTheModemTookTheMessageMayHaveSent();
     void deliveryReportsShowOneBalloonAndLeaveNothing_data();
     void deliveryReportsShowOneBalloonAndLeaveNothing();
+    void programKilledDuringAScheduledSendFindsItSent();
 
 private:
     PrivateBus bus;
@@ -379,6 +385,91 @@ void ModemManagerDaemonTest::deliveryReportsShowOneBalloonAndLeaveNothing() {
                  },
                  5000),
              qPrintable(road.story()));
+}
+
+// The built program is killed while ModemManager sends a scheduled task; ModemManager finishes
+// the send. The next start reads the message's state, sent, and the task leaves the list (and
+// the file) as sent, without a question and without a second copy.
+void ModemManagerDaemonTest::programKilledDuringAScheduledSendFindsItSent() {
+    RealModemManager modemManager(bus.address());
+    QVERIFY2(modemManager.isReady(), qPrintable(modemManager.errorString()));
+    const QString imei = QStringLiteral("351234567890123");
+    SimulatedModem::SocketOptions slow = modemWith(imei);
+    slow.cmgsDelaySeconds = 8;
+    const QString modem = modemManager.addModem(slow);
+    QVERIFY2(!modem.isEmpty(), qPrintable(modemManager.errorString()));
+
+    QTemporaryDir home;
+    QTemporaryDir runtime;
+    const QString settingsPath = home.filePath(QStringLiteral("corvex.ini"));
+    IniDocument settings;
+    const QString options = QStringLiteral("Options");
+    settings.writeString(options, QStringLiteral("activesyncloc"), QStringLiteral("mm:") + imei);
+    settings.writeBool(options, QStringLiteral("checkbox11"), true);  // the scheduler is on
+    settings.writeBool(options, QStringLiteral("checkbox26"), true);  // passed tasks go
+    settings.writeBool(options, QStringLiteral("checkbox12"), false); // no exit question
+    settings.writeBool(options, QStringLiteral("checkbox14"), false); // no update check
+    settings.writeBool(options, QStringLiteral("getnews"), false);
+    settings.writeBool(options, QStringLiteral("bug"), true); // the trace tells what happened
+    const QString entry =
+        ScheduledTask{QDateTime::currentDateTime().addDays(-1), recipient, Operator::MyX,
+                      QStringLiteral("ion"), QStringLiteral("cut short")}
+            .entry();
+    settings.writeInt(Scheduler::section, QStringLiteral("entries"), 0);
+    settings.writeString(Scheduler::section, QStringLiteral("0"), entry);
+    QVERIFY(settings.save(settingsPath));
+    const auto sendingEntries = [&settingsPath] {
+        const IniDocument stored = IniDocument::load(settingsPath);
+        QStringList entries;
+        const int last = stored.readInt(Scheduler::sendingSection, QStringLiteral("entries"), -1);
+        for (int key = 0; key <= last; ++key)
+            entries.append(stored.readString(Scheduler::sendingSection, QString::number(key)));
+        return entries;
+    };
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CORVEX_HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const auto start = [&environment](QProcess& run) {
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run.start(QStringLiteral(CORVEX_BINARY), QStringList{});
+        return run.waitForStarted(30000);
+    };
+
+    QProcess first;
+    QVERIFY(start(first));
+    QVERIFY2(
+        QTest::qWaitFor(
+            [&] { return modemManager.modem(0).dialogue().contains(QLatin1String("answers in")); },
+            60000),
+        qPrintable(modemManager.log().right(6000)));
+    ::kill(pid_t(first.processId()), SIGKILL);
+    QVERIFY(first.waitForFinished(30000));
+    QCOMPARE(sendingEntries(), QStringList{entry});
+    QVERIFY(QTest::qWaitFor([&] { return modemManager.modem(0).records().size() == 1; }, 30000));
+
+    const auto messages = [&] {
+        return qdbus_cast<QList<QDBusObjectPath>>(
+                   modemManager.properties(modem, messaging).value(QStringLiteral("Messages")))
+            .size();
+    };
+    QCOMPARE(messages(), 1); // left by the killed run
+
+    QProcess second;
+    QVERIFY(start(second));
+    QVERIFY2(QTest::qWaitFor([&] { return sendingEntries().isEmpty(); }, 30000),
+             qPrintable(modemManager.log().right(6000)));
+    // The message the killed run left does not stay on the modem.
+    QVERIFY(QTest::qWaitFor([&] { return messages() == 0; }, 10000));
+    ::kill(pid_t(second.processId()), SIGTERM);
+    QVERIFY(second.waitForFinished(30000));
+    QFile trace(home.filePath(QStringLiteral("dev.txt")));
+    QVERIFY(trace.open(QIODevice::ReadOnly));
+    QVERIFY(trace.readAll().contains("a scheduled task cut short was confirmed sent"));
+    QCOMPARE(modemManager.modem(0).records(),
+             (QList<ModemRecord>{{recipient, QStringLiteral("cut short")}}));
+    QCOMPARE(sendingEntries(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(ModemManagerDaemonTest)

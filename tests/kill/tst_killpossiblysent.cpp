@@ -104,7 +104,8 @@ private:
 };
 
 void KillPossiblySentTest::phoneToolIsWaitedForAfterTheKill() {
-    constexpr int networkSeconds = 8;
+    // Long enough for a start under the sanitizers to be over well before the tool ends.
+    constexpr int networkSeconds = 25;
     SimulatedModem modem(SimulatedModem::Mode::Accept, 500, networkSeconds);
     QVERIFY2(modem.isReady(), qPrintable(modem.errorString()));
     ProgramRun place(bus.address());
@@ -126,16 +127,17 @@ void KillPossiblySentTest::phoneToolIsWaitedForAfterTheKill() {
     QProcess second;
     place.start(second);
     QVERIFY(second.waitForStarted(30000));
-    QTest::qWait(3000);
+    QTest::qWait(8000);
     QVERIFY(modem.records().isEmpty());
     kill(second, SIGTERM);
+    QVERIFY(modem.records().isEmpty());
     QVERIFY(place.trace().contains(waitingLine));
     QVERIFY(!place.trace().contains(answeredLine));
     QCOMPARE(place.sendingEntries(), QStringList{entry});
     QVERIFY(place.recordHolds(QStringLiteral("serial")));
 
     // The tool finishes the send on its own.
-    QVERIFY2(QTest::qWaitFor([&] { return modem.records().size() == 1; }, 30000),
+    QVERIFY2(QTest::qWaitFor([&] { return modem.records().size() == 1; }, 60000),
              qPrintable(modem.dialogue()));
 
     // The next start finds it ended: the road has answered, the question is open (no one
@@ -143,7 +145,7 @@ void KillPossiblySentTest::phoneToolIsWaitedForAfterTheKill() {
     QProcess third;
     place.start(third);
     QVERIFY(third.waitForStarted(30000));
-    QTest::qWait(4000);
+    QTest::qWait(8000);
     kill(third, SIGTERM);
     const QStringList trace = place.trace();
     QCOMPARE(trace.count(waitingLine), 2);

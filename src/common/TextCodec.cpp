@@ -215,11 +215,11 @@ TextCodec::SettingsText eightBitToUtf8(const QByteArray& file) {
 // UTF-16 without a byte order mark, told by its zero bytes, or wide text of another form.
 std::optional<TextCodec::FoundEncoding> wideTextWithoutMark(QByteArrayView bytes) {
     using TextCodec::FoundEncoding;
+    if (!bytes.contains('\0')) return std::nullopt;
     qsizetype zeroEven = 0;
     qsizetype zeroOdd = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i)
         if (bytes[i] == '\0') ++(i % 2 == 0 ? zeroEven : zeroOdd);
-    if (zeroEven + zeroOdd == 0) return std::nullopt;
     // Mostly ASCII text, as a settings file is: most high bytes zero, hardly any low one.
     // (Zero bytes in at least a quarter of the bytes, else the text is 8-bit text below.)
     if (zeroOdd * 4 >= bytes.size() && zeroEven * 8 <= zeroOdd) return FoundEncoding::Utf16LE;

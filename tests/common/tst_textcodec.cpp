@@ -31,6 +31,8 @@ private Q_SLOTS:
     void decodeCharset();
     void decodePage_data();
     void decodePage();
+    void settingsToUtf8_data();
+    void settingsToUtf8();
 };
 
 void TextCodecTest::loneSurrogatesReadAsReplacement_data() {
@@ -139,6 +141,56 @@ void TextCodecTest::decodePage() {
     QCOMPARE(whyNot, known ? QString()
                            : QStringLiteral("the page is written in the charset \"x-martian\", "
                                             "which no converter here knows"));
+}
+
+// corvex.ini's bytes, line by line: only a line that is valid UTF-8 (no overlong form, no
+// surrogate, nothing beyond U+10FFFF) stays UTF-8; only a character cut at the very end of
+// the file is a cut.
+void TextCodecTest::settingsToUtf8_data() {
+    using E = TextCodec::FoundEncoding;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<TextCodec::FoundEncoding>("found");
+    QTest::newRow("empty") << QByteArray() << QString() << E::Utf8;
+    QTest::newRow("UTF-8") << QByteArray("a=\xC8\x9B\n") << QString::fromUtf8("a=ț\n") << E::Utf8;
+    QTest::newRow("overlong form") << QByteArray("a=\xC0\xAE\nb=\xC8\x9B")
+                                   << QString::fromUtf8("a=Ŕ®\nb=ț") << E::Windows1250Lines;
+    QTest::newRow("three-byte overlong form")
+        << QByteArray("\xE0\x80\xAE") << QString::fromUtf8("ŕ€®") << E::Windows1250Lines;
+    QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << QString::fromUtf8("í\u00A0€")
+                               << E::Windows1250Lines;
+    QTest::newRow("beyond U+10FFFF")
+        << QByteArray("\xF4\x90\x80\x80") << QString::fromUtf8("ô\u0090€€") << E::Windows1250Lines;
+    QTest::newRow("four bytes, largest")
+        << QByteArray("\xF4\x8F\xBF\xBF") << QString::fromUcs4(U"\U0010FFFF", 1) << E::Utf8;
+    QTest::newRow("cut at the end") << QByteArray("a=\xC8\x9B\nb=x\xE2\x80")
+                                    << QString::fromUtf8("a=ț\nb=x\uFFFD") << E::Utf8Cut;
+    QTest::newRow("cut before a line break is no cut")
+        << QByteArray("b=x\xE2\x80\n") << QString::fromUtf8("b=xâ€\n") << E::Windows1250Lines;
+    QTest::newRow("cut in the middle of the last line is no cut")
+        << QByteArray("b=\xE2\x80x") << QString::fromUtf8("b=â€x") << E::Windows1250Lines;
+    QTest::newRow("CR ends a line") << QByteArray("a=\xE3\rb=\xC8\x9B\r")
+                                    << QString::fromUtf8("a=ă\rb=ț\r") << E::Windows1250Lines;
+    QTest::newRow("UTF-32 without byte order mark")
+        << QByteArray("a\0\0\0=\0\0\0", 8) << QString() << E::Unreadable;
+    QTest::newRow("UTF-16 LE without byte order mark")
+        << QByteArray("a\0=\0\x1B\x02", 6) << QString::fromUtf8("a=ț") << E::Utf16LE;
+    QTest::newRow("UTF-16 BE without byte order mark")
+        << QByteArray("\0a\0=\x02\x1B", 6) << QString::fromUtf8("a=ț") << E::Utf16BE;
+    QTest::newRow("a stray zero byte")
+        << QByteArray("abc=\0def\n", 9) << QString("abc=def\n") << E::Utf8;
+}
+
+void TextCodecTest::settingsToUtf8() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(TextCodec::FoundEncoding, found);
+    const TextCodec::SettingsText read = TextCodec::settingsToUtf8(bytes);
+    QCOMPARE(read.found, found);
+    QCOMPARE(QString::fromUtf8(read.utf8), text);
+    QVERIFY(TextCodec::isValidUtf8(read.utf8));
+    // What is written back reads as it stands.
+    QCOMPARE(TextCodec::settingsToUtf8(read.utf8).utf8, read.utf8);
 }
 
 QTEST_GUILESS_MAIN(TextCodecTest)

@@ -46,9 +46,12 @@ CorvexCore::CorvexCore(UserPrompt& shownPrompt, Clock& clock, const QStringList&
     transfer = std::make_unique<TransferFeature>(*this);
     weather = std::make_unique<WeatherFeature>(*this);
     online = std::make_unique<OnlineFeature>(*this);
+    // A settings file kept aside before its first rewrite is worth a line in the trace.
+    IniDocument::setTrace([this](const QString& line) { trace.add(line); });
 }
 
 CorvexCore::~CorvexCore() {
+    IniDocument::setTrace({});
     // Features go first: they hold on to the parts they were wired into.
     online.reset();
     weather.reset();

@@ -38,7 +38,7 @@
 //    over an earlier kept copy, and says so once in the trace (setTrace);
 //  - LF, CR LF and CR each end a line; lines the program does not change keep their bytes
 //    and their line endings; new lines end like the file's first line;
-//  - save() replaces the file in one step (QSaveFile), readable and writable by its owner
+//  - save() replaces the file in one step (FileReplace), readable and writable by its owner
 //    only, so a crash or a refused write never leaves a half-written file.
 //
 // One load() and one save() per operation: the file is parsed once, never once per key.

@@ -100,7 +100,9 @@ void SettingsFileRunTest::notWhollyUtf8FileSendsItsText() {
     QVERIFY2(modem.isReady(), qPrintable(modem.errorString()));
     ProgramPlace place;
     const QString path = place.file(QStringLiteral("corvex.ini"));
-    QByteArray original = dueTaskSettings(modem.devicePath(), {kMessage}).toBytes() + kNote + tail;
+    IniDocument settings = dueTaskSettings(modem.devicePath(), {kMessage});
+    settings.writeBool(QStringLiteral("Options"), QStringLiteral("bug"), true); // the trace
+    QByteArray original = settings.toBytes() + kNote + tail;
     if (utf16) {
         QStringEncoder encoder(QStringConverter::Utf16LE);
         original = encoder.encode(QString::fromUtf8(original));
@@ -111,6 +113,8 @@ void SettingsFileRunTest::notWhollyUtf8FileSendsItsText() {
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.received, QStringList{QStringLiteral("Intalnire maine la ora 9, in fata scolii")});
     QCOMPARE(readAll(place.file(keptAs)), original);
+    // Said once in the developer trace.
+    QCOMPARE(readAll(place.file(QStringLiteral("dev.txt"))).count(keptAs.toUtf8()), 1);
     const QByteArray written = readAll(path);
     QVERIFY(written.contains(kNote.sliced(kNote.indexOf('\n') + 1)));
     const IniDocument after = IniDocument::fromBytes(written);

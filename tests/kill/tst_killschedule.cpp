@@ -1,13 +1,15 @@
 // Scheduled messages survive a kill without going out twice: the built program sends 30 due
 // tasks one after another through a simulated GSM modem, is killed (SIGKILL) in the middle of
 // the run and started again. What the modem received holds every task at most once; the task
-// whose send the kill cut short waits for the user's word instead of going again.
+// whose send the kill cut short waits for the user's word instead of going again, unless the
+// phone had confirmed it before the kill.
 #include "SimulatedModem.h"
 #include "delivery/MessageForm.h"
 #include "scheduler/ScheduledTask.h"
 #include "scheduler/Scheduler.h"
 #include "settings/IniDocument.h"
 
+#include <QJsonDocument>
 #include <QtTest>
 #include <csignal>
 
@@ -117,6 +119,13 @@ void KillScheduleTest::killedDuringARunOfDueTasks() {
     const QStringList cutShort = messagesOf(storedEntries(afterKill, Scheduler::sendingSection));
     QMap<QString, int> received = receivedCounts(modem);
     QVERIFY(cutShort.size() <= 1);
+    // The phone confirmed the task cut short before the kill (its tool ended with success):
+    // the next start takes that as the send's proof, and asks nothing.
+    QFile record(place.home.filePath(QStringLiteral("corvex-sending.json")));
+    const bool confirmedBeforeTheKill =
+        record.open(QIODevice::ReadOnly) &&
+        QJsonDocument::fromJson(record.readAll())["tasks"][0]["completed"].toBool();
+    if (confirmedBeforeTheKill) QCOMPARE(received.value(cutShort.value(0)), 1);
     for (const QString& text : toSend)
         QVERIFY2(!received.contains(text), qPrintable(text + QStringLiteral(" went out and is "
                                                                             "still to send")));
@@ -151,16 +160,19 @@ void KillScheduleTest::killedDuringARunOfDueTasks() {
     // Whether or not it had reached the modem, the task cut short did not go again.
     for (const QString& text : cutShort)
         QCOMPARE(received.value(text), receivedBefore.value(text));
-    qInfo("%lld sent before the kill, %d after it; %s", qlonglong(receivedBeforeRestart),
+    qInfo("%lld sent before the kill, %d after it; %s%s", qlonglong(receivedBeforeRestart),
           int(modem.records().size() - receivedBeforeRestart),
           cutShort.isEmpty() ? "no send was cut short"
-                             : qPrintable(cutShort[0] + QStringLiteral(" was cut short")));
+                             : qPrintable(cutShort[0] + QStringLiteral(" was cut short")),
+          confirmedBeforeTheKill ? ", confirmed by the phone before the kill" : "");
 
-    // The end of the session with the question still open keeps the task for the next start.
+    // The end of the session with the question still open keeps the task for the next start;
+    // a task confirmed sent left the list without one.
     ::kill(pid_t(second.processId()), SIGTERM);
     QVERIFY(second.waitForFinished(30000));
     const IniDocument atExit = IniDocument::load(place.settingsPath());
-    QCOMPARE(messagesOf(storedEntries(atExit, Scheduler::sendingSection)), cutShort);
+    QCOMPARE(messagesOf(storedEntries(atExit, Scheduler::sendingSection)),
+             confirmedBeforeTheKill ? QStringList() : cutShort);
     QCOMPARE(storedEntries(atExit, Scheduler::section), QStringList());
 }
 

@@ -5,7 +5,7 @@
 // more room than it has (it would scroll or squeeze its tabs).
 #include "BankRatePage.h"
 #include "WindowFixture.h"
-#include "delivery/MessagesPage.h"
+#include "delivery/widgets/MessagesPage.h"
 #include "rates/ExchangeRates.h"
 #include "rates/RatesFeature.h"
 

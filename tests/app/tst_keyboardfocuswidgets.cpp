@@ -3,7 +3,7 @@
 // controls of every page and dialog in reading order.
 #include "EveryPage.h"
 #include "WindowFixture.h"
-#include "delivery/MessagesPage.h"
+#include "delivery/widgets/MessagesPage.h"
 
 #include <QtTest>
 #include <QtWidgets>

@@ -2,7 +2,7 @@
 // language table gives, the fold button, which follows the switch too, and the shortcuts
 // dialog, which shows both languages' keys without scrolling.
 #include "WindowFixture.h"
-#include "settings/ShortcutsDialog.h"
+#include "settings/widgets/ShortcutsDialog.h"
 
 #include <QtTest>
 #include <QtWidgets>

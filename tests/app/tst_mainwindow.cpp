@@ -1,10 +1,10 @@
 // The main window under the offscreen platform: its controls by name, their captions and
 // defaults, and the window events it hands to the program's life.
 #include "WindowFixture.h"
-#include "app/MainWindow.h"
-#include "app/SystemTray.h"
+#include "app/widgets/MainWindow.h"
+#include "app/widgets/SystemTray.h"
 #include "delivery/ActiveSyncChannel.h"
-#include "delivery/MessagesPage.h"
+#include "delivery/widgets/MessagesPage.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"

@@ -3,7 +3,7 @@
 // program without an answer, and the exit sequence writes the settings.
 #include "WindowFixture.h"
 #include "app/SessionEnd.h"
-#include "common/UserPromptDialog.h"
+#include "common/widgets/UserPromptDialog.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsStore.h"
 

@@ -2,8 +2,8 @@
 // (`Timer3`, `Timer4`) in fake time, the balloon and tray options, and the tray of the real
 // main window under the offscreen platform, which has no tray of its own.
 #include "CoreFixture.h"
-#include "app/MainWindow.h"
-#include "app/SystemTray.h"
+#include "app/widgets/MainWindow.h"
+#include "app/widgets/SystemTray.h"
 #include "delivery/DeliveryLogFeature.h"
 
 #include <QtTest>

@@ -1,5 +1,5 @@
 // A standard icon read when first drawn: it draws as the style's own icon does.
-#include "common/StyleIconWidgets.h"
+#include "common/widgets/StyleIconWidgets.h"
 
 #include <QtTest>
 #include <QtWidgets>

@@ -2,7 +2,7 @@
 // follow the message box, the two buttons, the Signature box, the "Message" menu and the
 // texts of both languages.
 #include "CoreFixture.h"
-#include "app/MainWindow.h"
+#include "app/widgets/MainWindow.h"
 
 #include <QtTest>
 #include <QtWidgets>

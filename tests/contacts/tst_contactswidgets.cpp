@@ -2,7 +2,7 @@
 // the recipient row, the account row and groups, completion while typing, the wheel, and what
 // the dialogs show and forward.
 #include "WindowFixture.h"
-#include "app/MainWindow.h"
+#include "app/widgets/MainWindow.h"
 #include "contacts/AccountManager.h"
 #include "contacts/AutoText.h"
 #include "contacts/ContactsFeature.h"

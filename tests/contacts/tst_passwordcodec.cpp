@@ -1,5 +1,5 @@
 #include "contacts/PasswordCodec.h"
-#include "contacts/SecurityInfoDialog.h"
+#include "contacts/widgets/SecurityInfoDialog.h"
 #include "settings/IniDocument.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // the stored "since", and the dialog `TForm6` opened from the Messages tab. Dates are in the
 // C locale's form (ctest runs the tests with LC_ALL=C.UTF-8).
 #include "WindowFixture.h"
-#include "app/MainWindow.h"
+#include "app/widgets/MainWindow.h"
 #include "delivery/DeliveryLog.h"
 #include "delivery/DeliveryLogFeature.h"
 #include "settings/IniDocument.h"

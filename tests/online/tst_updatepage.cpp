@@ -3,7 +3,7 @@
 #include "UpdateSite.h"
 #include "online/OnlineFeature.h"
 #include "online/SelfUpdate.h"
-#include "online/UpdatePage.h"
+#include "online/widgets/UpdatePage.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -4,10 +4,10 @@
 #include "EventWait.h"
 #include "LocalHttpServer.h"
 #include "WindowFixture.h"
-#include "common/UserPromptDialog.h"
-#include "rates/CursPage.h"
+#include "common/widgets/UserPromptDialog.h"
 #include "rates/ExchangeRates.h"
 #include "rates/RatesFeature.h"
+#include "rates/widgets/CursPage.h"
 
 #include <QtTest>
 #include <QtWidgets>

@@ -1,8 +1,8 @@
 // The scheduler dialog: its logic (steps, modes, storing and its checks, the TV reminder
 // entry point) and its widgets in the main window under the offscreen platform.
 #include "CoreFixture.h"
-#include "app/MainWindow.h"
-#include "delivery/MessagesPage.h"
+#include "app/widgets/MainWindow.h"
+#include "delivery/widgets/MessagesPage.h"
 #include "scheduler/ScheduledTask.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/SchedulerFeature.h"

@@ -1,6 +1,6 @@
 // The Settings tab under the offscreen platform: what its pages let the user change.
 #include "settings/Options.h"
-#include "settings/SettingsPage.h"
+#include "settings/widgets/SettingsPage.h"
 
 #include <QtTest>
 #include <QtWidgets>

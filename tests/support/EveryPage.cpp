@@ -1,8 +1,8 @@
 #include "EveryPage.h"
 
-#include "app/MainWindow.h"
+#include "app/widgets/MainWindow.h"
 #include "settings/Options.h"
-#include "tvguide/TvSearchDialog.h"
+#include "tvguide/widgets/TvSearchDialog.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreFixture.h"
-#include "app/MainWindow.h"
+#include "app/widgets/MainWindow.h"
 
 #include <memory>
 

@@ -2,17 +2,17 @@
 // lists in the program folder: start-up, arrows, Now on TV, the search dialog, printing to a
 // PDF file, the pop-up menu, the channel selection dialog, Hide TV Guide and the exit's writes.
 #include "WindowFixture.h"
-#include "contacts/UpDownWidget.h"
+#include "contacts/widgets/UpDownWidget.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsStore.h"
-#include "tvguide/ChannelSelectionDialog.h"
 #include "tvguide/DayFile.h"
 #include "tvguide/ListingTable.h"
 #include "tvguide/TvGuide.h"
 #include "tvguide/TvGuideFeature.h"
-#include "tvguide/TvGuidePage.h"
-#include "tvguide/TvPrintPage.h"
 #include "tvguide/TvStore.h"
+#include "tvguide/widgets/ChannelSelectionDialog.h"
+#include "tvguide/widgets/TvGuidePage.h"
+#include "tvguide/widgets/TvPrintPage.h"
 
 #include <QPrinter>
 #include <QtTest>

@@ -10,7 +10,6 @@
 #include "scheduler/SchedulerFeature.h"
 #include "scheduler/TaskEditor.h"
 #include "tvguide/ListingDownload.h"
-#include "tvguide/ReminderDialog.h"
 #include "tvguide/ReminderForm.h"
 #include "tvguide/ReminderRows.h"
 #include "tvguide/ShowReminders.h"
@@ -19,6 +18,7 @@
 #include "tvguide/TvGuideFeature.h"
 #include "tvguide/TvReminderFeature.h"
 #include "tvguide/TvStore.h"
+#include "tvguide/widgets/ReminderDialog.h"
 
 #include <QTcpServer>
 #include <QtTest>

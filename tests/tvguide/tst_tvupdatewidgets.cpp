@@ -10,8 +10,8 @@
 #include "tvguide/ListingDownload.h"
 #include "tvguide/TvDownloadFeature.h"
 #include "tvguide/TvGuideFeature.h"
-#include "tvguide/TvGuidePage.h"
 #include "tvguide/TvStore.h"
+#include "tvguide/widgets/TvGuidePage.h"
 
 #include <QtTest>
 #include <QtWidgets>

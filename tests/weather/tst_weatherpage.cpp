@@ -5,7 +5,7 @@
 #include "WindowFixture.h"
 #include "weather/WeatherFeature.h"
 #include "weather/WeatherForecaster.h"
-#include "weather/WeatherPage.h"
+#include "weather/widgets/WeatherPage.h"
 
 #include <QFile>
 #include <QtTest>

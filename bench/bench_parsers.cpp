@@ -8,7 +8,6 @@
 #include "common/DataPacket.h"
 #include "common/StripTags.h"
 #include "common/TextCodec.h"
-#include "contacts/PasswordCodec.h"
 #include "contacts/PhoneBook.h"
 #include "delivery/DeliveryLog.h"
 #include "delivery/LogViewer.h"
@@ -16,6 +15,7 @@
 #include "rates/ExchangeTable.h"
 #include "scheduler/ScheduledTask.h"
 #include "settings/IniDocument.h"
+#include "settings/PasswordCodec.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,9 +4,12 @@
 The layers, lowest first (design.md says the same in words):
   common/    what any part may use, no feature
   settings/  the settings file, the options and their table
+  base/      what the features share and app/ builds: the tray follower, the page host and
+             the language switch of the window
   features   delivery/ contacts/ compose/ scheduler/ tvguide/ rates/ weather/ online/
              transfer/ (and the browser module webportal/)
   app/       the composition root: builds the features and the window; nothing includes it
+  main.cpp   the entry point, at the top of src/: puts the program and its window up
 
 A folder includes its own layer or lower ones. Each folder's widgets live in its widgets/
 subfolder: logic never includes widgets; widgets may include the logic of their layer and below.
@@ -23,9 +26,11 @@ import sys
 LAYERS = [
     ["common"],
     ["settings"],
+    ["base"],
     ["delivery", "contacts", "compose", "scheduler", "tvguide", "rates", "weather", "online",
      "transfer", "webportal"],
     ["app"],
+    ["main.cpp"],
 ]
 LAYER_OF = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
@@ -54,7 +59,8 @@ def top_of(path):
 
 
 def is_widgets(path):
-    return "/widgets/" in "/" + path
+    # The entry point puts the window up.
+    return "/widgets/" in "/" + path or path in LAYERS[-1]
 
 
 def cycles(edges):

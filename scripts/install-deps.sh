@@ -6,7 +6,7 @@ packages="build-essential cmake pkg-config clang-format qt6-base-dev qt6-base-de
 libgl-dev libglx-dev libqt6opengl6-dev libxkbcommon-dev gsm-utils qt6-qpa-plugins fonts-dejavu-core \
 qt6-webengine-dev libqt6webenginecore6-bin libxlsxwriter-dev unzip \
 qt6-serialport-dev desktop-file-utils appstream dpkg-dev libsodium-dev poppler-utils libgumbo-dev clang libclang-rt-14-dev openssl \
-dbus-daemon ninja-build lld modemmanager"
+dbus-daemon ninja-build lld modemmanager python3"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

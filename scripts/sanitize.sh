@@ -32,7 +32,7 @@ cmake --build build-asan -j"$(nproc)" --target sanitizer_tests
 cd build-asan
 # One test more than there are processors: the longest ones spend most of their time waiting.
 status=0
-ctest --output-on-failure -j"$(($(nproc) + 1))" -LE 'webengine|packaging|widgets|daemon' \
+ctest --output-on-failure -j"$(($(nproc) + 1))" -LE 'webengine|packaging|widgets|daemon|layers' \
     -E "$early_tests" || status=$?
 finish_early_tests || status=$?
 exit $status

@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
 
-#include "app/ProgramInfo.h"
 #include "common/ProgramFolder.h"
+#include "common/ProgramInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>

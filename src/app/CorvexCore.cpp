@@ -1,17 +1,23 @@
 #include "app/CorvexCore.h"
 
+#include "app/ShellWindow.h"
 #include "common/UserPrompt.h"
 #include "compose/EditorFeature.h"
+#include "compose/TextTransforms.h"
 #include "contacts/ContactsFeature.h"
+#include "contacts/PhoneBook.h"
 #include "contacts/UserSection.h"
 #include "delivery/DeliveryLogFeature.h"
 #include "delivery/PortalBrowser.h"
 #include "online/OnlineFeature.h"
+#include "online/SelfUpdate.h"
+#include "rates/ExchangeRates.h"
 #include "rates/RatesFeature.h"
 #include "scheduler/SchedulerFeature.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsStore.h"
 #include "settings/StoredFeature.h"
+#include "transfer/SettingsImport.h"
 #include "transfer/TransferFeature.h"
 #include "tvguide/TvGuideFeature.h"
 #include "weather/WeatherFeature.h"
@@ -26,10 +32,10 @@ CorvexCore::CorvexCore(UserPrompt& shownPrompt, Clock& clock, const QStringList&
           [](QString& error) { return PortalBrowser::open(error); }})) {
     funnel = std::make_unique<SendFunnel>(
         SendFunnel::Services{form, options, prompt, status, trace, clock, device, *zapp},
-        funnelHooks());
+        static_cast<SendFunnel::Program&>(*this));
     shell = std::make_unique<ProgramShell>(
         ProgramShell::Services{options, form, *funnel, status, trace, programPrompt, clock},
-        parameters, shellHooks());
+        parameters, static_cast<ProgramShell::Steps&>(*this));
     QObject::connect(&options, &Options::changed, &status,
                      [this](const QString& key, const QVariant&) {
                          if (key == QLatin1String("radiogroup1"))
@@ -37,22 +43,15 @@ CorvexCore::CorvexCore(UserPrompt& shownPrompt, Clock& clock, const QStringList&
                          else if (key == QLatin1String("enhsec"))
                              codec.setEnhancedSecurity(options.flag(key));
                      });
-    deliveryLog = std::make_unique<DeliveryLogFeature>(*this);
-    contacts = std::make_unique<ContactsFeature>(*this);
-    editor = std::make_unique<EditorFeature>(*this);
-    scheduler = std::make_unique<SchedulerFeature>(*this);
-    tvGuide = std::make_unique<TvGuideFeature>(*this);
-    rates = std::make_unique<RatesFeature>(*this);
-    transfer = std::make_unique<TransferFeature>(*this);
-    weather = std::make_unique<WeatherFeature>(*this);
-    online = std::make_unique<OnlineFeature>(*this);
+    makeFeatures();
+    connectFeatures();
     // A settings file kept aside before its first rewrite is worth a line in the trace.
     IniDocument::setTrace([this](const QString& line) { trace.add(line); });
 }
 
 CorvexCore::~CorvexCore() {
     IniDocument::setTrace({});
-    // Features go first: they hold on to the parts they were wired into.
+    // Features go first, the last made first: later ones hold on to earlier ones.
     online.reset();
     weather.reset();
     transfer.reset();
@@ -64,26 +63,37 @@ CorvexCore::~CorvexCore() {
     deliveryLog.reset();
 }
 
-SendFunnel::Hooks CorvexCore::funnelHooks() {
-    SendFunnel::Hooks hooks;
-    hooks.isExemptRecipient = [this](const QString& recipient) {
-        return isExemptRecipient(recipient);
+void CorvexCore::makeFeatures() {
+    const auto selectOperator = [this](Operator choice) {
+        shell->selectOperator(static_cast<int>(choice));
     };
-    hooks.zappUser = [this] { return accounts.zappUser(); };
-    hooks.zappPassword = [this] { return accounts.zappPassword(); };
-    hooks.closeMainWindow = [this] { return shell->requestWindowClose(); };
-    hooks.closeForCommandLine = [this] { return shell->closeForCommandLine(); };
-    hooks.hideToTray = [this] { shell->hideToTray(); };
-    hooks.showFromTray = [this] { shell->OnMyMessage(); };
-    return hooks;
+    deliveryLog = std::make_unique<DeliveryLogFeature>(
+        DeliveryLogFeature::Services{options, prompt, clock, status, trace, device});
+    contacts = std::make_unique<ContactsFeature>(
+        ContactsFeature::Services{options, prompt, clock, form, accounts, codec, selectOperator});
+    editor = std::make_unique<EditorFeature>(EditorFeature::Services{form, options, accounts});
+    scheduler = std::make_unique<SchedulerFeature>(SchedulerFeature::Services{
+        clock, options, prompt, status, trace, form, device, *funnel, *contacts, selectOperator,
+        [this](const QString& path) { return shell->AppendFileToMessage(path); }});
+    tvGuide = std::make_unique<TvGuideFeature>(
+        TvGuideFeature::Services{clock, status, options, prompt, deliveryLog->tray(), *scheduler});
+    rates = std::make_unique<RatesFeature>(RatesFeature::Services{clock, status, options, prompt});
+    transfer = std::make_unique<TransferFeature>(TransferFeature::Services{
+        options, codec, prompt, trace, *contacts, [this] { return SaveSection(); },
+        [this] { applyWindowState(); }});
+    weather = std::make_unique<WeatherFeature>(WeatherFeature::Services{status, options});
+    online = std::make_unique<OnlineFeature>(
+        OnlineFeature::Services{options, status, prompt, clock, [this] { shell->Button2Click(); }});
+    // Read at start and written with the settings, in this order.
+    storedFeatures = {contacts.get(), scheduler.get()};
 }
 
-ProgramShell::Hooks CorvexCore::shellHooks() {
-    ProgramShell::Hooks hooks;
-    hooks.readSettings = [this] { readSettings(); };
-    hooks.rememberUser = [this] { return rememberUser(); };
-    hooks.saveAll = [this](ProgramShell::Hooks::SaveRun) { return saveSettings(); };
-    return hooks;
+void CorvexCore::connectFeatures() {
+    Scheduler& schedule = scheduler->schedule();
+    // Asked once the start is over and its window is up, not inside a start-up step.
+    QObject::connect(shell.get(), &ProgramShell::startedUp, &schedule,
+                     &Scheduler::askAboutPossiblySent, Qt::QueuedConnection);
+    QObject::connect(shell.get(), &ProgramShell::exiting, &schedule, &Scheduler::stop);
 }
 
 void CorvexCore::readSettings() {
@@ -110,17 +120,12 @@ IniDocument CorvexCore::takeSettingsReadAtStart() {
     return IniDocument::load(SettingsStore::path());
 }
 
-bool CorvexCore::writeSettings(const std::function<bool(IniDocument&)>& edit) {
-    QString error;
-    bool encoded = true;
-    const bool written = IniDocument::update(
-        SettingsStore::path(), [&](IniDocument& settings) { encoded = edit(settings); }, &error);
-    if (!written)
-        prompt.showError(error);
-    else if (!encoded)
-        prompt.showError(
-            PasswordCodec::errorText(PasswordCodec::Error::TooLong).in(interfaceLanguage(options)));
-    return written;
+void CorvexCore::applyWindowState() {
+    if (ShellWindow* window = shell->shownWindow()) window->applyWindowState();
+}
+
+void CorvexCore::storeWindowState() {
+    if (ShellWindow* window = shell->shownWindow()) window->storeWindowState();
 }
 
 void CorvexCore::takeWindowState() {
@@ -131,7 +136,7 @@ void CorvexCore::takeWindowState() {
 
 bool CorvexCore::rememberAccountsOnSave() {
     if (!options.flag(QStringLiteral("saveuserandpass"))) return true;
-    return form.selectedOperator() == Operator::MyX ? rememberUser() : SavePass();
+    return form.selectedOperator() == Operator::MyX ? rememberUser() : contacts->SavePass();
 }
 
 bool CorvexCore::saveSettings() {
@@ -144,30 +149,116 @@ bool CorvexCore::SaveSection() {
 
 bool CorvexCore::writeGeneralSettings(bool withFeatures) {
     takeWindowState();
-    const bool written = writeSettings([this, withFeatures](IniDocument& settings) {
-        const bool complete = SettingsStore::SaveSection(settings, codec, options);
-        codec.keys().writeTo(settings);
-        if (withFeatures)
-            for (StoredFeature* feature : storedFeatures)
-                feature->writeAtExit(settings);
-        return complete;
-    });
+    const bool written = SettingsStore::write(
+        prompt, interfaceLanguage(options), [this, withFeatures](IniDocument& settings) {
+            const bool complete = SettingsStore::SaveSection(settings, codec, options);
+            codec.keys().writeTo(settings);
+            if (withFeatures)
+                for (StoredFeature* feature : storedFeatures)
+                    feature->writeAtExit(settings);
+            return complete;
+        });
     if (!written || !rememberAccountsOnSave()) return false;
     trace.add(QStringLiteral("all settings saved succesfully"));
     return true;
 }
 
 bool CorvexCore::rememberUser() {
-    shell->selectOperator(static_cast<int>(Operator::MyX));
-    return codec.importedSettingsInForce() || SavePass();
+    return contacts->RememberThisUser();
 }
 
-bool CorvexCore::SavePass() {
-    return writeSettings([this](IniDocument& settings) {
-        return UserSection::SavePass(settings, codec, accounts, form.selectedOperator());
-    });
-}
-
-bool CorvexCore::isExemptRecipient(const QString& recipient) const {
+bool CorvexCore::isExemptRecipient(const QString& recipient) {
     return SettingsStore::isExemptRecipient(IniDocument::load(SettingsStore::path()), recipient);
+}
+
+QString CorvexCore::formatAnsi(const QString& text) {
+    return TextTransforms::FormatANSI(text);
+}
+
+QString CorvexCore::resolveName(const QString& recipient) {
+    return contacts->phoneBook().resolveName(recipient);
+}
+
+QString CorvexCore::zappUser() {
+    return accounts.zappUser();
+}
+
+QString CorvexCore::zappPassword() {
+    return accounts.zappPassword();
+}
+
+bool CorvexCore::closeMainWindow() {
+    return shell->requestWindowClose();
+}
+
+bool CorvexCore::closeForCommandLine() {
+    return shell->closeForCommandLine();
+}
+
+void CorvexCore::hideToTray() {
+    shell->hideToTray();
+}
+
+void CorvexCore::showFromTray() {
+    shell->OnMyMessage();
+}
+
+bool CorvexCore::addLogEntry(const QString& zappUser, const QString& recipientAsTyped,
+                             const QString& text) {
+    return deliveryLog->AddLogEntry(zappUser, recipientAsTyped, text);
+}
+
+void CorvexCore::firstShow() {
+    contacts->rebuildCompletion();
+    tvGuide->firstShow();
+}
+
+void CorvexCore::loadExchangeTable() {
+    rates->rates().loadToday();
+}
+
+void CorvexCore::startTvGuide() {
+    tvGuide->firstPaint();
+}
+
+void CorvexCore::loadSignature() {
+    contacts->loadSignature(takeSettingsReadAtStart());
+}
+
+void CorvexCore::checkForUpdates() {
+    online->update().Button24Click();
+}
+
+void CorvexCore::openSettingsImport() {
+    transfer->importer().open();
+}
+
+bool CorvexCore::temporaryImportInForce() {
+    return transfer->importer().temporaryImportInForce();
+}
+
+bool CorvexCore::saveAll(SaveRun run) {
+    // The settings keep the selected TV channel.
+    tvGuide->keepSelectedChannel();
+    // The exit writes, in their order: the settings with every feature's sections first,
+    // then the files that name what the settings hold.
+    const std::function<bool()> exitWrites[] = {
+        [this] { return saveSettings(); },
+        [this] { return tvGuide->saveChannelLists(); },
+        [this] { return rates->rates().saveAtExit(); },
+    };
+    bool allWritten = true;
+    for (const std::function<bool()>& write : exitWrites) {
+        allWritten = write() && allWritten;
+        if (!allWritten && run == SaveRun::StopAtFirstRefusal) return false;
+    }
+    return allWritten;
+}
+
+bool CorvexCore::updateWaiting() {
+    return online->update().updateWaiting();
+}
+
+void CorvexCore::launchUpdate() {
+    online->update().launchUpdate();
 }

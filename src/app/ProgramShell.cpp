@@ -1,9 +1,9 @@
 #include "app/ProgramShell.h"
 
-#include "app/ProgramInfo.h"
 #include "app/ProgramPrompt.h"
 #include "app/ShellWindow.h"
 #include "common/ProgramFolder.h"
+#include "common/ProgramInfo.h"
 #include "common/SaveCopies.h"
 #include "common/StatusLine.h"
 #include "common/TextCodec.h"
@@ -35,12 +35,12 @@ TextPair fileUnreadable(const QString& path, const QString& why) {
 
 } // namespace
 
-ProgramShell::ProgramShell(const Services& services, const QStringList& parameters, Hooks hooks,
+ProgramShell::ProgramShell(const Services& services, const QStringList& parameters, Steps& steps,
                            QObject* parent)
     : QObject(parent)
     , services(services)
     , line(CommandLine::parse(parameters))
-    , hooks(std::move(hooks)) {
+    , steps(steps) {
     connect(&services.funnel, &SendFunnel::commandLineSendEnded, this,
             &ProgramShell::commandLineSendEnded);
     // Checked once the code that showed the box has gone on.
@@ -60,17 +60,17 @@ void ProgramShell::FormCreate() {
     services.funnel.setLaunchedWithParameters(false);
     services.status.show(TextPair::same(QStringLiteral("Standing by...")));
     selectOperator(static_cast<int>(Operator::MyX));
-    hooks.readSettings();
-    hooks.applyHints();
+    steps.readSettings();
+    if (window) window->applyHints();
     if (line.asksForHelp()) services.prompt.showMessage(CommandLine::usageText());
-    hooks.applyLanguage();
+    if (window) window->applyLanguage();
     Q_EMIT operatorBarColourChanged(operatorBarColour());
     services.trace.add(QStringLiteral("checklist completed, ready for sending..."));
 }
 
 void ProgramShell::FormShow() {
     if (!firstPaintPending) return;
-    hooks.firstShow();
+    steps.firstShow();
     firstShowDone = true;
 }
 
@@ -78,13 +78,13 @@ void ProgramShell::FormPaint() {
     if (!firstPaintPending) return;
     firstPaintPending = false;
     fetchesHeld.reset();
-    hooks.loadExchangeTable();
+    steps.loadExchangeTable();
     const bool myx = services.options.flag(QStringLiteral("myzorzapp"));
     selectOperator(static_cast<int>(myx ? Operator::MyX : Operator::Zapp));
     handleCommandLine();
-    hooks.startTvGuide();
+    steps.startTvGuide();
     QMetaObject::invokeMethod(this, &ProgramShell::deferredStart, Qt::QueuedConnection);
-    hooks.loadSignature();
+    steps.loadSignature();
 }
 
 void ProgramShell::deferredStart() {
@@ -100,7 +100,7 @@ void ProgramShell::runDeferredSteps() {
     if (services.funnel.LaunchedWithParameters() &&
         services.form.selectedOperator() == Operator::MyX && services.funnel.busy())
         return;
-    if (services.options.flag(QStringLiteral("checkbox14"))) hooks.checkForUpdates();
+    if (services.options.flag(QStringLiteral("checkbox14"))) steps.checkForUpdates();
     if (!window) return;
     window->setTrayIconVisible(services.options.flag(QStringLiteral("showicon")));
     if (services.options.flag(QStringLiteral("checkbox23")) || line.startsInTray())
@@ -242,14 +242,14 @@ bool ProgramShell::runExitSequence(ExitKind kind) {
     // writes none of the files, or it would put empty lists over the user's.
     const bool loaded = asked || firstShowDone;
     bool complete = true;
-    if (loaded && !hooks.rememberUser()) {
+    if (loaded && !steps.rememberUser()) {
         if (asked) return false;
         complete = false;
     }
     services.trace.add(QStringLiteral("Corvex is shutting down..."));
-    if (!hooks.temporaryImportInForce()) {
-        if (loaded && !hooks.saveAll(asked ? Hooks::SaveRun::StopAtFirstRefusal
-                                           : Hooks::SaveRun::EveryFile)) {
+    if (!steps.temporaryImportInForce()) {
+        if (loaded && !steps.saveAll(asked ? Steps::SaveRun::StopAtFirstRefusal
+                                           : Steps::SaveRun::EveryFile)) {
             if (asked) return false;
             complete = false;
         }
@@ -270,7 +270,7 @@ bool ProgramShell::runExitSequence(ExitKind kind) {
     }
     // A temporary import leaves corvex.ini as it was; a downloaded update still takes the
     // program's place.
-    if (hooks.updateWaiting()) hooks.launchUpdate();
+    if (steps.updateWaiting()) steps.launchUpdate();
     return complete;
 }
 
@@ -332,7 +332,7 @@ void ProgramShell::ctrlKeyPressed(int key) {
     if (key == Qt::Key_A && window)
         window->selectWholeMessage();
     else if (key == Qt::Key_O)
-        hooks.openSettingsImport();
+        steps.openSettingsImport();
 }
 
 void ProgramShell::OnMyMessage() {

@@ -25,28 +25,32 @@ class TraceLog;
 class ProgramShell : public QObject {
     Q_OBJECT
 public:
-    // Steps that belong to other features; each defaults to doing nothing.
-    struct Hooks {
-        std::function<void()> readSettings = [] {};
-        std::function<void()> applyHints = [] {};
-        std::function<void()> applyLanguage = [] {};
-        std::function<void()> firstShow = [] {}; // phone-book completion, TV channel lists
-        std::function<void()> loadExchangeTable = [] {};
-        std::function<void()> startTvGuide = [] {};
-        std::function<void()> loadSignature = [] {};
-        std::function<void()> checkForUpdates = [] {};
-        std::function<void()> openSettingsImport = [] {};
+    // The steps of the start and the exit that the features take; the program's root runs
+    // each on the features in its order.
+    class Steps {
+    public:
+        virtual void readSettings() = 0;
+        // The first show: the phone-book completion and the TV channel lists.
+        virtual void firstShow() = 0;
+        virtual void loadExchangeTable() = 0;
+        virtual void startTvGuide() = 0;
+        virtual void loadSignature() = 0;
+        virtual void checkForUpdates() = 0;
+        virtual void openSettingsImport() = 0;
         // "Remember this User": selects MyX and stores the current accounts.
-        std::function<bool()> rememberUser = [] { return true; };
-        std::function<bool()> temporaryImportInForce = [] { return false; };
+        virtual bool rememberUser() = 0;
+        virtual bool temporaryImportInForce() = 0;
         // Writes the settings, the schedule, the channel lists and the exchange table; false
         // (after telling the user) when the system refused a write. Asked by the user, the
         // writes stop at the first refusal, so the user can mend it and try again; at a
         // session's end every file that can be written is.
         enum class SaveRun { StopAtFirstRefusal, EveryFile };
-        std::function<bool(SaveRun)> saveAll = [](SaveRun) { return true; };
-        std::function<bool()> updateWaiting = [] { return false; };
-        std::function<void()> launchUpdate = [] {};
+        virtual bool saveAll(SaveRun run) = 0;
+        virtual bool updateWaiting() = 0;
+        virtual void launchUpdate() = 0;
+
+    protected:
+        ~Steps() = default;
     };
 
     struct Services {
@@ -63,13 +67,11 @@ public:
     // program ends all the same (setting "failedsendclose", in seconds).
     static constexpr int failedSendBoxSeconds = 60;
 
-    ProgramShell(const Services& services, const QStringList& parameters, Hooks hooks,
+    ProgramShell(const Services& services, const QStringList& parameters, Steps& steps,
                  QObject* parent = nullptr);
 
-    // Features fill in the steps that are theirs when they are put together.
-    Hooks& featureHooks() { return hooks; }
-
     void setWindow(ShellWindow* window) { this->window = window; }
+    ShellWindow* shownWindow() const { return window; }
 
     // Start-up, in this order.
     void FormCreate();
@@ -164,7 +166,7 @@ private:
 
     Services services;
     CommandLine line;
-    Hooks hooks;
+    Steps& steps;
     ShellWindow* window = nullptr;
     bool firstPaintPending = true;
     // The window's first paint comes before any fetch the start-up asks for.

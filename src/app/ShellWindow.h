@@ -13,4 +13,10 @@ public:
     // A close request, as the title bar's close box makes it; true when the window closed.
     virtual bool requestClose() = 0;
     virtual void selectWholeMessage() = 0;
+    // The window's size, position and active page from the options, and back.
+    virtual void applyWindowState() = 0;
+    virtual void storeWindowState() = 0;
+    // The hints and the captions of the language the options hold, at start.
+    virtual void applyHints() = 0;
+    virtual void applyLanguage() = 0;
 };

@@ -38,9 +38,9 @@ bool readAuthority(const QByteArray& authority, QString& host, quint16& port) {
 struct FetchRelay::Tunnel {
     QTcpSocket* client = nullptr;
     QTcpSocket* site = nullptr; // the site, or the user's proxy
-    QByteArray head;            // the client's CONNECT request, until it is whole
-    QByteArray toSite;          // what the client sent before the tunnel opened
-    QByteArray pending;         // of the site's answer, read and not yet passed on
+    QByteArray head{};          // the client's CONNECT request, until it is whole
+    QByteArray toSite{};        // what the client sent before the tunnel opened
+    QByteArray pending{};       // of the site's answer, read and not yet passed on
     bool requested = false;     // the head is whole: the site is being reached or refused
     bool open = false;
     bool siteEnded = false;

@@ -1,7 +1,10 @@
 #include "compose/EditorFeature.h"
 
-#include "app/CorvexCore.h"
 #include "compose/TextTransforms.h"
+#include "contacts/CurrentAccounts.h"
+#include "delivery/MessageForm.h"
+#include "delivery/SendFunnel.h"
+#include "settings/Options.h"
 
 namespace {
 
@@ -10,53 +13,52 @@ const QString uppercaseAfterPunctuation = QStringLiteral("checkbox6");
 
 } // namespace
 
-EditorFeature::EditorFeature(CorvexCore& core)
-    : core(core) {
-    core.funnel->featureHooks().formatAnsi = &TextTransforms::FormatANSI;
-    connect(&core.form, &MessageForm::messageChanged, this, &EditorFeature::Memo1Change);
+EditorFeature::EditorFeature(const Services& services)
+    : services(services) {
+    connect(&services.form, &MessageForm::messageChanged, this, &EditorFeature::Memo1Change);
     // The counters describe the operator that will send, not the one chosen when last typed.
-    connect(&core.form, &MessageForm::operatorChanged, this, &EditorFeature::Memo1Change);
+    connect(&services.form, &MessageForm::operatorChanged, this, &EditorFeature::Memo1Change);
     Memo1Change();
 }
 
 EditorFeature::~EditorFeature() = default;
 
 int EditorFeature::segment() const {
-    return core.form.selectedOperator() == Operator::Zapp ? SendFunnel::zappSegment
-                                                          : SendFunnel::myxSegment;
+    return services.form.selectedOperator() == Operator::Zapp ? SendFunnel::zappSegment
+                                                              : SendFunnel::myxSegment;
 }
 
 void EditorFeature::Memo1Change() {
-    current = MessageCounter::count(core.form.message(), segment());
+    current = MessageCounter::count(services.form.message(), segment());
     Q_EMIT countChanged(current);
 }
 
 void EditorFeature::Button7Click() {
-    const QString text = core.form.message();
+    const QString text = services.form.message();
     if (text.isEmpty()) return;
-    if (core.options.flag(alternateAddSpaces)) savedCopy = text;
-    core.form.setMessage(TextTransforms::withoutSpaces(text));
+    if (services.options.flag(alternateAddSpaces)) savedCopy = text;
+    services.form.setMessage(TextTransforms::withoutSpaces(text));
 }
 
 void EditorFeature::Button22Click() {
-    if (core.options.flag(alternateAddSpaces)) {
-        if (!savedCopy.isEmpty()) core.form.setMessage(savedCopy);
+    if (services.options.flag(alternateAddSpaces)) {
+        if (!savedCopy.isEmpty()) services.form.setMessage(savedCopy);
         return;
     }
-    core.form.setMessage(TextTransforms::withSpacesAdded(
-        core.form.message(), core.options.flag(uppercaseAfterPunctuation)));
+    services.form.setMessage(TextTransforms::withSpacesAdded(
+        services.form.message(), services.options.flag(uppercaseAfterPunctuation)));
 }
 
 void EditorFeature::ANSIFormat1Click() {
-    core.form.setMessage(TextTransforms::FormatANSI(core.form.message()));
+    services.form.setMessage(TextTransforms::FormatANSI(services.form.message()));
 }
 
 void EditorFeature::CheckBox41Click(bool ticked) {
-    const QString signature = core.accounts.signature();
-    const QString text = core.form.message();
+    const QString signature = services.accounts.signature();
+    const QString text = services.form.message();
     if (signature.isEmpty()) return;
     if (ticked)
-        core.form.appendToMessage(signature);
+        services.form.appendToMessage(signature);
     else if (text.endsWith(signature))
-        core.form.setMessage(text.chopped(signature.size()));
+        services.form.setMessage(text.chopped(signature.size()));
 }

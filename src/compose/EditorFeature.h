@@ -1,10 +1,12 @@
 #pragma once
 
-#include "compose/MessageCounter.h"
+#include "delivery/MessageCounter.h"
 
 #include <QObject>
 
-class CorvexCore;
+class CurrentAccounts;
+class MessageForm;
+class Options;
 
 // The message editor: the counters of the message box for the selected operator, NoSpaces and
 // Add Spaces, the diacritics folding, and the signature toggle. It works on the message form's
@@ -12,7 +14,13 @@ class CorvexCore;
 class EditorFeature : public QObject {
     Q_OBJECT
 public:
-    explicit EditorFeature(CorvexCore& core);
+    struct Services {
+        MessageForm& form;
+        Options& options;
+        CurrentAccounts& accounts;
+    };
+
+    explicit EditorFeature(const Services& services);
     ~EditorFeature() override;
 
     MessageCount count() const { return current; }
@@ -35,7 +43,7 @@ Q_SIGNALS:
 private:
     int segment() const;
 
-    CorvexCore& core;
+    Services services;
     MessageCount current;
     // The text before the last NoSpaces made with the alternate method on; kept for the run.
     QString savedCopy;

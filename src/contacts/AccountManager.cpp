@@ -1,9 +1,11 @@
 #include "contacts/AccountManager.h"
 
-#include "app/CorvexCore.h"
 #include "common/UserPrompt.h"
+#include "contacts/CurrentAccounts.h"
 #include "contacts/HandBack.h"
+#include "delivery/MessageForm.h"
 #include "settings/IniDocument.h"
+#include "settings/Options.h"
 #include "settings/SettingsStore.h"
 
 namespace {
@@ -62,11 +64,11 @@ const AccountManager::Rules& AccountManager::rulesFor(Operator account) {
     return account == Operator::MyX ? myxRules : zappRules;
 }
 
-AccountManager::AccountManager(Operator account, CorvexCore& core, HandBack& handBack,
+AccountManager::AccountManager(Operator account, const Services& services, HandBack& handBack,
                                QObject* parent)
     : QObject(parent)
     , kind(account)
-    , core(core)
+    , services(services)
     , handBack(handBack) {}
 
 QStringList AccountManager::names() const {
@@ -118,7 +120,7 @@ void AccountManager::setRemoveEnabled(bool on) {
 }
 
 void AccountManager::showText(const TextPair& text) {
-    core.prompt.showMessage(text.in(interfaceLanguage(core.options)));
+    services.prompt.showMessage(text.in(interfaceLanguage(services.options)));
 }
 
 void AccountManager::load(const IniDocument& settings) {
@@ -133,7 +135,7 @@ void AccountManager::readList(const IniDocument& settings) {
     QList<StoredList::Entry> loaded;
     for (const QString& line : StoredList::read(settings, section())) {
         StoredList::Entry entry = StoredList::split(line);
-        entry.value = core.codec.fromStored(rules().field, entry.value);
+        entry.value = services.codec.fromStored(rules().field, entry.value);
         loaded.append(entry);
     }
     accounts = loaded;
@@ -166,7 +168,7 @@ void AccountManager::Select(int row) {
     if (rules().signature) {
         const QString stored = signatureOf(IniDocument::load(SettingsStore::path()), entry.name);
         setSignatureBox(stored);
-        core.accounts.setSignature(stored);
+        services.accounts.setSignature(stored);
     }
 }
 
@@ -181,18 +183,19 @@ std::optional<QString> AccountManager::passwordPartToAdd() {
     if (rules().encodeOnAdd) {
         // The box still showing the stored password part means the password was not retyped.
         if (editing && password == accounts[edited].value) return password;
-        if (auto encoded = core.codec.Encode(password, &error)) return encoded;
-    } else if (core.codec.toStored(rules().field, password, &error)) {
+        if (auto encoded = services.codec.Encode(password, &error)) return encoded;
+    } else if (services.codec.toStored(rules().field, password, &error)) {
         return password; // encoded on Save, but one that cannot be is refused now
     }
-    core.prompt.showError(PasswordCodec::errorText(error).in(interfaceLanguage(core.options)));
+    services.prompt.showError(
+        PasswordCodec::errorText(error).in(interfaceLanguage(services.options)));
     return std::nullopt;
 }
 
 void AccountManager::Add() {
     if (locked()) return;
     if (userName.isEmpty() || password.isEmpty()) {
-        core.prompt.showMessage(StoredList::fillBothBoxes);
+        services.prompt.showMessage(StoredList::fillBothBoxes);
         return;
     }
     if (rules().signature && !isUsableSignatureKey(userName)) {
@@ -217,7 +220,7 @@ void AccountManager::Add() {
     setAddEnabled(false);
     if (rules().addRemembersUser) {
         Select(selectedRow);
-        core.rememberUser();
+        services.rememberUser();
     }
 }
 
@@ -226,7 +229,7 @@ void AccountManager::writeSignature(const QString& name) {
     const bool written = IniDocument::update(
         SettingsStore::path(),
         [&](IniDocument& settings) { settings.writeString(section(), name, signature); }, &error);
-    if (!written) core.prompt.showError(error);
+    if (!written) services.prompt.showError(error);
 }
 
 void AccountManager::Remove() {
@@ -255,24 +258,24 @@ void AccountManager::Save() {
     for (const StoredList::Entry& entry : std::as_const(accounts)) {
         PasswordCodec::Error codecError = PasswordCodec::Error::None;
         const std::optional<QString> stored =
-            core.codec.toStored(rules().field, entry.value, &codecError);
+            services.codec.toStored(rules().field, entry.value, &codecError);
         if (!stored) {
-            core.prompt.showError(
-                PasswordCodec::errorText(codecError).in(interfaceLanguage(core.options)));
+            services.prompt.showError(
+                PasswordCodec::errorText(codecError).in(interfaceLanguage(services.options)));
             return;
         }
         lines.append(StoredList::join(entry.name, *stored));
     }
     QString error;
     if (!StoredList::save(section(), lines, &error)) {
-        core.prompt.showError(error);
+        services.prompt.showError(error);
         return;
     }
     Close();
 }
 
 void AccountManager::Close() {
-    if (rules().closeRemembersUser) core.rememberUser();
+    if (rules().closeRemembersUser) services.rememberUser();
     Q_EMIT hideRequested();
 }
 
@@ -309,9 +312,9 @@ bool AccountManager::findAccount(const QString& name) {
                      [&](const StoredList::Entry& entry) { return entry.name == name; });
     if (last == accounts.crend()) return false;
     if (kind == Operator::MyX)
-        core.accounts.setMyX(last->name, last->value);
+        services.accounts.setMyX(last->name, last->value);
     else
-        core.accounts.setZapp(last->name, last->value);
+        services.accounts.setZapp(last->name, last->value);
     return true;
 }
 

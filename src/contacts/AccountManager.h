@@ -1,14 +1,17 @@
 #pragma once
 
 #include "common/TextPair.h"
-#include "contacts/PasswordCodec.h"
 #include "contacts/StoredList.h"
+#include "settings/PasswordCodec.h"
 
 #include <QObject>
+#include <functional>
 
-class CorvexCore;
+class CurrentAccounts;
 class HandBack;
 class IniDocument;
+class Options;
+class UserPrompt;
 enum class Operator;
 
 // An account manager: the MyX one `TForm2` or the Zapp one `TForm3`. A list of accounts
@@ -38,7 +41,16 @@ public:
     };
     static const Rules& rulesFor(Operator account);
 
-    AccountManager(Operator account, CorvexCore& core, HandBack& handBack,
+    struct Services {
+        CurrentAccounts& accounts;
+        PasswordCodec& codec;
+        Options& options;
+        UserPrompt& prompt;
+        // "Remember this User" of the main window.
+        std::function<bool()> rememberUser;
+    };
+
+    AccountManager(Operator account, const Services& services, HandBack& handBack,
                    QObject* parent = nullptr);
 
     Operator account() const { return kind; }
@@ -121,7 +133,7 @@ private:
     void showText(const TextPair& text);
 
     Operator kind;
-    CorvexCore& core;
+    Services services;
     HandBack& handBack;
     QList<StoredList::Entry> accounts;
     int selectedRow = -1;

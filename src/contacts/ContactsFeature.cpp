@@ -1,10 +1,14 @@
 #include "contacts/ContactsFeature.h"
 
-#include "app/CorvexCore.h"
 #include "contacts/AccountManager.h"
 #include "contacts/AutoText.h"
+#include "contacts/CurrentAccounts.h"
 #include "contacts/PhoneBook.h"
+#include "contacts/UserSection.h"
+#include "delivery/MessageForm.h"
 #include "settings/IniDocument.h"
+#include "settings/Options.h"
+#include "settings/PasswordCodec.h"
 #include "settings/SettingsStore.h"
 
 namespace {
@@ -21,36 +25,32 @@ WheelTarget wheelTargetOf(int pageIndex) {
 
 } // namespace
 
-ContactsFeature::ContactsFeature(CorvexCore& core)
-    : core(core)
-    , hand(core.form, core.accounts)
-    , myx(std::make_unique<AccountManager>(Operator::MyX, core, hand))
-    , zapp(std::make_unique<AccountManager>(Operator::Zapp, core, hand))
-    , book(std::make_unique<PhoneBook>(core.options, core.prompt, hand, core.form))
-    , snippets(std::make_unique<AutoText>(core.options, core.prompt, hand, core.form)) {
-    core.addStoredFeature(this);
-    wireHooks();
+ContactsFeature::ContactsFeature(const Services& services)
+    : services(services)
+    , hand(services.form, services.accounts)
+    , myx(std::make_unique<AccountManager>(Operator::MyX, accountServices(), hand))
+    , zapp(std::make_unique<AccountManager>(Operator::Zapp, accountServices(), hand))
+    , book(std::make_unique<PhoneBook>(services.options, services.prompt, hand, services.form))
+    , snippets(std::make_unique<AutoText>(services.options, services.prompt, hand, services.form)) {
     const auto showAccount = [this] { Q_EMIT shownAccountChanged(ShowAccount()); };
-    connect(&core.accounts, &CurrentAccounts::changed, this, showAccount);
-    connect(&core.form, &MessageForm::operatorChanged, this, showAccount);
+    connect(&services.accounts, &CurrentAccounts::changed, this, showAccount);
+    connect(&services.form, &MessageForm::operatorChanged, this, showAccount);
 }
 
 ContactsFeature::~ContactsFeature() = default;
 
-void ContactsFeature::wireHooks() {
-    core.funnel->featureHooks().resolveName = [this](const QString& recipient) {
-        return book->resolveName(recipient);
-    };
-    ProgramShell::Hooks& shell = core.shell->featureHooks();
-    shell.firstShow = [this, before = shell.firstShow] {
-        before();
-        completionList.rebuild(book->entries());
-    };
-    shell.loadSignature = [this, before = shell.loadSignature] {
-        before();
-        core.accounts.setSignature(
-            AccountManager::signatureOf(core.takeSettingsReadAtStart(), core.accounts.myxUser()));
-    };
+AccountManager::Services ContactsFeature::accountServices() {
+    return {services.accounts, services.codec, services.options, services.prompt,
+            [this] { return RememberThisUser(); }};
+}
+
+void ContactsFeature::rebuildCompletion() {
+    completionList.rebuild(book->entries());
+}
+
+void ContactsFeature::loadSignature(const IniDocument& settings) {
+    services.accounts.setSignature(
+        AccountManager::signatureOf(settings, services.accounts.myxUser()));
 }
 
 void ContactsFeature::readAtStart(const IniDocument& settings) {
@@ -81,27 +81,36 @@ bool ContactsFeature::findAccount(Operator account, const QString& name) {
 }
 
 bool ContactsFeature::RememberThisUser() {
-    return core.rememberUser();
+    services.selectOperator(Operator::MyX);
+    return services.codec.importedSettingsInForce() || SavePass();
 }
 
 bool ContactsFeature::RememberUserAndPass() {
-    core.shell->selectOperator(static_cast<int>(Operator::Zapp));
-    return core.SavePass();
+    services.selectOperator(Operator::Zapp);
+    return SavePass();
+}
+
+bool ContactsFeature::SavePass() {
+    return SettingsStore::write(
+        services.prompt, interfaceLanguage(services.options), [this](IniDocument& settings) {
+            return UserSection::SavePass(settings, services.codec, services.accounts,
+                                         services.form.selectedOperator());
+        });
 }
 
 QString ContactsFeature::ShowAccount() const {
-    return core.form.selectedOperator() == Operator::MyX ? core.accounts.myxUser()
-                                                         : core.accounts.zappUser();
+    return services.form.selectedOperator() == Operator::MyX ? services.accounts.myxUser()
+                                                             : services.accounts.zappUser();
 }
 
 void ContactsFeature::UpDown1Click(Arrow arrow) {
-    manager(core.form.selectedOperator()).UpDown1Click(arrow);
+    manager(services.form.selectedOperator()).UpDown1Click(arrow);
 }
 
 void ContactsFeature::MouseWheel(int pageIndex, StepDirection direction) {
-    if (!core.form.sendControlsEnabled()) return;
+    if (!services.form.sendControlsEnabled()) return;
     if (wheelGuard && wheelGuard->isActive()) return;
-    wheelGuard = core.clock.after(wheelGuardMs, [] {});
+    wheelGuard = services.clock.after(wheelGuardMs, [] {});
     switch (wheelTargetOf(pageIndex)) {
     case WheelTarget::PhoneBook:
         book->wheelStep(direction);
@@ -118,7 +127,7 @@ void ContactsFeature::MouseWheel(int pageIndex, StepDirection direction) {
 }
 
 bool ContactsFeature::importedSettingsInForce() const {
-    return core.codec.importedSettingsInForce();
+    return services.codec.importedSettingsInForce();
 }
 
 void ContactsFeature::applyImportedSettingsState() {

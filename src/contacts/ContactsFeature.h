@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contacts/AccountManager.h"
 #include "contacts/HandBack.h"
 #include "contacts/RecipientCompletion.h"
 #include "contacts/StoredList.h"
@@ -8,13 +9,17 @@
 #include "common/Clock.h"
 
 #include <QObject>
+#include <functional>
 #include <memory>
 
-class AccountManager;
 class AutoText;
-class CorvexCore;
+class CurrentAccounts;
+class MessageForm;
+class Options;
+class PasswordCodec;
 class PhoneBook;
 class PickTarget;
+class UserPrompt;
 enum class Operator;
 
 // Account lists, the phone book and AutoText, and the main window's commands on them: the
@@ -26,7 +31,18 @@ public:
     // At most one wheel step in this time.
     static constexpr int wheelGuardMs = 200;
 
-    explicit ContactsFeature(CorvexCore& core);
+    struct Services {
+        Options& options;
+        UserPrompt& prompt;
+        Clock& clock;
+        MessageForm& form;
+        CurrentAccounts& accounts;
+        PasswordCodec& codec;
+        // The operator choice of the Messages tab, with its coloured bars.
+        std::function<void(Operator)> selectOperator;
+    };
+
+    explicit ContactsFeature(const Services& services);
     ~ContactsFeature() override;
 
     AccountManager& myxManager() { return *myx; }   // `TForm2`
@@ -48,8 +64,17 @@ public:
     bool findAccount(Operator account, const QString& name);
 
     // The main window's commands.
-    bool RememberThisUser();    // `Button25`
+    // "Remember this User" (`Button25`): selects MyX and, unless imported settings are in
+    // force, stores the current accounts.
+    bool RememberThisUser();
     bool RememberUserAndPass(); // `Button11`
+    // `SavePass`: stores the current accounts with the operator as selected; false, after
+    // telling the user, when the system refused the write.
+    bool SavePass();
+    // At the first show: the recipient box's completion from the phone book.
+    void rebuildCompletion();
+    // The signature of the current MyX user, from the settings as the start read them.
+    void loadSignature(const IniDocument& settings);
     // `ShowAccount`: the current user of the selected operator, shown in `Edit12`.
     QString ShowAccount() const;
     void UpDown1Click(Arrow arrow);
@@ -72,9 +97,9 @@ Q_SIGNALS:
     void importedSettingsChanged(bool inForce);
 
 private:
-    void wireHooks();
+    AccountManager::Services accountServices();
 
-    CorvexCore& core;
+    Services services;
     HandBack hand;
     std::unique_ptr<AccountManager> myx;
     std::unique_ptr<AccountManager> zapp;

@@ -1,9 +1,9 @@
 #include "contacts/UserSection.h"
 
 #include "contacts/CurrentAccounts.h"
-#include "contacts/PasswordCodec.h"
 #include "delivery/MessageForm.h"
 #include "settings/IniDocument.h"
+#include "settings/PasswordCodec.h"
 
 namespace {
 const QString section = QStringLiteral("User");

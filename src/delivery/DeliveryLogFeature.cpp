@@ -1,28 +1,26 @@
 #include "delivery/DeliveryLogFeature.h"
 
-#include "app/CorvexCore.h"
+#include "common/TraceLog.h"
+#include "delivery/DeviceRoad.h"
+#include "settings/Options.h"
 
-DeliveryLogFeature::DeliveryLogFeature(CorvexCore& core)
-    : deliveryLog(core.options, core.prompt, core.clock)
-    , logViewer(core.options, core.prompt, core.clock)
-    , trayFollower(core.status, core.options, core.clock) {
+DeliveryLogFeature::DeliveryLogFeature(const Services& services)
+    : deliveryLog(services.options, services.prompt, services.clock)
+    , logViewer(services.options, services.prompt, services.clock)
+    , trayFollower(services.status, services.options, services.clock) {
     const QString debuggingKey = QStringLiteral("bug");
-    core.trace.setDebugging(core.options.flag(debuggingKey));
-    core.funnel->featureHooks().addLogEntry =
-        [this](const QString& zappUser, const QString& recipientAsTyped, const QString& text) {
-            return AddLogEntry(zappUser, recipientAsTyped, text);
-        };
+    services.trace.setDebugging(services.options.flag(debuggingKey));
     // A delivery report of the network, while the program runs.
-    connect(&core.device, &DeviceRoad::deliveryReported, this,
-            [this, &core](const QString& number) {
+    connect(&services.device, &DeviceRoad::deliveryReported, this,
+            [this, services](const QString& number) {
                 const TextPair text{QStringLiteral("Delivered to %1").arg(number),
                                     QStringLiteral("Livrat la %1").arg(number)};
                 trayFollower.showBalloon(
-                    {QStringLiteral("Corvex"), text.in(interfaceLanguage(core.options))});
+                    {QStringLiteral("Corvex"), text.in(interfaceLanguage(services.options))});
             });
-    connect(&core.options, &Options::changed, this,
-            [&core, debuggingKey](const QString& key, const QVariant& value) {
-                if (key == debuggingKey) core.trace.setDebugging(value.toBool());
+    connect(&services.options, &Options::changed, this,
+            [services, debuggingKey](const QString& key, const QVariant& value) {
+                if (key == debuggingKey) services.trace.setDebugging(value.toBool());
             });
 }
 

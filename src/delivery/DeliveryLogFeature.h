@@ -1,19 +1,33 @@
 #pragma once
 
-#include "app/TrayFollower.h"
+#include "base/TrayFollower.h"
 #include "delivery/DeliveryLog.h"
 #include "delivery/LogViewer.h"
 
 #include <QObject>
 
-class CorvexCore;
+class Clock;
+class DeviceRoad;
+class Options;
+class StatusLine;
+class TraceLog;
+class UserPrompt;
 
 // The delivery log, the log viewer's logic, the tray follower with its balloons, and the
 // debugging switch of the developer trace.
 class DeliveryLogFeature : public QObject {
     Q_OBJECT
 public:
-    explicit DeliveryLogFeature(CorvexCore& core);
+    struct Services {
+        Options& options;
+        UserPrompt& prompt;
+        Clock& clock;
+        StatusLine& status;
+        TraceLog& trace;
+        DeviceRoad& device;
+    };
+
+    explicit DeliveryLogFeature(const Services& services);
     ~DeliveryLogFeature() override;
 
     // Called by the web road when a part has gone out through the Zapp portal: a new entry at

@@ -3,9 +3,9 @@
 #include "common/StatusLine.h"
 #include "common/TraceLog.h"
 #include "common/UserPrompt.h"
-#include "compose/MessageCounter.h"
 #include "delivery/DeviceRoad.h"
 #include "delivery/GsmText.h"
+#include "delivery/MessageCounter.h"
 #include "delivery/MessageForm.h"
 #include "delivery/PhoneNumber.h"
 #include "delivery/ZappRoad.h"
@@ -48,10 +48,10 @@ const TextPair partlySentStatus{
 
 } // namespace
 
-SendFunnel::SendFunnel(const Services& services, Hooks hooks, QObject* parent)
+SendFunnel::SendFunnel(const Services& services, Program& program, QObject* parent)
     : QObject(parent)
     , services(services)
-    , hooks(std::move(hooks)) {
+    , program(program) {
     connect(&services.device, &DeviceRoad::handedOver, this, [this] {
         this->services.form.setSendControlsEnabled(false);
         this->services.form.setStopEnabled(true);
@@ -96,7 +96,7 @@ void SendFunnel::press(bool continuing) {
     const bool phoneLink =
         form.selectedOperator() == Operator::MyX && DeviceRoad::isPhoneLink(deviceTarget);
     // A phone link sends any alphabet: the text goes as typed.
-    QString text = phoneLink ? form.message() : hooks.formatAnsi(form.message());
+    QString text = phoneLink ? form.message() : program.formatAnsi(form.message());
     // A phone carries the GSM alphabet only: the box shows, and the cut counts, what it sends.
     if (form.selectedOperator() == Operator::MyX && DeviceRoad::isSerialTarget(deviceTarget)) {
         if (!continuing && !acceptUncarried(text)) return;
@@ -105,7 +105,7 @@ void SendFunnel::press(bool continuing) {
     form.setMessage(text);
     if (!continuing) sequenceMessage = text;
     services.trace.add(QStringLiteral("sending subsystems engaged"));
-    form.setRecipient(hooks.resolveName(form.recipient()));
+    form.setRecipient(program.resolveName(form.recipient()));
 
     if (form.selectedOperator() == Operator::MyX) {
         if (!checkMyXRecipient()) return;
@@ -147,19 +147,19 @@ bool SendFunnel::checkMyXRecipient() {
     }
     // A phone link takes a long text whole: the phone or modem splits it itself.
     sendWhole = services.options.flag(QStringLiteral("onuactive")) ||
-                hooks.isExemptRecipient(recipient) ||
+                program.isExemptRecipient(recipient) ||
                 DeviceRoad::isPhoneLink(services.options.text(QStringLiteral("activesyncloc")));
     return true;
 }
 
 bool SendFunnel::checkZappRecipient() {
     MessageForm& form = services.form;
-    if (hooks.zappUser().isEmpty()) {
+    if (program.zappUser().isEmpty()) {
         abandon({QStringLiteral("Please input your username"),
                  QStringLiteral("Va rog introduceti numele utilizatorului")});
         return false;
     }
-    if (hooks.zappPassword().isEmpty()) {
+    if (program.zappPassword().isEmpty()) {
         abandon({QStringLiteral("Please input your password"),
                  QStringLiteral("Va rog introduceti parola")});
         return false;
@@ -210,9 +210,10 @@ void SendFunnel::startZappRoad() {
     const QString host = services.zapp.hostName();
     services.status.show({QStringLiteral("Contacting the %1 server...").arg(host),
                           QStringLiteral("Contactez serverul %1...").arg(host)});
-    if (services.options.flag(QStringLiteral("checkbox20"))) hooks.hideToTray();
+    if (services.options.flag(QStringLiteral("checkbox20"))) program.hideToTray();
     form.setStopEnabled(true);
-    services.zapp.start({hooks.zappUser(), hooks.zappPassword(), zappNumberTail, form.message()});
+    services.zapp.start(
+        {program.zappUser(), program.zappPassword(), zappNumberTail, form.message()});
 }
 
 // The portal took a part: it is logged, then the rest of a cut message goes out in a new
@@ -225,7 +226,7 @@ void SendFunnel::zappPartSent() {
     ++partsSent;
     ++partsToRecipient;
     // A log that cannot be written has told the user so; the send itself is done all the same.
-    hooks.addLogEntry(hooks.zappUser(), recipientAsTyped, form.message());
+    program.addLogEntry(program.zappUser(), recipientAsTyped, form.message());
     if (splitPending) {
         takeRemainder();
         wait = services.clock.after(zappContinuationDelayMs, [this] { press(true); });
@@ -246,7 +247,7 @@ void SendFunnel::finishZappSequence() {
     sendWhole = false;
     if (services.options.flag(QStringLiteral("checkbox17"))) services.form.setMessage(QString());
     wait = services.clock.after(zappSettleDelayMs, [this] {
-        if (services.options.flag(QStringLiteral("checkbox20"))) hooks.showFromTray();
+        if (services.options.flag(QStringLiteral("checkbox20"))) program.showFromTray();
         services.form.setStopEnabled(false);
         inSequence = false;
         Q_EMIT sequenceCompleted();
@@ -303,14 +304,14 @@ void SendFunnel::takeRemainder() {
 void SendFunnel::closeAfterTheCommandLineDelay(std::function<void()> whenItStays) {
     endCommandLineSend(SendOutcome::Sent);
     wait = services.clock.after(commandLineCloseDelayMs, [this, whenItStays] {
-        if (!hooks.closeForCommandLine()) whenItStays();
+        if (!program.closeForCommandLine()) whenItStays();
     });
 }
 
 void SendFunnel::afterCommandLineClose() {
     if (closing) return;
     if (services.form.sendAndClose() && !services.options.flag(QStringLiteral("checkbox29")) &&
-        hooks.closeMainWindow())
+        program.closeMainWindow())
         return;
     afterSendAndClose();
 }
@@ -319,7 +320,7 @@ void SendFunnel::afterSendAndClose() {
     if (closing) return;
     ResetStuff();
     if (services.options.flag(QStringLiteral("checkbox17"))) services.form.setMessage(QString());
-    if (services.options.flag(QStringLiteral("checkbox20"))) hooks.showFromTray();
+    if (services.options.flag(QStringLiteral("checkbox20"))) program.showFromTray();
     services.form.setStopEnabled(false);
     Q_EMIT sequenceCompleted();
 }

@@ -29,29 +29,30 @@ public:
     static constexpr int zappContinuationDelayMs = 8000;
     static constexpr int zappSettleDelayMs = 1000;
 
-    // What the funnel asks of the rest of the program.
-    struct Hooks {
-        std::function<QString(const QString&)> formatAnsi = [](const QString& t) { return t; };
+    // What the funnel asks of the rest of the program; the program's root answers it.
+    class Program {
+    public:
+        virtual QString formatAnsi(const QString& text) = 0;
         // The phone book: the recipient field as a name becomes that entry's number.
-        std::function<QString(const QString&)> resolveName = [](const QString& t) { return t; };
+        virtual QString resolveName(const QString& recipient) = 0;
         // Recipients exempt from the length check (section "ONU").
-        std::function<bool(const QString&)> isExemptRecipient = [](const QString&) {
-            return false;
-        };
-        std::function<QString()> zappUser = [] { return QString(); };
-        std::function<QString()> zappPassword = [] { return QString(); };
+        virtual bool isExemptRecipient(const QString& recipient) = 0;
+        virtual QString zappUser() = 0;
+        virtual QString zappPassword() = 0;
         // Asks the main window to close; false when it stayed open (tray, or No to the
         // exit question).
-        std::function<bool()> closeMainWindow = [] { return false; };
+        virtual bool closeMainWindow() = 0;
         // The close the command line asked for once its send is done: no exit question.
-        std::function<bool()> closeForCommandLine = [] { return false; };
-        std::function<void()> hideToTray = [] {};
-        std::function<void()> showFromTray = [] {};
+        virtual bool closeForCommandLine() = 0;
+        virtual void hideToTray() = 0;
+        virtual void showFromTray() = 0;
         // The delivery log's entry for a part sent through the portal; false when it could
         // not be written (the user has been told).
-        std::function<bool(const QString& zappUser, const QString& recipientAsTyped,
-                           const QString& text)>
-            addLogEntry = [](const QString&, const QString&, const QString&) { return true; };
+        virtual bool addLogEntry(const QString& zappUser, const QString& recipientAsTyped,
+                                 const QString& text) = 0;
+
+    protected:
+        ~Program() = default;
     };
 
     struct Services {
@@ -65,7 +66,7 @@ public:
         ZappRoad& zapp;
     };
 
-    SendFunnel(const Services& services, Hooks hooks, QObject* parent = nullptr);
+    SendFunnel(const Services& services, Program& program, QObject* parent = nullptr);
     ~SendFunnel() override;
 
     // The Send button, as the user, the command line or the scheduler presses it.
@@ -76,9 +77,6 @@ public:
     void Sfarsit();
     // The ready state.
     void ResetStuff();
-
-    // Features fill in the steps that are theirs when they are put together.
-    Hooks& featureHooks() { return hooks; }
 
     void setLaunchedWithParameters(bool launched) { launchedWithParameters = launched; }
     bool LaunchedWithParameters() const { return launchedWithParameters; }
@@ -138,7 +136,7 @@ private:
     QString inLanguage(const TextPair& text) const;
 
     Services services;
-    Hooks hooks;
+    Program& program;
     bool launchedWithParameters = false;
     bool closing = false;
 

@@ -3,16 +3,28 @@
 #include <functional>
 #include <memory>
 
-class CorvexCore;
+class Clock;
 class NewsPanel;
+class Options;
 class QUrl;
 class SelfUpdate;
+class StatusLine;
+class UserPrompt;
 
 // The maker's online services put into the program: the news and FAQ panel, and the update
-// check with its self-update at exit.
+// check with its self-update at exit (which the program's steps run).
 class OnlineFeature {
 public:
-    explicit OnlineFeature(CorvexCore& core);
+    struct Services {
+        Options& options;
+        StatusLine& status;
+        UserPrompt& prompt;
+        Clock& clock;
+        // The Exit command, which a downloaded update runs to be installed.
+        std::function<void()> exitProgram;
+    };
+
+    explicit OnlineFeature(const Services& services);
     ~OnlineFeature();
 
     NewsPanel& news() { return *newsPanel; }

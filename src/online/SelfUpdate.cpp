@@ -1,8 +1,8 @@
 #include "online/SelfUpdate.h"
 
-#include "app/ProgramInfo.h"
 #include "common/Clock.h"
 #include "common/ProgramFolder.h"
+#include "common/ProgramInfo.h"
 #include "common/StatusLine.h"
 #include "common/UserPrompt.h"
 #include "common/WebFetch.h"

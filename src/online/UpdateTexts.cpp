@@ -1,6 +1,6 @@
 #include "online/UpdateTexts.h"
 
-#include "app/ProgramInfo.h"
+#include "common/ProgramInfo.h"
 
 #include <QRegularExpression>
 

@@ -1,24 +1,15 @@
 #include "rates/RatesFeature.h"
 
-#include "app/CorvexCore.h"
 #include "rates/CurrencyConverter.h"
 #include "rates/ExchangeRates.h"
 
-RatesFeature::RatesFeature(CorvexCore& core)
+RatesFeature::RatesFeature(const Services& services)
     : openDocument([](const QString&) { return false; }) {
     exchangeRates = std::make_unique<ExchangeRates>(
-        ExchangeRates::Services{core.clock, core.status, core.options, core.prompt,
+        ExchangeRates::Services{services.clock, services.status, services.options, services.prompt,
                                 [this](const QString& path) { return openDocument(path); }});
-    currencyConverter = std::make_unique<CurrencyConverter>(
-        CurrencyConverter::Services{*exchangeRates, core.clock, core.prompt, core.options});
-    ProgramShell::Hooks& hooks = core.shell->featureHooks();
-    hooks.loadExchangeTable = [this] { exchangeRates->loadToday(); };
-    // The exchange table is written after the settings and the other features' files.
-    hooks.saveAll = [this, saveBefore = hooks.saveAll](ProgramShell::Hooks::SaveRun run) {
-        const bool before = saveBefore(run);
-        if (!before && run == ProgramShell::Hooks::SaveRun::StopAtFirstRefusal) return false;
-        return exchangeRates->saveAtExit() && before;
-    };
+    currencyConverter = std::make_unique<CurrencyConverter>(CurrencyConverter::Services{
+        *exchangeRates, services.clock, services.prompt, services.options});
 }
 
 RatesFeature::~RatesFeature() = default;

@@ -3,16 +3,26 @@
 #include <functional>
 #include <memory>
 
-class CorvexCore;
+class Clock;
 class CurrencyConverter;
 class ExchangeRates;
+class Options;
 class QString;
+class StatusLine;
+class UserPrompt;
 
-// The Curs tab's logic put into the program: the exchange table read at the first paint and
-// written at exit, and the converter on its selected row.
+// The Curs tab's logic put into the program: the exchange table (read at the first paint and
+// written at exit by the program's steps) and the converter on its selected row.
 class RatesFeature {
 public:
-    explicit RatesFeature(CorvexCore& core);
+    struct Services {
+        Clock& clock;
+        StatusLine& status;
+        Options& options;
+        UserPrompt& prompt;
+    };
+
+    explicit RatesFeature(const Services& services);
     ~RatesFeature();
 
     ExchangeRates& rates() { return *exchangeRates; }

@@ -56,7 +56,7 @@ public:
         std::function<void(const QString& entry)> send;
         // Writes the schedule (CanaleREG) into the settings file now; false, after telling the
         // user, when the system refused the write.
-        std::function<bool()> writeSchedule = [] { return true; };
+        std::function<bool()> writeSchedule;
         // Asks the road what became of the send of a possibly sent task; the answer comes
         // once, at once or later. Without it every such task is most likely sent.
         std::function<void(const QString& entry, RoadAnswer answer)> askRoad = {};
@@ -133,7 +133,7 @@ private:
         // Back from a send that a crash or an exit cut short; never fired until the user says.
         bool possiblySent = false;
         // What its road said of it; the question waits for the word.
-        std::optional<RoadWord> roadWord;
+        std::optional<RoadWord> roadWord{};
         // Its firing found the settings file unwritable: not fired again in this run.
         bool held = false;
     };

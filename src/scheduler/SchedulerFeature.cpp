@@ -1,13 +1,18 @@
 #include "scheduler/SchedulerFeature.h"
 
-#include "app/CorvexCore.h"
+#include "common/StatusLine.h"
+#include "common/TraceLog.h"
 #include "common/UserPrompt.h"
 #include "contacts/ContactsFeature.h"
+#include "delivery/DeviceRoad.h"
 #include "delivery/HeldPartCheck.h"
+#include "delivery/MessageForm.h"
+#include "delivery/SendFunnel.h"
 #include "scheduler/ScheduledTask.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/TaskEditor.h"
 #include "settings/IniDocument.h"
+#include "settings/Options.h"
 #include "settings/SettingsStore.h"
 
 namespace {
@@ -21,39 +26,36 @@ TextPair missingFileText(const QString& path) {
 
 } // namespace
 
-SchedulerFeature::SchedulerFeature(CorvexCore& core)
-    : core(core)
+SchedulerFeature::SchedulerFeature(const Services& services)
+    : services(services)
     , scheduler(std::make_unique<Scheduler>(Scheduler::Services{
-          core.clock, core.options, core.prompt,
+          services.clock, services.options, services.prompt,
           // The phone tool of a send cut short may still use the port.
-          [this] { return this->core.funnel->idle() && toolsAwaited == 0; },
+          [this] { return this->services.funnel.idle() && toolsAwaited == 0; },
           [this](const QString& entry) { sendEntry(entry); }, [this] { return writeSchedule(); },
           [this](const QString& entry, Scheduler::RoadAnswer answer) {
               askRoad(entry, std::move(answer));
           }}))
-    , taskEditor(std::make_unique<TaskEditor>(*scheduler, core.options, core.prompt, core.clock))
+    , taskEditor(std::make_unique<TaskEditor>(*scheduler, services.options, services.prompt,
+                                              services.clock))
     , sendingRecord(SendingRecord::defaultPath()) {
-    core.addStoredFeature(this);
     followRoad();
     connect(scheduler.get(), &Scheduler::possiblySentConfirmed, this,
             &SchedulerFeature::possiblySentConfirmed);
-    // Asked once the start is over and its window is up, not inside a start-up step.
-    connect(core.shell.get(), &ProgramShell::startedUp, scheduler.get(),
-            &Scheduler::askAboutPossiblySent, Qt::QueuedConnection);
-    connect(core.shell.get(), &ProgramShell::exiting, scheduler.get(), &Scheduler::stop);
-    core.contacts->setPickTarget(taskEditor.get());
-    connect(&core.options, &Options::changed, this, [this](const QString& key, const QVariant& v) {
-        if (key == enabledKey) scheduler->setEnabled(v.toBool());
-    });
+    services.contacts.setPickTarget(taskEditor.get());
+    connect(&services.options, &Options::changed, this,
+            [this](const QString& key, const QVariant& v) {
+                if (key == enabledKey) scheduler->setEnabled(v.toBool());
+            });
 }
 
 SchedulerFeature::~SchedulerFeature() {
-    core.contacts->setPickTarget(nullptr);
+    services.contacts.setPickTarget(nullptr);
 }
 
 void SchedulerFeature::openFromSendPress() {
-    taskEditor->openFromSendPress(core.form.recipient(), core.contacts->ShowAccount(),
-                                  core.form.message(), core.form.selectedOperator());
+    taskEditor->openFromSendPress(services.form.recipient(), services.contacts.ShowAccount(),
+                                  services.form.message(), services.form.selectedOperator());
 }
 
 bool SchedulerFeature::TVSchedule(QTime reminderTime, int dayParameter,
@@ -65,7 +67,7 @@ bool SchedulerFeature::TVSchedule(QTime reminderTime, int dayParameter,
 void SchedulerFeature::readAtStart(const IniDocument& settings) {
     sendingRecord.load();
     scheduler->load(settings);
-    scheduler->setEnabled(core.options.flag(enabledKey));
+    scheduler->setEnabled(services.options.flag(enabledKey));
 }
 
 void SchedulerFeature::writeAtExit(IniDocument& settings) {
@@ -79,7 +81,7 @@ bool SchedulerFeature::writeSchedule() {
     const bool written = IniDocument::update(
         SettingsStore::path(), [this](IniDocument& settings) { scheduler->CanaleREG(settings); },
         &error);
-    if (!written) core.prompt.showError(error);
+    if (!written) services.prompt.showError(error);
     return written;
 }
 
@@ -88,36 +90,38 @@ void SchedulerFeature::sendEntry(const QString& entry) {
     if (!task) return;
     if (task->messageIsFile() && !task->messageFileExists()) {
         // Sending the path as the message would tell the recipient nothing they asked for.
-        core.prompt.showError(missingFileText(task->message).in(interfaceLanguage(core.options)));
+        services.prompt.showError(
+            missingFileText(task->message).in(interfaceLanguage(services.options)));
         return;
     }
-    core.form.setRecipient(task->phone);
-    core.shell->selectOperator(static_cast<int>(task->account));
-    core.contacts->findAccount(task->account, task->accountName);
-    core.form.setMessage(QString());
+    services.form.setRecipient(task->phone);
+    services.selectOperator(task->account);
+    services.contacts.findAccount(task->account, task->accountName);
+    services.form.setMessage(QString());
     if (task->messageIsFile()) {
-        if (!core.shell->AppendFileToMessage(task->message)) return;
+        if (!services.appendFileToMessage(task->message)) return;
     } else {
-        core.form.setMessage(task->message);
+        services.form.setMessage(task->message);
     }
     sendOfTaskUnderWay = true;
-    core.funnel->Button1Click();
+    services.funnel.Button1Click();
     // Given up on before any road had it (a question answered No, a failed check).
-    if (core.funnel->idle()) sendOfTaskUnderWay = false;
+    if (services.funnel.idle()) sendOfTaskUnderWay = false;
 }
 
 void SchedulerFeature::followRoad() {
-    connect(&core.device, &DeviceRoad::partHeld, this, [this](const PartHold& hold) {
+    connect(&services.device, &DeviceRoad::partHeld, this, [this](const PartHold& hold) {
         if (!sendOfTaskUnderWay) return;
         // Parts of a cut message, or further recipients, follow this one.
-        sendingRecord.held(hold, core.funnel->SplitPending() || core.funnel->MultiSendPending());
+        sendingRecord.held(hold,
+                           services.funnel.SplitPending() || services.funnel.MultiSendPending());
     });
-    connect(core.funnel.get(), &SendFunnel::sequenceCompleted, this, [this] {
+    connect(&services.funnel, &SendFunnel::sequenceCompleted, this, [this] {
         if (sendOfTaskUnderWay) sendingRecord.completed();
         sendOfTaskUnderWay = false;
     });
     for (auto ended : {&DeviceRoad::failed, &DeviceRoad::mayHaveSent})
-        connect(&core.device, ended, this, [this] { sendOfTaskUnderWay = false; });
+        connect(&services.device, ended, this, [this] { sendOfTaskUnderWay = false; });
 }
 
 void SchedulerFeature::askRoad(const QString& entry, Scheduler::RoadAnswer answer) {
@@ -128,15 +132,15 @@ void SchedulerFeature::askRoad(const QString& entry, Scheduler::RoadAnswer answe
     if (!task || !task->hold) return answer(Scheduler::RoadWord::MostLikelySent);
     const bool wholeMessage = !task->moreToSend;
     if (task->hold->road == PartHold::Road::SerialTool)
-        core.trace.add(QStringLiteral("waiting for the phone tool of a send cut short"));
-    auto* check = new HeldPartCheck(core.clock, *task->hold, this);
+        services.trace.add(QStringLiteral("waiting for the phone tool of a send cut short"));
+    auto* check = new HeldPartCheck(services.clock, *task->hold, this);
     const bool holdsPort = check->holdsPort();
     toolsAwaited += holdsPort ? 1 : 0;
     connect(check, &HeldPartCheck::settled, this,
             [this, check, holdsPort, wholeMessage, answer](HeldPartCheck::Fate fate) {
                 check->deleteLater();
                 toolsAwaited -= holdsPort ? 1 : 0;
-                core.trace.add(QStringLiteral("the road of a send cut short has answered"));
+                services.trace.add(QStringLiteral("the road of a send cut short has answered"));
                 if (fate == HeldPartCheck::Fate::Sent && wholeMessage)
                     answer(Scheduler::RoadWord::Sent);
                 else if (fate == HeldPartCheck::Fate::NotConfirmed)
@@ -147,13 +151,13 @@ void SchedulerFeature::askRoad(const QString& entry, Scheduler::RoadAnswer answe
 }
 
 void SchedulerFeature::possiblySentConfirmed(const QString& entry) {
-    core.trace.add(QStringLiteral("a scheduled task cut short was confirmed sent"));
+    services.trace.add(QStringLiteral("a scheduled task cut short was confirmed sent"));
     const auto task = ScheduledTask::readBack(entry, scheduler->locale);
     const QString phone = task ? task->phone : entry;
-    core.status.show({QStringLiteral("The scheduled message to %1 that Corvex was sending when "
-                                     "it ended was sent, standing by...")
-                          .arg(phone),
-                      QStringLiteral("Mesajul programat catre %1, pe care Corvex il trimitea "
-                                     "cand s-a inchis, a fost trimis, standing by...")
-                          .arg(phone)});
+    services.status.show({QStringLiteral("The scheduled message to %1 that Corvex was sending when "
+                                         "it ended was sent, standing by...")
+                              .arg(phone),
+                          QStringLiteral("Mesajul programat catre %1, pe care Corvex il trimitea "
+                                         "cand s-a inchis, a fost trimis, standing by...")
+                              .arg(phone)});
 }

@@ -6,17 +6,44 @@
 
 #include <QObject>
 #include <QTime>
+#include <functional>
 #include <memory>
 
-class CorvexCore;
+class Clock;
+class ContactsFeature;
+class DeviceRoad;
+class MessageForm;
+class Options;
+class SendFunnel;
+class StatusLine;
 class TaskEditor;
+class TraceLog;
+class UserPrompt;
+enum class Operator;
 
 // Scheduled messages: the schedule and its timers, the scheduler dialog's logic, the
 // "Schedule" section of corvex.ini, and the firing of a task through the Messages tab.
 class SchedulerFeature : public QObject, public StoredFeature {
     Q_OBJECT
 public:
-    explicit SchedulerFeature(CorvexCore& core);
+    struct Services {
+        Clock& clock;
+        Options& options;
+        UserPrompt& prompt;
+        StatusLine& status;
+        TraceLog& trace;
+        MessageForm& form;
+        DeviceRoad& device;
+        SendFunnel& funnel;
+        ContactsFeature& contacts;
+        // The operator choice of the Messages tab, with its coloured bars.
+        std::function<void(Operator)> selectOperator;
+        // A message file's lines after the message box's text; false, after showing the
+        // reason, when the file cannot be read.
+        std::function<bool(const QString& path)> appendFileToMessage;
+    };
+
+    explicit SchedulerFeature(const Services& services);
     ~SchedulerFeature() override;
 
     Scheduler& schedule() { return *scheduler; }
@@ -46,7 +73,7 @@ private:
     void followRoad();
     void possiblySentConfirmed(const QString& entry);
 
-    CorvexCore& core;
+    Services services;
     std::unique_ptr<Scheduler> scheduler;
     std::unique_ptr<TaskEditor> taskEditor;
     SendingRecord sendingRecord;

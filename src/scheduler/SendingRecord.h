@@ -17,7 +17,7 @@ public:
     struct Task {
         QString entry;
         // The last part a peer took; none when no peer took one yet (or the road reports none).
-        std::optional<PartHold> hold;
+        std::optional<PartHold> hold{};
         // Parts or recipients of the message were still to be sent after that part.
         bool moreToSend = false;
         // The road confirmed the last part, and with it the whole send.

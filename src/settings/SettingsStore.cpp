@@ -1,10 +1,11 @@
 #include "settings/SettingsStore.h"
 
 #include "common/ProgramFolder.h"
-#include "contacts/PasswordCodec.h"
+#include "common/UserPrompt.h"
 #include "settings/IniDocument.h"
 #include "settings/ListCount.h"
 #include "settings/Options.h"
+#include "settings/PasswordCodec.h"
 #include "settings/SettingsTable.h"
 #include "weather/TownList.h"
 #include "weather/WeatherForecaster.h"
@@ -105,4 +106,17 @@ bool SettingsStore::isExemptRecipient(const IniDocument& settings, const QString
     for (int i = 1; i <= count; ++i)
         if (settings.readString(section, QString::number(i)) == recipient) return true;
     return false;
+}
+
+bool SettingsStore::write(UserPrompt& prompt, Language language,
+                          const std::function<bool(IniDocument&)>& edit) {
+    QString error;
+    bool encoded = true;
+    const bool written = IniDocument::update(
+        path(), [&](IniDocument& settings) { encoded = edit(settings); }, &error);
+    if (!written)
+        prompt.showError(error);
+    else if (!encoded)
+        prompt.showError(PasswordCodec::errorText(PasswordCodec::Error::TooLong).in(language));
+    return written;
 }

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "common/TextPair.h"
+
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 class IniDocument;
 class Options;
 class PasswordCodec;
 struct SettingDef;
+class UserPrompt;
 
 // The general settings ("Options", "TV", "Network" and "ONU"/"onuactive") between corvex.ini
 // and the Options, driven by the settings table.
@@ -24,6 +28,10 @@ void readOptions(const IniDocument& settings, const PasswordCodec& codec, Option
 // `SaveSection`: writes every key of "Options", "TV" and "Network" from the options.
 // False when a password cannot be encoded (it is then left out).
 bool SaveSection(IniDocument& settings, const PasswordCodec& codec, const Options& options);
+// Edits corvex.ini in one write. False, after telling the user, when the system refused it;
+// an edit that returns false could not encode a password, which is said too (the rest is
+// written).
+bool write(UserPrompt& prompt, Language language, const std::function<bool(IniDocument&)>& edit);
 // Recipients exempt from the length check: the keys "1" to "nr" of section "ONU".
 bool isExemptRecipient(const IniDocument& settings, const QString& recipient);
 

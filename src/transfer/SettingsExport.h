@@ -1,7 +1,7 @@
 #pragma once
 
-#include "contacts/PasswordCodec.h"
 #include "contacts/StoredList.h"
+#include "settings/PasswordCodec.h"
 #include "transfer/SealedSettings.h"
 
 #include <QList>

@@ -4,15 +4,31 @@
 #include <functional>
 #include <memory>
 
-class CorvexCore;
+class ContactsFeature;
+class Options;
+class PasswordCodec;
 class SettingsExport;
 class SettingsImport;
+class TraceLog;
+class UserPrompt;
 
 // Settings transfer put into the program: the export page's button and the import dialog
 // (Ctrl+O), with the import state reaching the lists and the exit sequence.
 class TransferFeature {
 public:
-    explicit TransferFeature(CorvexCore& core);
+    struct Services {
+        Options& options;
+        PasswordCodec& codec;
+        UserPrompt& prompt;
+        TraceLog& trace;
+        ContactsFeature& contacts;
+        // `SaveSection`: the general settings written from the options as they stand.
+        std::function<bool()> saveGeneralSettings;
+        // The window's size, position and page from the options.
+        std::function<void()> applyWindowState;
+    };
+
+    explicit TransferFeature(const Services& services);
     ~TransferFeature();
 
     SettingsExport& exporter() { return *settingsExport; }

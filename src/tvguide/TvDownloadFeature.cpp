@@ -1,13 +1,12 @@
 #include "tvguide/TvDownloadFeature.h"
 
-#include "app/CorvexCore.h"
-#include "delivery/DeliveryLogFeature.h"
+#include "base/TrayFollower.h"
 #include "tvguide/ListingDownload.h"
 #include "tvguide/ReminderRows.h"
 #include "tvguide/TvGuide.h"
 #include "tvguide/TvStore.h"
 
-TvDownloadFeature::TvDownloadFeature(CorvexCore& core, TvStore& store, TvGuide& guide)
+TvDownloadFeature::TvDownloadFeature(const Services& services, TvStore& store, TvGuide& guide)
     : store(store) {
     // A run moves the selection itself; the tab follows without loading the listing.
     const auto showSelection = [&guide] { Q_EMIT guide.selectionChanged(); };
@@ -26,12 +25,11 @@ TvDownloadFeature::TvDownloadFeature(CorvexCore& core, TvStore& store, TvGuide& 
                                [this](const QStringList& lines) { return storeListing(lines); },
                                [&guide] { guide.leaveNowOnTv(); }};
     listingDownload = std::make_unique<ListingDownload>(
-        ListingDownload::Services{core.clock, core.status, core.options, core.prompt},
+        ListingDownload::Services{services.clock, services.status, services.options,
+                                  services.prompt},
         std::move(tab));
     // The tray leaves its balloons alone while a run fills the status line.
-    core.deliveryLog->tray().updatingAllChannels = [this] {
-        return listingDownload->runInProgress();
-    };
+    services.tray.updatingAllChannels = [this] { return listingDownload->runInProgress(); };
 }
 
 TvDownloadFeature::~TvDownloadFeature() = default;

@@ -4,17 +4,29 @@
 #include <functional>
 #include <memory>
 
-class CorvexCore;
+class Clock;
 class ListingDownload;
+class Options;
+class StatusLine;
+class TrayFollower;
 class TvGuide;
 class TvStore;
+class UserPrompt;
 
 // The TV listings downloads put into the program: Update Channel, Update and Update All
 // Channels work on the store's selected channel and day and hand each page to the store,
 // keeping the reminders already set on the shows of a listing downloaded again.
 class TvDownloadFeature {
 public:
-    TvDownloadFeature(CorvexCore& core, TvStore& store, TvGuide& guide);
+    struct Services {
+        Clock& clock;
+        StatusLine& status;
+        Options& options;
+        UserPrompt& prompt;
+        TrayFollower& tray;
+    };
+
+    TvDownloadFeature(const Services& services, TvStore& store, TvGuide& guide);
     ~TvDownloadFeature();
 
     ListingDownload& download() { return *listingDownload; }

@@ -1,6 +1,7 @@
 #include "tvguide/TvGuideFeature.h"
 
-#include "app/CorvexCore.h"
+#include "common/StatusLine.h"
+#include "settings/Options.h"
 #include "tvguide/ChannelSelection.h"
 #include "tvguide/TvDownloadFeature.h"
 #include "tvguide/TvGuide.h"
@@ -11,34 +12,24 @@ namespace {
 const QString channelKey = QStringLiteral("combobox1");
 }
 
-TvGuideFeature::TvGuideFeature(CorvexCore& core)
-    : core(core) {
-    tvStore = std::make_unique<TvStore>(TvStore::Services{core.status, core.prompt});
-    tvGuide = std::make_unique<TvGuide>(TvGuide::Services{*tvStore, core.clock, core.options});
+TvGuideFeature::TvGuideFeature(const Services& services)
+    : options(services.options) {
+    tvStore = std::make_unique<TvStore>(TvStore::Services{services.status, services.prompt});
+    tvGuide =
+        std::make_unique<TvGuide>(TvGuide::Services{*tvStore, services.clock, services.options});
     selection = std::make_unique<ChannelSelection>(tvStore->channels(),
                                                    [this] { tvGuide->FillCombobox1(); });
-    tvDownloads = std::make_unique<TvDownloadFeature>(core, *tvStore, *tvGuide);
-    tvReminders = std::make_unique<TvReminderFeature>(core, *tvStore, *tvGuide);
+    tvDownloads = std::make_unique<TvDownloadFeature>(
+        TvDownloadFeature::Services{services.clock, services.status, services.options,
+                                    services.prompt, services.tray},
+        *tvStore, *tvGuide);
+    tvReminders = std::make_unique<TvReminderFeature>(
+        TvReminderFeature::Services{services.clock, services.status, services.prompt, services.tray,
+                                    services.scheduler},
+        *tvStore, *tvGuide);
     dayListBuilt = [this] { tvReminders->start(); };
-    tvGuide->hooks().showStatus = [&core](const TextPair& text) { core.status.show(text); };
-
-    ProgramShell::Hooks& hooks = core.shell->featureHooks();
-    hooks.firstShow = [this, before = hooks.firstShow] {
-        before();
-        firstShow();
-    };
-    hooks.startTvGuide = [this, before = hooks.startTvGuide] {
-        before();
-        firstPaint();
-    };
-    // The channel lists are written after the settings, which keep the selected channel. A
-    // run without channels keeps the one stored, for the day the channels come back.
-    hooks.saveAll = [this, &core, saveBefore = hooks.saveAll](ProgramShell::Hooks::SaveRun run) {
-        if (tvStore->selectedChannel() >= 0)
-            core.options.setValue(channelKey, tvStore->selectedChannel());
-        const bool before = saveBefore(run);
-        if (!before && run == ProgramShell::Hooks::SaveRun::StopAtFirstRefusal) return false;
-        return tvStore->saveChannelLists() && before;
+    tvGuide->hooks().showStatus = [&status = services.status](const TextPair& text) {
+        status.show(text);
     };
 }
 
@@ -47,7 +38,15 @@ TvGuideFeature::~TvGuideFeature() = default;
 void TvGuideFeature::firstShow() {
     tvStore->loadChannelLists();
     tvGuide->FillCombobox1();
-    tvGuide->applyStoredChannel(core.options.number(channelKey));
+    tvGuide->applyStoredChannel(options.number(channelKey));
+}
+
+void TvGuideFeature::keepSelectedChannel() {
+    if (tvStore->selectedChannel() >= 0) options.setValue(channelKey, tvStore->selectedChannel());
+}
+
+bool TvGuideFeature::saveChannelLists() {
+    return tvStore->saveChannelLists();
 }
 
 void TvGuideFeature::firstPaint() {

@@ -4,18 +4,34 @@
 #include <memory>
 
 class ChannelSelection;
-class CorvexCore;
+class Clock;
+class Options;
+class SchedulerFeature;
+class StatusLine;
+class TrayFollower;
 class TvDownloadFeature;
 class TvGuide;
 class TvReminderFeature;
 class TvStore;
+class UserPrompt;
 
 // The TV guide put into the program: the channel lists read at the first show and written at
 // exit, the day list built and today's listing loaded at the first paint, the selected
-// channel kept in the settings.
+// channel kept in the settings. The program's steps call each at its time.
 class TvGuideFeature {
 public:
-    explicit TvGuideFeature(CorvexCore& core);
+    struct Services {
+        Clock& clock;
+        StatusLine& status;
+        Options& options;
+        UserPrompt& prompt;
+        // Where reminders and the downloads' runs show their balloons.
+        TrayFollower& tray;
+        // A reminder that asks for an SMS opens the scheduler.
+        SchedulerFeature& scheduler;
+    };
+
+    explicit TvGuideFeature(const Services& services);
     ~TvGuideFeature();
 
     TvStore& store() { return *tvStore; }
@@ -28,11 +44,18 @@ public:
     // where the reminders gather their list and start their minute check.
     std::function<void()> dayListBuilt = [] {};
 
-private:
+    // The first show: the channel lists and the stored channel.
     void firstShow();
+    // The first paint: the day list, the reminders' start and today's listing.
     void firstPaint();
+    // Before the settings are written: they keep the selected channel. A run without
+    // channels keeps the one stored, for the day the channels come back.
+    void keepSelectedChannel();
+    // The channel lists, written after the settings; false when the system refused.
+    bool saveChannelLists();
 
-    CorvexCore& core;
+private:
+    Options& options;
     std::unique_ptr<TvStore> tvStore;
     std::unique_ptr<TvGuide> tvGuide;
     std::unique_ptr<ChannelSelection> selection;

@@ -1,8 +1,8 @@
 #include "tvguide/TvReminderFeature.h"
 
-#include "app/CorvexCore.h"
+#include "base/TrayFollower.h"
+#include "common/StatusLine.h"
 #include "common/UserPrompt.h"
-#include "delivery/DeliveryLogFeature.h"
 #include "scheduler/SchedulerFeature.h"
 #include "tvguide/DayFile.h"
 #include "tvguide/ProgramStart.h"
@@ -12,13 +12,13 @@
 #include "tvguide/TvGuide.h"
 #include "tvguide/TvStore.h"
 
-TvReminderFeature::TvReminderFeature(CorvexCore& core, TvStore& store, TvGuide& guide)
+TvReminderFeature::TvReminderFeature(const Services& services, TvStore& store, TvGuide& guide)
     : store(store) {
-    desktopHooks.showMessageWindow = [&core](const QString& text) {
-        core.prompt.showMessage(text);
+    desktopHooks.showMessageWindow = [&prompt = services.prompt](const QString& text) {
+        prompt.showMessage(text);
     };
-    ShowReminders::Services services{
-        core.clock,
+    ShowReminders::Services reminderServices{
+        services.clock,
         [&store](const QDate& day) {
             QList<ShowReminder> found;
             const QString dayFile = DayFile::name(day, store.locale());
@@ -30,12 +30,11 @@ TvReminderFeature::TvReminderFeature(CorvexCore& core, TvStore& store, TvGuide& 
         [this](const QString& program, const QString& parameters) {
             ProgramStart::start(program, parameters, desktopHooks.openDocument);
         },
-        [&core](const QString& title, const QString& text, int seconds) {
-            core.deliveryLog->tray().showBalloon(
-                {title, text, TrayBalloon::Icon::Information, seconds});
+        [&tray = services.tray](const QString& title, const QString& text, int seconds) {
+            tray.showBalloon({title, text, TrayBalloon::Icon::Information, seconds});
         },
         [this](const QString& text) { desktopHooks.showMessageWindow(text); }};
-    showReminders = std::make_unique<ShowReminders>(std::move(services));
+    showReminders = std::make_unique<ShowReminders>(std::move(reminderServices));
 
     ReminderForm::Listing listing{
         [&store] { return store.tablePath(); },
@@ -60,11 +59,11 @@ TvReminderFeature::TvReminderFeature(CorvexCore& core, TvStore& store, TvGuide& 
                 guide.LoadXML();
         },
         [this] { showReminders->GetScheduled(); }, [&store] { return store.days().selected() - 1; },
-        [&core](QTime time, int dayParameter, const QString& message) {
-            core.scheduler->TVSchedule(time, dayParameter, message);
+        [&scheduler = services.scheduler](QTime time, int dayParameter, const QString& message) {
+            scheduler.TVSchedule(time, dayParameter, message);
         },
-        [&core](const TextPair& text) {
-            core.prompt.showMessage(text.in(core.status.currentLanguage()));
+        [&prompt = services.prompt, &status = services.status](const TextPair& text) {
+            prompt.showMessage(text.in(status.currentLanguage()));
         }};
     reminderForm = std::make_unique<ReminderForm>(std::move(listing));
 

@@ -4,11 +4,15 @@
 #include <functional>
 #include <memory>
 
-class CorvexCore;
+class Clock;
 class ReminderForm;
+class SchedulerFeature;
 class ShowReminders;
+class StatusLine;
+class TrayFollower;
 class TvGuide;
 class TvStore;
+class UserPrompt;
 
 // Show reminders put into the program: the reminder dialog on a show of the day listing, the
 // reminder list of today's listings and its minute check from the first paint, and what a
@@ -25,7 +29,15 @@ public:
         };
     };
 
-    TvReminderFeature(CorvexCore& core, TvStore& store, TvGuide& guide);
+    struct Services {
+        Clock& clock;
+        StatusLine& status;
+        UserPrompt& prompt;
+        TrayFollower& tray;
+        SchedulerFeature& scheduler;
+    };
+
+    TvReminderFeature(const Services& services, TvStore& store, TvGuide& guide);
     ~TvReminderFeature();
 
     ShowReminders& reminders() { return *showReminders; }

@@ -1,10 +1,9 @@
 #include "weather/WeatherFeature.h"
 
-#include "app/CorvexCore.h"
 #include "weather/WeatherForecaster.h"
 
-WeatherFeature::WeatherFeature(CorvexCore& core)
+WeatherFeature::WeatherFeature(const Services& services)
     : weatherForecaster(std::make_unique<WeatherForecaster>(
-          WeatherForecaster::Services{core.status, core.options})) {}
+          WeatherForecaster::Services{services.status, services.options})) {}
 
 WeatherFeature::~WeatherFeature() = default;

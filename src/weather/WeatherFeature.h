@@ -2,14 +2,20 @@
 
 #include <memory>
 
-class CorvexCore;
+class Options;
+class StatusLine;
 class WeatherForecaster;
 
 // The Weather tab's logic put into the program. The town and day are general settings, so
 // nothing else is read at start or written at exit.
 class WeatherFeature {
 public:
-    explicit WeatherFeature(CorvexCore& core);
+    struct Services {
+        StatusLine& status;
+        Options& options;
+    };
+
+    explicit WeatherFeature(const Services& services);
     ~WeatherFeature();
 
     WeatherForecaster& forecaster() { return *weatherForecaster; }

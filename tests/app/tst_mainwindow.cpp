@@ -2,7 +2,7 @@
 // defaults, and the window events it hands to the program's life.
 #include "WindowFixture.h"
 #include "app/widgets/MainWindow.h"
-#include "app/widgets/SystemTray.h"
+#include "base/widgets/SystemTray.h"
 #include "delivery/ActiveSyncChannel.h"
 #include "delivery/widgets/MessagesPage.h"
 #include "settings/IniDocument.h"

@@ -9,9 +9,9 @@
 #include "app/ProgramShell.h"
 #include "app/SingleInstance.h"
 #include "common/ProgramFolder.h"
-#include "contacts/PasswordCodec.h"
 #include "scheduler/Scheduler.h"
 #include "settings/IniDocument.h"
+#include "settings/PasswordCodec.h"
 #include "settings/SettingsTable.h"
 
 #include <QCryptographicHash>

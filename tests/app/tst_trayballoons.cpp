@@ -3,7 +3,7 @@
 // main window under the offscreen platform, which has no tray of its own.
 #include "CoreFixture.h"
 #include "app/widgets/MainWindow.h"
-#include "app/widgets/SystemTray.h"
+#include "base/widgets/SystemTray.h"
 #include "delivery/DeliveryLogFeature.h"
 
 #include <QtTest>

@@ -24,7 +24,7 @@
 #include "CoreFixture.h"
 #include "PrivateBus.h"
 #include "RealModemManager.h"
-#include "app/TrayFollower.h"
+#include "base/TrayFollower.h"
 #include "delivery/DeliveryLogFeature.h"
 #include "delivery/MessageForm.h"
 #include "delivery/ModemManagerModems.h"

@@ -6,10 +6,10 @@
 #include "StandInKdeConnect.h"
 #include "StandInModemManager.h"
 #include "WindowFixture.h"
+#include "delivery/widgets/PortListWidget.h"
 #include "settings/Options.h"
 #include "settings/SettingsTable.h"
 #include "settings/widgets/OptionWidgets.h"
-#include "settings/widgets/PortListWidget.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -2,10 +2,10 @@
 #include "FakeClock.h"
 #include "delivery/SerialChannel.h"
 #include "delivery/SerialPorts.h"
+#include "delivery/widgets/PortListWidget.h"
 #include "settings/Options.h"
 #include "settings/SettingsTable.h"
 #include "settings/widgets/OptionWidgets.h"
-#include "settings/widgets/PortListWidget.h"
 
 #include <QAction>
 #include <QLineEdit>

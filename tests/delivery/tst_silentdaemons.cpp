@@ -8,10 +8,10 @@
 #include "WindowFixture.h"
 #include "delivery/DeviceRoad.h"
 #include "delivery/SerialPorts.h"
+#include "delivery/widgets/PortListWidget.h"
 #include "settings/Options.h"
 #include "settings/SettingsTable.h"
 #include "settings/widgets/OptionWidgets.h"
-#include "settings/widgets/PortListWidget.h"
 
 #include <QAction>
 #include <QCheckBox>

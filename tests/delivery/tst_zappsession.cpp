@@ -6,13 +6,13 @@
 #include "CoreFixture.h"
 #include "EventWait.h"
 #include "TestPortal.h"
-#include "contacts/PasswordCodec.h"
 #include "delivery/DeliveryLog.h"
 #include "delivery/PortalBrowser.h"
 #include "scheduler/ScheduledTask.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/SchedulerFeature.h"
 #include "settings/IniDocument.h"
+#include "settings/PasswordCodec.h"
 
 #include <QApplication>
 #include <QSignalSpy>

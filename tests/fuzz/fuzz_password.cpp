@@ -2,7 +2,7 @@
 // takes encodes to the encoded shape and decodes back to itself.
 #include "FuzzCheck.h"
 
-#include "contacts/PasswordCodec.h"
+#include "settings/PasswordCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FuzzSplit input = fuzzSplit(fuzzBytes(data, size));

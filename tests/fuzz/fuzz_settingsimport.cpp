@@ -4,11 +4,11 @@
 // refused as no settings file says why.
 #include "FuzzCheck.h"
 
-#include "contacts/PasswordCodec.h"
 #include "contacts/PhoneBook.h"
 #include "contacts/StoredList.h"
 #include "settings/IniDocument.h"
 #include "settings/Options.h"
+#include "settings/PasswordCodec.h"
 #include "settings/SettingsTable.h"
 #include "transfer/ImportedFile.h"
 #include "transfer/ImportedOptions.h"

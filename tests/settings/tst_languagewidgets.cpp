@@ -3,7 +3,7 @@
 // at start, the hints that "Enable Hints" turns off at the next start, and the shortcuts
 // dialog.
 #include "WindowFixture.h"
-#include "settings/widgets/LanguageWidgets.h"
+#include "base/widgets/LanguageWidgets.h"
 
 #include <QtTest>
 #include <QtWidgets>

@@ -28,6 +28,11 @@ public:
         return closed;
     }
     void selectWholeMessage() override { ++selectAllRequests; }
+    // A window without a place on the screen or texts of its own.
+    void applyWindowState() override {}
+    void storeWindowState() override {}
+    void applyHints() override {}
+    void applyLanguage() override {}
 
     ProgramShell& shell;
     bool windowVisible = true;

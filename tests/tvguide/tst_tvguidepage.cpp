@@ -571,8 +571,7 @@ void TvGuidePageTest::exitWritesTheChannelListsAndTheSelection() {
     showWindow();
     feature().guide().ComboBox1Change(2);
     feature().store().channels().active.move(0, 1);
-    QVERIFY(fixture->core->shell->featureHooks().saveAll(
-        ProgramShell::Hooks::SaveRun::StopAtFirstRefusal));
+    QVERIFY(fixture->core->saveAll(ProgramShell::Steps::SaveRun::StopAtFirstRefusal));
     QFile active(QDir(channelsFolder()).filePath(QStringLiteral("channels2.rtg")));
     QVERIFY(active.open(QIODevice::ReadOnly));
     QCOMPARE(active.readAll(), QByteArray("HBO\r\nTVR 1\r\nPRO TV\r\n"));
@@ -585,8 +584,7 @@ void TvGuidePageTest::exitWithoutChannelsKeepsTheStoredSelection() {
     writeChannelLists({});
     showWindow();
     QCOMPARE(feature().store().selectedChannel(), -1);
-    QVERIFY(fixture->core->shell->featureHooks().saveAll(
-        ProgramShell::Hooks::SaveRun::StopAtFirstRefusal));
+    QVERIFY(fixture->core->saveAll(ProgramShell::Steps::SaveRun::StopAtFirstRefusal));
     QCOMPARE(IniDocument::load(SettingsStore::path())
                  .readInt(QStringLiteral("TV"), QStringLiteral("combobox1"), -1),
              1);

@@ -5,7 +5,7 @@
 #include "EventWait.h"
 #include "LocalHttpServer.h"
 #include "TvListingPortal.h"
-#include "app/TrayFollower.h"
+#include "base/TrayFollower.h"
 #include "delivery/DeliveryLogFeature.h"
 #include "scheduler/SchedulerFeature.h"
 #include "scheduler/TaskEditor.h"
@@ -196,7 +196,7 @@ void TvGuideUpdatesTest::remindersSurviveAnAllChannelRun() {
 void TvGuideUpdatesTest::reminderFiresFromTheDayFileOnce() {
     download();
     remindOfTheFilm(QStringLiteral("12:05"), false);
-    fixture->core->shell->featureHooks().startTvGuide();
+    fixture->core->tvGuide->firstPaint();
     QVERIFY(reminders->reminders().checking());
     QCOMPARE(reminders->reminders().reminders().size(), 1);
     fixture->clock.advance(4 * 60000);

@@ -1,18 +1,23 @@
 #include "app/widgets/MainWindow.h"
 
 #include "app/CorvexCore.h"
-#include "app/ProgramInfo.h"
-#include "app/widgets/SystemTray.h"
+#include "base/widgets/LanguageWidgets.h"
+#include "base/widgets/SystemTray.h"
+#include "common/ProgramInfo.h"
 #include "common/widgets/FocusWidgets.h"
 #include "common/widgets/TabWidgets.h"
+#include "compose/EditorFeature.h"
 #include "compose/widgets/EditorWidgets.h"
+#include "contacts/ContactsFeature.h"
 #include "contacts/widgets/ContactsWidgets.h"
 #include "delivery/widgets/DeliveryLogWidgets.h"
 #include "delivery/widgets/MessagesPage.h"
+#include "delivery/widgets/PortListWidget.h"
+#include "online/NewsPanel.h"
+#include "online/OnlineFeature.h"
 #include "online/widgets/OnlineWidgets.h"
 #include "rates/widgets/RatesWidgets.h"
 #include "scheduler/widgets/SchedulerWidgets.h"
-#include "settings/widgets/LanguageWidgets.h"
 #include "settings/widgets/SettingsPage.h"
 #include "transfer/widgets/TransferWidgets.h"
 #include "tvguide/widgets/TvGuideWidgets.h"
@@ -156,7 +161,7 @@ QFrame* operatorBar(const char* objectName, QWidget* parent) {
 } // namespace
 
 MainWindow::MainWindow(CorvexCore& core, QWidget* parent)
-    : QMainWindow(parent)
+    : PageHost(parent)
     , core(core) {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(ProgramInfo::caption);
@@ -170,18 +175,18 @@ MainWindow::MainWindow(CorvexCore& core, QWidget* parent)
     buildHiddenControls();
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     connectCore();
-    core.applyWindowState = [this] { applyWindowState(); };
-    core.storeWindowState = [this] { storeWindowState(); };
-    DeliveryLogWidgets::attach(*this, core);
-    EditorWidgets::attach(*this, core);
-    ContactsWidgets::attach(*this, core);
-    SchedulerWidgets::attach(*this, core);
-    TvGuideWidgets::attach(*this, core);
-    RatesWidgets::attach(*this, core);
-    TransferWidgets::attach(*this, core);
-    WeatherWidgets::attach(*this, core);
-    OnlineWidgets::attach(*this, core);
-    LanguageWidgets::attach(*this, core);
+    // Each feature's widgets, in the order their parts are built and take the Tab order.
+    DeliveryLogWidgets::attach(*this, {core.deliveryLog.get(), core.options});
+    EditorWidgets::attach(*this,
+                          {core.editor.get(), core.form, core.options, core.contacts->autoText()});
+    ContactsWidgets::attach(*this, {core.contacts.get(), core.accounts, core.form, core.options});
+    SchedulerWidgets::attach(*this, {core.scheduler.get(), core.contacts.get(), core.options});
+    TvGuideWidgets::attach(*this, {core.tvGuide.get(), core.options});
+    RatesWidgets::attach(*this, {core.rates.get()});
+    TransferWidgets::attach(*this, {core.transfer.get(), core.options});
+    WeatherWidgets::attach(*this, {core.weather.get(), core.options});
+    OnlineWidgets::attach(*this, {core.online.get(), core.options});
+    LanguageWidgets::attach(*this, {core.options});
     FocusWidgets::followReadingOrder(*centralWidget());
     // A page other than the messages, shown before the first paint (the stored page), is
     // built then.
@@ -189,18 +194,11 @@ MainWindow::MainWindow(CorvexCore& core, QWidget* parent)
         if (left->currentWidget() != messages) buildRemainingParts();
     });
     qApp->installEventFilter(this);
-    ProgramShell::Hooks& start = core.shell->featureHooks();
-    start.applyHints = [this] { languageSwitch->UpdateHints(); };
-    start.applyLanguage = [this] { languageSwitch->applyAtStart(); };
     core.shell->setWindow(this);
     core.shell->FormCreate();
 }
 
 MainWindow::~MainWindow() {
-    core.applyWindowState = [] {};
-    core.storeWindowState = [] {};
-    core.shell->featureHooks().applyHints = [] {};
-    core.shell->featureHooks().applyLanguage = [] {};
     qApp->removeEventFilter(this);
     core.shell->setWindow(nullptr);
 }
@@ -229,7 +227,12 @@ void MainWindow::buildNotebooks() {
         left->addTab(TabWidgets::placeholderPage(tab.objectName), QString::fromLatin1(tab.title));
     settings = new SettingsPage(core.options, SettingsPage::OptionPages::Later, left);
     left->addTab(settings, QString());
-    buildLater([this] { settings->buildOptionPages(); });
+    buildLater([this] {
+        settings->buildOptionPages();
+        // The device target's drop-down lists the devices of the roads.
+        PortListWidget::attach(settings->findChild<QLineEdit*>(QStringLiteral("Edit17")),
+                               core.options);
+    });
     languageSwitch->add(LanguageSwitch::Area::Settings, SettingsPage::languageTexts());
     auto* about = new QWidget(left);
     about->setObjectName(QStringLiteral("TabSheet3"));
@@ -413,7 +416,8 @@ int MainWindow::fittedHeight() const {
 }
 
 void MainWindow::applyWindowState() {
-    // The width comes from the news panel's start-up, which runs before this.
+    // The width comes from the news panel's start-up, which runs first.
+    core.online->news().startUp();
     if (core.options.flag(QStringLiteral("checkbox10"))) {
         const QPoint stored(core.options.number(QStringLiteral("left")),
                             core.options.number(QStringLiteral("top")));
@@ -457,6 +461,14 @@ void MainWindow::setTrayIconVisible(bool visible) {
 
 bool MainWindow::requestClose() {
     return close();
+}
+
+void MainWindow::applyHints() {
+    languageSwitch->UpdateHints();
+}
+
+void MainWindow::applyLanguage() {
+    languageSwitch->applyAtStart();
 }
 
 // The focus stays where it is, so that typing never lands in a message the user cannot see.

@@ -1,12 +1,13 @@
 #include "compose/widgets/EditorWidgets.h"
+#include "contacts/AutoText.h"
 
-#include "app/CorvexCore.h"
-#include "app/widgets/MainWindow.h"
+#include "base/widgets/LanguageWidgets.h"
+#include "base/widgets/PageHost.h"
 #include "common/widgets/NamedWidget.h"
 #include "compose/EditorFeature.h"
+#include "delivery/MessageForm.h"
 #include "delivery/widgets/MessagesPage.h"
 #include "settings/SettingsTable.h"
-#include "settings/widgets/LanguageWidgets.h"
 #include "settings/widgets/OptionWidgets.h"
 
 #include <QCheckBox>
@@ -85,15 +86,18 @@ private:
     QMenu* menu;
 };
 
-void addMessageMenu(MessagesPage& page, EditorFeature& editor) {
+void addMessageMenu(MessagesPage& page, EditorFeature& editor, AutoText& snippets) {
     auto* caption = page.findChild<QLabel*>(QStringLiteral("Label4"));
     auto* menu = named<QMenu>("PopupMenu1", caption);
     auto* ansiFormat = menu->addAction(QStringLiteral("ANSI Format"));
     ansiFormat->setObjectName(QStringLiteral("ANSIFormat1"));
     QObject::connect(ansiFormat, &QAction::triggered, &editor, &EditorFeature::ANSIFormat1Click);
-    // The AutoText dialog connects these two.
-    menu->addAction(QString())->setObjectName(QStringLiteral("AddtoAutoText1"));
-    menu->addAction(QString())->setObjectName(QStringLiteral("OpenAutoText1"));
+    QAction* addToAutoText = menu->addAction(QString());
+    addToAutoText->setObjectName(QStringLiteral("AddtoAutoText1"));
+    QObject::connect(addToAutoText, &QAction::triggered, &snippets, &AutoText::addFromMessage);
+    QAction* openAutoText = menu->addAction(QString());
+    openAutoText->setObjectName(QStringLiteral("OpenAutoText1"));
+    QObject::connect(openAutoText, &QAction::triggered, &snippets, &AutoText::open);
     new MenuCaption(caption, menu);
 }
 
@@ -129,16 +133,16 @@ void addCounters(MessagesPage& page, EditorFeature& editor) {
     QObject::connect(&editor, &EditorFeature::countChanged, queue, show);
 }
 
-void addButtons(MessagesPage& page, CorvexCore& core) {
+void addButtons(MessagesPage& page, const EditorWidgets::Parts& parts) {
     auto* noSpaces = named<QPushButton>("Button7");
     auto* addSpaces = named<QPushButton>("Button22");
     auto* signature = new QCheckBox;
-    OptionWidgets::bind(signature, *findSetting(QStringLiteral("signature")), core.options);
+    OptionWidgets::bind(signature, *findSetting(QStringLiteral("signature")), parts.options);
     page.addToRow(MessagesPage::Row::Counters, signature);
     page.addToRow(MessagesPage::Row::Tools, noSpaces);
     page.addToRow(MessagesPage::Row::Tools, addSpaces);
 
-    EditorFeature& editor = *core.editor;
+    EditorFeature& editor = *parts.editor;
     QObject::connect(noSpaces, &QPushButton::clicked, &editor, &EditorFeature::Button7Click);
     QObject::connect(addSpaces, &QPushButton::clicked, &editor, &EditorFeature::Button22Click);
     // Only the user's clicks: the box set from the settings file leaves the text alone.
@@ -148,17 +152,17 @@ void addButtons(MessagesPage& page, CorvexCore& core) {
         noSpaces->setEnabled(enabled);
         addSpaces->setEnabled(enabled);
     };
-    enable(core.form.sendControlsEnabled());
-    QObject::connect(&core.form, &MessageForm::sendControlsEnabledChanged, noSpaces, enable);
+    enable(parts.form.sendControlsEnabled());
+    QObject::connect(&parts.form, &MessageForm::sendControlsEnabledChanged, noSpaces, enable);
 }
 
 } // namespace
 
-void EditorWidgets::attach(MainWindow& window, CorvexCore& core) {
+void EditorWidgets::attach(PageHost& window, const EditorWidgets::Parts& parts) {
     MessagesPage& page = *window.messagesPage();
-    addCounters(page, *core.editor);
-    addButtons(page, core);
-    addMessageMenu(page, *core.editor);
+    addCounters(page, *parts.editor);
+    addButtons(page, parts);
+    addMessageMenu(page, *parts.editor, parts.autoText);
 
     window.languages().add(LanguageSwitch::Area::Messages, editorTexts);
     window.languages().add(LanguageSwitch::Area::Settings, optionTexts);

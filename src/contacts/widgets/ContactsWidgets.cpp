@@ -1,19 +1,21 @@
 #include "contacts/widgets/ContactsWidgets.h"
 
-#include "app/CorvexCore.h"
-#include "app/widgets/MainWindow.h"
+#include "base/widgets/LanguageWidgets.h"
+#include "base/widgets/PageHost.h"
 #include "common/widgets/NamedWidget.h"
 #include "contacts/AccountManager.h"
 #include "contacts/AutoText.h"
 #include "contacts/ContactsFeature.h"
+#include "contacts/CurrentAccounts.h"
 #include "contacts/EditableList.h"
 #include "contacts/PhoneBook.h"
 #include "contacts/widgets/AccountManagerDialog.h"
 #include "contacts/widgets/AutoTextDialog.h"
 #include "contacts/widgets/PhoneBookDialog.h"
 #include "contacts/widgets/UpDownWidget.h"
+#include "delivery/MessageForm.h"
 #include "delivery/widgets/MessagesPage.h"
-#include "settings/widgets/LanguageWidgets.h"
+#include "settings/Options.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,7 +51,7 @@ constexpr ControlText accountTexts[] = {
 // under the mouse still scrolls as usual.
 class WheelStepper : public QObject {
 public:
-    WheelStepper(MainWindow& window, ContactsFeature& contacts)
+    WheelStepper(PageHost& window, ContactsFeature& contacts)
         : QObject(&window)
         , window(window)
         , contacts(contacts) {}
@@ -65,7 +67,7 @@ public:
     }
 
 private:
-    MainWindow& window;
+    PageHost& window;
     ContactsFeature& contacts;
 };
 
@@ -97,7 +99,7 @@ private:
     const ContactsFeature& contacts;
 };
 
-void addRecipientControls(MainWindow& window, CorvexCore& core, PhoneBook& book) {
+void addRecipientControls(PageHost& window, const ContactsWidgets::Parts& parts, PhoneBook& book) {
     MessagesPage* page = window.messagesPage();
     auto* upDown = new UpDownWidget(QStringLiteral("UpDown2"));
     auto* addEdit = named<QPushButton>("Button33", page);
@@ -110,23 +112,23 @@ void addRecipientControls(MainWindow& window, CorvexCore& core, PhoneBook& book)
 
     QObject::connect(upDown, &UpDownWidget::clicked, &book, &PhoneBook::UpDown2Click);
     QObject::connect(addEdit, &QPushButton::clicked, &book,
-                     [&book, &core] { book.AddEdit(core.form.recipient()); });
+                     [&book, parts] { book.AddEdit(parts.form.recipient()); });
     QObject::connect(phoneBook, &QPushButton::clicked, &book,
-                     [&book, &core] { book.openFor(core.form.recipient()); });
+                     [&book, parts] { book.openFor(parts.form.recipient()); });
 
-    const auto enableAddEdit = [addEdit, &core] {
-        addEdit->setEnabled(core.form.sendControlsEnabled() && !core.form.recipient().isEmpty());
-        addEdit->setVisible(!core.options.flag(QStringLiteral("checkbox22")));
+    const auto enableAddEdit = [addEdit, parts] {
+        addEdit->setEnabled(parts.form.sendControlsEnabled() && !parts.form.recipient().isEmpty());
+        addEdit->setVisible(!parts.options.flag(QStringLiteral("checkbox22")));
     };
     enableAddEdit();
-    QObject::connect(&core.form, &MessageForm::recipientChanged, addEdit, enableAddEdit);
-    QObject::connect(&core.form, &MessageForm::sendControlsEnabledChanged, addEdit, enableAddEdit);
-    QObject::connect(&core.options, &Options::changed, addEdit, enableAddEdit);
-    new RecipientCompleter(page->recipientBox(), *core.contacts);
+    QObject::connect(&parts.form, &MessageForm::recipientChanged, addEdit, enableAddEdit);
+    QObject::connect(&parts.form, &MessageForm::sendControlsEnabledChanged, addEdit, enableAddEdit);
+    QObject::connect(&parts.options, &Options::changed, addEdit, enableAddEdit);
+    new RecipientCompleter(page->recipientBox(), *parts.contacts);
 }
 
-void addAccountRow(MainWindow& window, CorvexCore& core) {
-    ContactsFeature& contacts = *core.contacts;
+void addAccountRow(PageHost& window, const ContactsWidgets::Parts& parts) {
+    ContactsFeature& contacts = *parts.contacts;
     MessagesPage* page = window.messagesPage();
     auto* label = named<QLabel>("Label11", page);
     auto* account = named<QLineEdit>("Edit12", page);
@@ -146,8 +148,8 @@ void addAccountRow(MainWindow& window, CorvexCore& core) {
 }
 
 // The current accounts (`Edit1`/`Edit2` MyX, `Edit5`/`Edit6` Zapp) and their commands.
-void addAccountGroups(MainWindow& window, CorvexCore& core) {
-    ContactsFeature& contacts = *core.contacts;
+void addAccountGroups(PageHost& window, const ContactsWidgets::Parts& parts) {
+    ContactsFeature& contacts = *parts.contacts;
     auto* hidden = window.findChild<QWidget*>(QStringLiteral("HiddenControls"));
     auto* myxUser = window.findChild<QLineEdit*>(QStringLiteral("Edit1"));
     auto* myxPassword = window.findChild<QLineEdit*>(QStringLiteral("Edit2"));
@@ -158,19 +160,18 @@ void addAccountGroups(MainWindow& window, CorvexCore& core) {
     myxPassword->setEchoMode(QLineEdit::Password);
     zappPassword->setEchoMode(QLineEdit::Password);
 
-    const auto showAccounts = [=, &core] {
-        for (auto [box, text] : {std::pair{myxUser, core.accounts.myxUser()},
-                                 std::pair{myxPassword, core.accounts.myxPassword()},
-                                 std::pair{zappUser, core.accounts.zappUser()},
-                                 std::pair{zappPassword, core.accounts.zappPassword()}})
+    const auto showAccounts = [=] {
+        for (auto [box, text] : {std::pair{myxUser, parts.accounts.myxUser()},
+                                 std::pair{myxPassword, parts.accounts.myxPassword()},
+                                 std::pair{zappUser, parts.accounts.zappUser()},
+                                 std::pair{zappPassword, parts.accounts.zappPassword()}})
             if (box->text() != text) box->setText(text);
     };
     showAccounts();
-    QObject::connect(&core.accounts, &CurrentAccounts::changed, myxUser, showAccounts);
+    QObject::connect(&parts.accounts, &CurrentAccounts::changed, myxUser, showAccounts);
     for (QLineEdit* box : {zappUser, zappPassword})
-        QObject::connect(box, &QLineEdit::textEdited, &core.accounts, [=, &core] {
-            core.accounts.setZapp(zappUser->text(), zappPassword->text());
-        });
+        QObject::connect(box, &QLineEdit::textEdited, &parts.accounts,
+                         [=] { parts.accounts.setZapp(zappUser->text(), zappPassword->text()); });
 
     auto* remember = named<QPushButton>("Button25", hidden);
     auto* myxManager = named<QPushButton>("Button6", hidden);
@@ -194,31 +195,23 @@ void addAccountGroups(MainWindow& window, CorvexCore& core) {
         for (QWidget* control : sendControls)
             control->setEnabled(enabled);
     };
-    enable(core.form.sendControlsEnabled());
-    QObject::connect(&core.form, &MessageForm::sendControlsEnabledChanged, remember, enable);
+    enable(parts.form.sendControlsEnabled());
+    QObject::connect(&parts.form, &MessageForm::sendControlsEnabledChanged, remember, enable);
 }
 
-void disableWhileSending(MainWindow& window, CorvexCore& core) {
+void disableWhileSending(PageHost& window, const ContactsWidgets::Parts& parts) {
     for (const char* name : {"Button5", "Button13"}) {
         QWidget* control = window.findChild<QWidget*>(QString::fromLatin1(name));
-        control->setEnabled(core.form.sendControlsEnabled());
-        QObject::connect(&core.form, &MessageForm::sendControlsEnabledChanged, control,
+        control->setEnabled(parts.form.sendControlsEnabled());
+        QObject::connect(&parts.form, &MessageForm::sendControlsEnabledChanged, control,
                          &QWidget::setEnabled);
     }
-}
-
-// The "Message" caption's pop-up menu, made by the editor, when it is there.
-void connectAutoTextMenu(MainWindow& window, AutoText& snippets) {
-    if (auto* add = window.findChild<QAction*>(QStringLiteral("AddtoAutoText1")))
-        QObject::connect(add, &QAction::triggered, &snippets, &AutoText::addFromMessage);
-    if (auto* open = window.findChild<QAction*>(QStringLiteral("OpenAutoText1")))
-        QObject::connect(open, &QAction::triggered, &snippets, &AutoText::open);
 }
 
 // The dialog is made on the first request to show it; made then, it has missed that request
 // and shows itself now. Once made, it follows its logic itself.
 template <class Dialog, class Model>
-void makeOnRequest(MainWindow& window, const QString& objectName, Model& model,
+void makeOnRequest(PageHost& window, const QString& objectName, Model& model,
                    std::function<Dialog*()> make) {
     window.addDialog(objectName, std::move(make));
     QObject::connect(&model, &Model::showRequested, &window, [&window, objectName] {
@@ -228,19 +221,19 @@ void makeOnRequest(MainWindow& window, const QString& objectName, Model& model,
     });
 }
 
-void addDialogs(MainWindow& window, CorvexCore& core) {
-    ContactsFeature& contacts = *core.contacts;
+void addDialogs(PageHost& window, const ContactsWidgets::Parts& parts) {
+    ContactsFeature& contacts = *parts.contacts;
     for (const auto& [objectName, manager] :
          {std::pair{QStringLiteral("TForm2"), &contacts.myxManager()},
           std::pair{QStringLiteral("TForm3"), &contacts.zappManager()}})
         makeOnRequest<AccountManagerDialog, AccountManager>(
-            window, objectName, *manager, [&window, &core, manager] {
-                return new AccountManagerDialog(*manager, core.options, &window);
+            window, objectName, *manager, [&window, parts, manager] {
+                return new AccountManagerDialog(*manager, parts.options, &window);
             });
     PhoneBook& book = contacts.phoneBook();
     makeOnRequest<PhoneBookDialog, EditableList>(
         window, QStringLiteral("TForm9"), book,
-        [&window, &core, &book] { return new PhoneBookDialog(book, core.options, &window); });
+        [&window, parts, &book] { return new PhoneBookDialog(book, parts.options, &window); });
     // The phone book asks for a box's focus just before it asks to be shown.
     QObject::connect(&book, &PhoneBook::focusRequested, &window, [&window](PhoneBook::Box box) {
         bool made = false;
@@ -249,22 +242,21 @@ void addDialogs(MainWindow& window, CorvexCore& core) {
     });
     AutoText& snippets = contacts.autoText();
     makeOnRequest<AutoTextDialog, EditableList>(
-        window, QStringLiteral("TForm8"), snippets, [&window, &core, &snippets] {
-            return new AutoTextDialog(snippets, core.options, &window);
+        window, QStringLiteral("TForm8"), snippets, [&window, parts, &snippets] {
+            return new AutoTextDialog(snippets, parts.options, &window);
         });
 }
 
 } // namespace
 
-void ContactsWidgets::attach(MainWindow& window, CorvexCore& core) {
-    ContactsFeature& contacts = *core.contacts;
-    addDialogs(window, core);
+void ContactsWidgets::attach(PageHost& window, const ContactsWidgets::Parts& parts) {
+    ContactsFeature& contacts = *parts.contacts;
+    addDialogs(window, parts);
 
-    addRecipientControls(window, core, contacts.phoneBook());
-    addAccountRow(window, core);
-    addAccountGroups(window, core);
-    disableWhileSending(window, core);
-    connectAutoTextMenu(window, contacts.autoText());
+    addRecipientControls(window, parts, contacts.phoneBook());
+    addAccountRow(window, parts);
+    addAccountGroups(window, parts);
+    disableWhileSending(window, parts);
     qApp->installEventFilter(new WheelStepper(window, contacts));
 
     window.languages().add(LanguageSwitch::Area::Messages, recipientTexts);

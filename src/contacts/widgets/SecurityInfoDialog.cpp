@@ -1,6 +1,6 @@
 #include "contacts/widgets/SecurityInfoDialog.h"
 
-#include "contacts/PasswordCodec.h"
+#include "settings/PasswordCodec.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

@@ -1,13 +1,12 @@
 #include "delivery/widgets/DeliveryLogWidgets.h"
 
-#include "app/CorvexCore.h"
-#include "app/widgets/MainWindow.h"
-#include "app/widgets/SystemTray.h"
+#include "base/widgets/LanguageWidgets.h"
+#include "base/widgets/PageHost.h"
+#include "base/widgets/SystemTray.h"
 #include "delivery/DeliveryLogFeature.h"
 #include "delivery/widgets/LogViewerDialog.h"
 #include "delivery/widgets/MessagesPage.h"
 #include "settings/SettingsTable.h"
-#include "settings/widgets/LanguageWidgets.h"
 #include "settings/widgets/OptionWidgets.h"
 #include "settings/widgets/SettingsPage.h"
 
@@ -16,7 +15,7 @@
 
 namespace {
 
-void attachTray(MainWindow& window, TrayFollower& follower) {
+void attachTray(PageHost& window, TrayFollower& follower) {
     SystemTray* tray = window.tray();
     QObject::connect(&follower, &TrayFollower::hintChanged, tray, &SystemTray::setHint);
     QObject::connect(&follower, &TrayFollower::balloonShown, tray, &SystemTray::showBalloon);
@@ -42,12 +41,12 @@ constexpr ControlText logTexts[] = {
 
 } // namespace
 
-void DeliveryLogWidgets::attach(MainWindow& window, CorvexCore& core) {
-    DeliveryLogFeature& feature = *core.deliveryLog;
+void DeliveryLogWidgets::attach(PageHost& window, const DeliveryLogWidgets::Parts& parts) {
+    DeliveryLogFeature& feature = *parts.deliveryLog;
     MessagesPage* page = window.messagesPage();
 
     auto* saveLog = new QCheckBox(QStringLiteral("Save Log File"));
-    OptionWidgets::bind(saveLog, *findSetting(QStringLiteral("checkbox1")), core.options);
+    OptionWidgets::bind(saveLog, *findSetting(QStringLiteral("checkbox1")), parts.options);
     page->addToRow(MessagesPage::Row::Switches, saveLog);
     auto* viewLog = new QPushButton(QStringLiteral("&View Log"));
     viewLog->setObjectName(QStringLiteral("Button23"));

@@ -1,9 +1,16 @@
 #pragma once
 
-class CorvexCore;
-class MainWindow;
+class PageHost;
+class DeliveryLogFeature;
+class Options;
 
 // The widgets of this feature, placed into the main window.
 namespace DeliveryLogWidgets {
-void attach(MainWindow& window, CorvexCore& core);
-}
+// What these widgets show and change.
+struct Parts {
+    DeliveryLogFeature* deliveryLog;
+    Options& options;
+};
+
+void attach(PageHost& window, const Parts& parts);
+} // namespace DeliveryLogWidgets

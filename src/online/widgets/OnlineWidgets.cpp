@@ -1,8 +1,8 @@
 #include "online/widgets/OnlineWidgets.h"
 
-#include "app/CorvexCore.h"
-#include "app/ProgramInfo.h"
-#include "app/widgets/MainWindow.h"
+#include "base/widgets/LanguageWidgets.h"
+#include "base/widgets/PageHost.h"
+#include "common/ProgramInfo.h"
 #include "common/widgets/NamedWidget.h"
 #include "common/widgets/TabWidgets.h"
 #include "delivery/widgets/MessagesPage.h"
@@ -11,7 +11,7 @@
 #include "online/SelfUpdate.h"
 #include "online/widgets/InfoPage.h"
 #include "online/widgets/UpdatePage.h"
-#include "settings/widgets/LanguageWidgets.h"
+#include "settings/Options.h"
 
 #include <QBoxLayout>
 #include <QDesktopServices>
@@ -53,7 +53,7 @@ void replaceTab(QTabWidget* notebook, QWidget* page) {
 }
 
 // The row of the window that holds the two notebooks side by side.
-QBoxLayout* notebookRow(MainWindow& window) {
+QBoxLayout* notebookRow(PageHost& window) {
     QLayout* outer = window.centralWidget()->layout();
     for (int i = 0; i < outer->count(); ++i)
         if (auto* row = qobject_cast<QBoxLayout*>(outer->itemAt(i)->layout()))
@@ -63,7 +63,7 @@ QBoxLayout* notebookRow(MainWindow& window) {
 
 // The open panel takes the width that the folded window leaves of the open one, so that the
 // left notebook keeps its width, and its captions their lines, when the panel opens.
-void fitNewsPanel(MainWindow& window, int foldedWidth) {
+void fitNewsPanel(PageHost& window, int foldedWidth) {
     const QBoxLayout* row = notebookRow(window);
     const int spacing = row ? row->spacing() : 0;
     window.rightNotebook()->setFixedWidth(
@@ -73,9 +73,9 @@ void fitNewsPanel(MainWindow& window, int foldedWidth) {
 
 } // namespace
 
-void OnlineWidgets::attach(MainWindow& window, CorvexCore& core) {
-    NewsPanel& panel = core.online->news();
-    SelfUpdate& update = core.online->update();
+void OnlineWidgets::attach(PageHost& window, const OnlineWidgets::Parts& parts) {
+    NewsPanel& panel = parts.online->news();
+    SelfUpdate& update = parts.online->update();
 
     auto* newsPage = new InfoPage({"TabSheet17", "Label62", "", "memo15", "Button36"});
     auto* faqPage = new InfoPage(
@@ -106,13 +106,13 @@ void OnlineWidgets::attach(MainWindow& window, CorvexCore& core) {
         edgeButton->setText(open ? QStringLiteral("<") : QStringLiteral(">"));
         window.rightNotebook()->setVisible(open);
     };
-    QObject::connect(&panel, &NewsPanel::foldChanged, &window, [showFold, &core](bool open) {
-        showFold(open, interfaceLanguage(core.options));
+    QObject::connect(&panel, &NewsPanel::foldChanged, &window, [showFold, parts](bool open) {
+        showFold(open, interfaceLanguage(parts.options));
     });
 
     // The panel speaks of the designed widths; the folded window is as wide as the left
     // notebook needs, and a fold moves the window by the designed share of the width change.
-    core.online->setWindowGeometry(
+    parts.online->setWindowGeometry(
         [&window] { return window.width(); },
         [&window](int width, int shift) {
             const int folded = window.foldedWidth();
@@ -129,16 +129,11 @@ void OnlineWidgets::attach(MainWindow& window, CorvexCore& core) {
         fitNewsPanel(window, folded);
         window.setFixedSize(panel.isOpen() ? window.width() : folded, window.fittedHeight());
     };
-    QObject::connect(&core.options, &Options::changed, &window, refit);
-    // The panel's start-up comes before the saved position is applied.
-    core.applyWindowState = [&panel, applyBefore = core.applyWindowState] {
-        panel.startUp();
-        applyBefore();
-    };
+    QObject::connect(&parts.options, &Options::changed, &window, refit);
 
     QTabWidget* about = window.aboutNotebook();
-    window.buildLater([about, &update, &core] {
-        about->addTab(new UpdatePage(update, core.options), QString());
+    window.buildLater([about, &update, parts] {
+        about->addTab(new UpdatePage(update, parts.options), QString());
     });
     QObject::connect(&update, &SelfUpdate::newVersionFound, &window, [&window, about] {
         window.buildRemainingParts();
@@ -146,7 +141,7 @@ void OnlineWidgets::attach(MainWindow& window, CorvexCore& core) {
         about->setCurrentWidget(about->findChild<UpdatePage*>());
     });
     QObject::connect(&update, &SelfUpdate::captionChanged, &window, &QWidget::setWindowTitle);
-    core.online->setUrlOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
+    parts.online->setUrlOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
 
     window.languages().add(LanguageSwitch::Area::About, updateTexts);
     window.languages().add(LanguageSwitch::Area::News, newsTexts);
@@ -157,5 +152,5 @@ void OnlineWidgets::attach(MainWindow& window, CorvexCore& core) {
                                showFold(panel.isOpen(), language);
                                refit();
                            });
-    showFold(panel.isOpen(), interfaceLanguage(core.options));
+    showFold(panel.isOpen(), interfaceLanguage(parts.options));
 }

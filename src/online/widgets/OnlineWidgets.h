@@ -1,10 +1,17 @@
 #pragma once
 
-class CorvexCore;
-class MainWindow;
+class PageHost;
+class OnlineFeature;
+class Options;
 
 // The news and FAQ tabs of the right notebook, their fold buttons, and the Update page of
 // the About tab, placed into the main window.
 namespace OnlineWidgets {
-void attach(MainWindow& window, CorvexCore& core);
-}
+// What these widgets show and change.
+struct Parts {
+    OnlineFeature* online;
+    Options& options;
+};
+
+void attach(PageHost& window, const Parts& parts);
+} // namespace OnlineWidgets

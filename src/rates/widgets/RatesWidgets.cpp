@@ -1,11 +1,10 @@
 #include "rates/widgets/RatesWidgets.h"
 
-#include "app/CorvexCore.h"
-#include "app/widgets/MainWindow.h"
+#include "base/widgets/LanguageWidgets.h"
+#include "base/widgets/PageHost.h"
 #include "common/widgets/TabWidgets.h"
 #include "rates/RatesFeature.h"
 #include "rates/widgets/CursPage.h"
-#include "settings/widgets/LanguageWidgets.h"
 
 #include <QDesktopServices>
 #include <QTabWidget>
@@ -26,14 +25,14 @@ constexpr ControlText pageTexts[] = {
 
 } // namespace
 
-void RatesWidgets::attach(MainWindow& window, CorvexCore& core) {
+void RatesWidgets::attach(PageHost& window, const RatesWidgets::Parts& parts) {
     QTabWidget* notebook = window.leftNotebook();
-    core.rates->setDocumentOpener(
+    parts.rates->setDocumentOpener(
         [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
-    window.buildLater([notebook, &core] {
+    window.buildLater([notebook, parts] {
         TabWidgets::replacePage(*notebook,
                                 notebook->findChild<QWidget*>(QStringLiteral("TabSheet5")),
-                                new CursPage(core.rates->rates(), core.rates->converter()));
+                                new CursPage(parts.rates->rates(), parts.rates->converter()));
     });
 
     window.hideTabWithOption("TabSheet5", "hidecurs");

@@ -1,9 +1,14 @@
 #pragma once
 
-class CorvexCore;
-class MainWindow;
+class PageHost;
+class RatesFeature;
 
 // The Curs tab, placed into the main window's left notebook.
 namespace RatesWidgets {
-void attach(MainWindow& window, CorvexCore& core);
-}
+// What these widgets show and change.
+struct Parts {
+    RatesFeature* rates;
+};
+
+void attach(PageHost& window, const Parts& parts);
+} // namespace RatesWidgets

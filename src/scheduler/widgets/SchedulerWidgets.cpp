@@ -1,14 +1,13 @@
 #include "scheduler/widgets/SchedulerWidgets.h"
 
-#include "app/CorvexCore.h"
-#include "app/widgets/MainWindow.h"
+#include "base/widgets/LanguageWidgets.h"
+#include "base/widgets/PageHost.h"
 #include "contacts/widgets/ContactsDialog.h"
 #include "delivery/widgets/MessagesPage.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/SchedulerFeature.h"
 #include "scheduler/TaskEditor.h"
 #include "scheduler/widgets/SchedulerDialog.h"
-#include "settings/widgets/LanguageWidgets.h"
 #include "settings/widgets/SettingsPage.h"
 
 #include <QBoxLayout>
@@ -29,7 +28,7 @@ constexpr ControlText listName[] = {
 };
 
 // The Schedule group: the list of entries and its Add, Remove and Modify buttons.
-void addScheduleList(MainWindow& window, SchedulerFeature& feature) {
+void addScheduleList(PageHost& window, SchedulerFeature& feature) {
     QGroupBox* group = window.settingsPage()->scheduleGroup();
     auto* list = new QListWidget(group);
     list->setObjectName(QStringLiteral("ListBox1"));
@@ -84,10 +83,10 @@ void addScheduleList(MainWindow& window, SchedulerFeature& feature) {
 
 } // namespace
 
-void SchedulerWidgets::attach(MainWindow& window, CorvexCore& core) {
-    SchedulerFeature& feature = *core.scheduler;
-    window.addDialog(QStringLiteral("TForm10"), [&window, &feature, &core] {
-        return new SchedulerDialog(feature.editor(), *core.contacts, core.options, &window);
+void SchedulerWidgets::attach(PageHost& window, const SchedulerWidgets::Parts& parts) {
+    SchedulerFeature& feature = *parts.scheduler;
+    window.addDialog(QStringLiteral("TForm10"), [&window, &feature, parts] {
+        return new SchedulerDialog(feature.editor(), *parts.contacts, parts.options, &window);
     });
     // The dialog made for a request opens for it; once made, it follows the editor itself.
     QObject::connect(&feature.editor(), &TaskEditor::showRequested, &window, [&window] {

@@ -1,9 +1,18 @@
 #pragma once
 
-class CorvexCore;
-class MainWindow;
+class PageHost;
+class SchedulerFeature;
+class ContactsFeature;
+class Options;
 
 // The widgets of this feature, placed into the main window.
 namespace SchedulerWidgets {
-void attach(MainWindow& window, CorvexCore& core);
-}
+// What these widgets show and change.
+struct Parts {
+    SchedulerFeature* scheduler;
+    ContactsFeature* contacts;
+    Options& options;
+};
+
+void attach(PageHost& window, const Parts& parts);
+} // namespace SchedulerWidgets

@@ -4,7 +4,6 @@
 #include "common/widgets/TabWidgets.h"
 #include "settings/SettingsTable.h"
 #include "settings/widgets/OptionWidgets.h"
-#include "settings/widgets/PortListWidget.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -208,7 +207,6 @@ QWidget* SettingsPage::makeNetworkPage() {
     auto* layout = new QFormLayout(page);
     const SettingDef& target = *findSetting(QStringLiteral("activesyncloc"));
     auto* targetEdit = OptionWidgets::create(target, options, page);
-    PortListWidget::attach(qobject_cast<QLineEdit*>(targetEdit), options);
     layout->addRow(label(QString::fromUtf8(target.caption), "Label65", page), targetEdit);
     layout->addRow(label(QStringLiteral("note: if you want to use a COM port for the mobile"),
                          "Label66", page));

@@ -1,9 +1,8 @@
 #include "transfer/widgets/TransferWidgets.h"
 
-#include "app/CorvexCore.h"
-#include "app/widgets/MainWindow.h"
+#include "base/widgets/LanguageWidgets.h"
+#include "base/widgets/PageHost.h"
 #include "settings/Options.h"
-#include "settings/widgets/LanguageWidgets.h"
 #include "transfer/SettingsImport.h"
 #include "transfer/TransferFeature.h"
 #include "transfer/widgets/ExportPage.h"
@@ -26,12 +25,12 @@ constexpr ControlText revealTexts[] = {
 
 } // namespace
 
-void TransferWidgets::attach(MainWindow& window, CorvexCore& core) {
+void TransferWidgets::attach(PageHost& window, const TransferWidgets::Parts& parts) {
     window.languages().add(LanguageSwitch::Area::About, ExportPage::texts());
     window.languages().add(LanguageSwitch::Area::About, revealTexts);
-    window.buildLater([&window, &core] {
+    window.buildLater([&window, parts] {
         QTabWidget* about = window.aboutNotebook();
-        auto* page = new ExportPage(core.transfer->exporter(), about);
+        auto* page = new ExportPage(parts.transfer->exporter(), about);
         about->setTabVisible(about->addTab(page, exportCaption.english), false);
 
         // The page's tab is not shown until asked for.
@@ -46,17 +45,17 @@ void TransferWidgets::attach(MainWindow& window, CorvexCore& core) {
         });
     });
 
-    core.transfer->setTargetChooser([&window, &core](const QString& proposedName) {
+    parts.transfer->setTargetChooser([&window, parts](const QString& proposedName) {
         return QFileDialog::getSaveFileName(
-            &window, exportCaption.in(interfaceLanguage(core.options)),
+            &window, exportCaption.in(interfaceLanguage(parts.options)),
             QDir::home().filePath(proposedName), QStringLiteral("*.htm"));
     });
-    window.addDialog(QStringLiteral("TForm28"), [&window, &core] {
-        return new ImportDialog(core.transfer->importer(), core.options, &window);
+    window.addDialog(QStringLiteral("TForm28"), [&window, parts] {
+        return new ImportDialog(parts.transfer->importer(), parts.options, &window);
     });
     // The dialog made for a request opens for it; once made, it answers the requests itself.
     QObject::connect(
-        &core.transfer->importer(), &SettingsImport::showRequested, &window, [&window] {
+        &parts.transfer->importer(), &SettingsImport::showRequested, &window, [&window] {
             bool made = false;
             auto* dialog = window.dialog<ImportDialog>(QStringLiteral("TForm28"), &made);
             if (made) dialog->present();

@@ -1,9 +1,9 @@
 #include "tvguide/widgets/TvGuideWidgets.h"
 
-#include "app/CorvexCore.h"
-#include "app/widgets/MainWindow.h"
+#include "base/widgets/LanguageWidgets.h"
+#include "base/widgets/PageHost.h"
 #include "common/widgets/TabWidgets.h"
-#include "settings/widgets/LanguageWidgets.h"
+#include "settings/Options.h"
 #include "tvguide/TvGuide.h"
 #include "tvguide/TvGuideFeature.h"
 #include "tvguide/TvStore.h"
@@ -16,19 +16,19 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-void TvGuideWidgets::attach(MainWindow& window, CorvexCore& core) {
-    TvGuideFeature& feature = *core.tvGuide;
+void TvGuideWidgets::attach(PageHost& window, const TvGuideWidgets::Parts& parts) {
+    TvGuideFeature& feature = *parts.tvGuide;
     QTabWidget* notebook = window.leftNotebook();
     feature.guide().hooks().openUrl = [](const QUrl& address) {
         return QDesktopServices::openUrl(address);
     };
-    window.addDialog(QStringLiteral("TForm13"), [&window, &feature, &core] {
+    window.addDialog(QStringLiteral("TForm13"), [&window, &feature, parts] {
         return new ChannelSelectionDialog(
             feature.store().channels(), feature.channelSelection(),
             [&feature] { feature.guide().FillCombobox1(); },
-            [&core] { return interfaceLanguage(core.options); }, &window);
+            [parts] { return interfaceLanguage(parts.options); }, &window);
     });
-    window.buildLater([&window, &core, &feature, notebook] {
+    window.buildLater([&window, parts, &feature, notebook] {
         auto* page = new TvGuidePage(feature.guide(), feature.store());
         TabWidgets::replacePage(*notebook,
                                 notebook->findChild<QWidget*>(QStringLiteral("TabSheet10")), page);
@@ -38,9 +38,9 @@ void TvGuideWidgets::attach(MainWindow& window, CorvexCore& core) {
         });
         window.languages().add(LanguageSwitch::Area::TvGuide,
                                [page](Language language) { page->setLanguage(language); });
-        TvUpdateWidgets::attachPage(window, core, *page);
+        TvUpdateWidgets::attachPage(window, parts, *page);
     });
     window.hideTabWithOption("TabSheet10", "hidetv");
     window.languages().add(LanguageSwitch::Area::TvGuide, TvGuidePage::languageTexts());
-    TvUpdateWidgets::attach(window, core);
+    TvUpdateWidgets::attach(window, parts);
 }

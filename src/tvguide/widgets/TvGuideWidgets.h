@@ -1,9 +1,12 @@
 #pragma once
 
-class CorvexCore;
-class MainWindow;
+#include "tvguide/widgets/TvUpdateWidgets.h"
+
+class PageHost;
 
 // The TV Guide tab and the channel selection dialog, placed into the main window.
 namespace TvGuideWidgets {
-void attach(MainWindow& window, CorvexCore& core);
-}
+// What the TV guide's widgets show and change.
+using Parts = TvUpdateWidgets::Parts;
+void attach(PageHost& window, const Parts& parts);
+} // namespace TvGuideWidgets

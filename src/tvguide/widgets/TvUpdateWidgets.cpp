@@ -1,8 +1,8 @@
 #include "tvguide/widgets/TvUpdateWidgets.h"
 
-#include "app/CorvexCore.h"
-#include "app/widgets/MainWindow.h"
-#include "settings/widgets/LanguageWidgets.h"
+#include "base/widgets/LanguageWidgets.h"
+#include "base/widgets/PageHost.h"
+#include "settings/Options.h"
 #include "tvguide/ListingDownload.h"
 #include "tvguide/ReminderForm.h"
 #include "tvguide/TvDownloadFeature.h"
@@ -17,16 +17,17 @@
 #include <QPushButton>
 #include <QUrl>
 
-void TvUpdateWidgets::attachPage(MainWindow& window, CorvexCore& core, TvGuidePage& page) {
-    ListingDownload& download = core.tvGuide->downloads().download();
+void TvUpdateWidgets::attachPage(PageHost& window, const TvUpdateWidgets::Parts& parts,
+                                 TvGuidePage& page) {
+    ListingDownload& download = parts.tvGuide->downloads().download();
     for (const char* update : {"Button19", "Button42"})
         QObject::connect(page.button(update), &QPushButton::clicked, &download,
                          &ListingDownload::Button19Click);
     QObject::connect(page.button("Button20"), &QPushButton::clicked, &download,
                      &ListingDownload::Button20Click);
-    const auto showRun = [&page, &download, &core] {
+    const auto showRun = [&page, &download, parts] {
         page.button("Button20")
-            ->setText(download.runButtonCaption().in(interfaceLanguage(core.options)));
+            ->setText(download.runButtonCaption().in(interfaceLanguage(parts.options)));
         page.setBrowsingEnabled(!download.runInProgress());
     };
     QObject::connect(&download, &ListingDownload::runChanged, &page, showRun);
@@ -37,11 +38,11 @@ void TvUpdateWidgets::attachPage(MainWindow& window, CorvexCore& core, TvGuidePa
     });
 }
 
-void TvUpdateWidgets::attach(MainWindow& window, CorvexCore& core) {
-    TvReminderFeature& reminders = core.tvGuide->reminders();
-    window.addDialog(QStringLiteral("TForm20"), [&window, &reminders, &core] {
+void TvUpdateWidgets::attach(PageHost& window, const TvUpdateWidgets::Parts& parts) {
+    TvReminderFeature& reminders = parts.tvGuide->reminders();
+    window.addDialog(QStringLiteral("TForm20"), [&window, &reminders, parts] {
         return new ReminderDialog(
-            reminders.form(), [&core] { return interfaceLanguage(core.options); }, &window);
+            reminders.form(), [parts] { return interfaceLanguage(parts.options); }, &window);
     });
     // The dialog made for a reminder opens for it; once made, it follows the reminder itself.
     QObject::connect(&reminders.form(), &ReminderForm::opened, &window, [&window] {

@@ -1,22 +1,22 @@
 #include "weather/widgets/WeatherWidgets.h"
 
-#include "app/CorvexCore.h"
-#include "app/widgets/MainWindow.h"
+#include "base/widgets/LanguageWidgets.h"
+#include "base/widgets/PageHost.h"
 #include "common/widgets/TabWidgets.h"
-#include "settings/widgets/LanguageWidgets.h"
+#include "settings/Options.h"
 #include "weather/WeatherFeature.h"
 #include "weather/widgets/WeatherPage.h"
 
 #include <QTabWidget>
 
-void WeatherWidgets::attach(MainWindow& window, CorvexCore& core) {
+void WeatherWidgets::attach(PageHost& window, const WeatherWidgets::Parts& parts) {
     QTabWidget* notebook = window.leftNotebook();
-    window.buildLater([&window, &core, notebook] {
-        auto* page = new WeatherPage(core.weather->forecaster());
+    window.buildLater([&window, parts, notebook] {
+        auto* page = new WeatherPage(parts.weather->forecaster());
         TabWidgets::replacePage(*notebook,
                                 notebook->findChild<QWidget*>(QStringLiteral("TabSheet2")), page);
         page->showChoices();
-        QObject::connect(&core.options, &Options::changed, page, [page](const QString& key) {
+        QObject::connect(&parts.options, &Options::changed, page, [page](const QString& key) {
             if (key == QLatin1String("town") || key == QLatin1String("daysw")) page->showChoices();
         });
         window.languages().add(LanguageSwitch::Area::WeatherDays,

@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-class CorvexCore;
-class MainWindow;
+class PageHost;
+class Options;
 class Options;
 class QWidget;
 
@@ -61,8 +61,12 @@ private:
 };
 
 namespace LanguageWidgets {
+// What these widgets show and change.
+struct Parts {
+    Options& options;
+};
 
 // The About tab's program information and Language page, and the shortcuts dialog.
-void attach(MainWindow& window, CorvexCore& core);
+void attach(PageHost& window, const Parts& parts);
 
 } // namespace LanguageWidgets

@@ -1,4 +1,4 @@
-#include "settings/widgets/PortListWidget.h"
+#include "delivery/widgets/PortListWidget.h"
 
 #include "common/widgets/StyleIconWidgets.h"
 #include "delivery/KdeConnectChannel.h"

@@ -1,6 +1,6 @@
-#include "app/TrayFollower.h"
+#include "base/TrayFollower.h"
 
-#include "app/ProgramInfo.h"
+#include "common/ProgramInfo.h"
 #include "common/StatusLine.h"
 #include "settings/Options.h"
 

@@ -1,4 +1,4 @@
-#include "app/widgets/SystemTray.h"
+#include "base/widgets/SystemTray.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TrayFollower.h"
+#include "base/TrayFollower.h"
 
 #include <QObject>
 #include <functional>

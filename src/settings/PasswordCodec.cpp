@@ -1,4 +1,4 @@
-#include "contacts/PasswordCodec.h"
+#include "settings/PasswordCodec.h"
 
 #include "settings/IniDocument.h"
 

@@ -1,4 +1,4 @@
-#include "compose/MessageCounter.h"
+#include "delivery/MessageCounter.h"
 
 namespace {
 

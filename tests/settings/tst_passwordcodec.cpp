@@ -1,6 +1,6 @@
-#include "contacts/PasswordCodec.h"
 #include "contacts/widgets/SecurityInfoDialog.h"
 #include "settings/IniDocument.h"
+#include "settings/PasswordCodec.h"
 
 #include <QFile>
 #include <QPlainTextEdit>

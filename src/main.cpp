@@ -1,11 +1,11 @@
 #include "app/CommandLine.h"
 #include "app/CorvexCore.h"
-#include "app/ProgramInfo.h"
 #include "app/SessionEnd.h"
 #include "app/SingleInstance.h"
 #include "app/widgets/MainWindow.h"
 #include "common/Clock.h"
 #include "common/ProgramFolder.h"
+#include "common/ProgramInfo.h"
 #include "common/widgets/UserPromptDialog.h"
 #include "delivery/PortalBrowser.h"
 

@@ -1,10 +1,10 @@
-#include "settings/widgets/LanguageWidgets.h"
+#include "base/widgets/LanguageWidgets.h"
 
-#include "app/CorvexCore.h"
-#include "app/ProgramInfo.h"
-#include "app/widgets/MainWindow.h"
+#include "base/widgets/PageHost.h"
+#include "common/ProgramInfo.h"
 #include "common/widgets/NamedWidget.h"
 #include "settings/HintDisplay.h"
+#include "settings/Options.h"
 #include "settings/widgets/LanguagePage.h"
 #include "settings/widgets/ShortcutsDialog.h"
 
@@ -117,7 +117,7 @@ std::vector<ControlText> LanguageSwitch::rows() const {
     return all;
 }
 
-void LanguageWidgets::attach(MainWindow& window, CorvexCore& core) {
+void LanguageWidgets::attach(PageHost& window, const LanguageWidgets::Parts& parts) {
     auto* program = window.findChild<QGroupBox*>(QStringLiteral("GroupBox1"));
     auto* mail = named<QLabel>("Label26", program);
     mail->setText(QStringLiteral("<a href=\"mailto:%1\">%1</a>").arg(ProgramInfo::supportAddress));
@@ -132,8 +132,8 @@ void LanguageWidgets::attach(MainWindow& window, CorvexCore& core) {
     QObject::connect(hotkeys, &QPushButton::clicked, &window,
                      [&window] { window.dialog(QStringLiteral("TForm7"))->exec(); });
 
-    window.buildLater([&window, &core] {
-        window.aboutNotebook()->addTab(new LanguagePage(core.options), QString());
+    window.buildLater([&window, parts] {
+        window.aboutNotebook()->addTab(new LanguagePage(parts.options), QString());
     });
     window.languages().add(LanguageSwitch::Area::About, aboutTexts);
 }

@@ -295,7 +295,7 @@ void ContactsWidgetsTest::captionsFollowTheLanguageWhenShown() {
 void ContactsWidgetsTest::messageMenuOpensAutoText() {
     auto* add = control<QAction>("AddtoAutoText1");
     auto* open = control<QAction>("OpenAutoText1");
-    if (!add || !open) QSKIP("the editor's pop-up menu is not in this build");
+    QVERIFY2(add && open, "the editor's pop-up menu has no AutoText entries");
     fixture->form().setMessage(QStringLiteral("keep this"));
     add->trigger();
     auto* dialog = control<QDialog>("TForm8");

@@ -2,7 +2,6 @@
 // the recipient row, the account row and groups, completion while typing, the wheel, and what
 // the dialogs show and forward.
 #include "WindowFixture.h"
-#include "app/MainWindow.h"
 #include "contacts/AccountManager.h"
 #include "contacts/AutoText.h"
 #include "contacts/ContactsFeature.h"
@@ -13,13 +12,12 @@
 #include <QtTest>
 #include <QtWidgets>
 
-class ContactsWidgetsTest : public QObject {
+class ContactsWidgetsTest : public QObject, public WindowFixture {
     Q_OBJECT
 
 private Q_SLOTS:
     void init() {
-        fixture = std::make_unique<CoreFixture>();
-        fixture->presetOptions({{QStringLiteral("checkbox12"), false}});
+        fixture = windowFixture();
         IniDocument::update(SettingsStore::path(), [](IniDocument& settings) {
             StoredList::write(settings, PhoneBook::section,
                               {QStringLiteral("John | 0722111111"), QStringLiteral("Ann | 111"),
@@ -28,10 +26,7 @@ private Q_SLOTS:
         window = showMainWindow(*fixture);
         QVERIFY(window);
     }
-    void cleanup() {
-        window.reset();
-        fixture.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void controlsByName_data();
     void controlsByName();
@@ -57,9 +52,6 @@ private:
         return found;
     }
     ContactsFeature& contacts() { return *fixture->core->contacts; }
-
-    std::unique_ptr<CoreFixture> fixture;
-    std::unique_ptr<MainWindow> window;
 };
 
 void ContactsWidgetsTest::controlsByName_data() {

@@ -306,10 +306,19 @@ void ModemManagerDaemonTest::modemWhosePortClosedIsNotSent() {
     const QString imei = QStringLiteral("351234567890123");
     const QString path = road.modemManager.addModem(modemWith(imei));
     QVERIFY2(!path.isEmpty(), qPrintable(road.modemManager.errorString()));
+    const qsizetype logBefore = road.modemManager.log().size();
     road.modemManager.unplug(0);
-    // ModemManager finds the port closed in its own time and tells no one but its debug log,
-    // in words of its own version: a moment for it, as for a user who pulls the cable.
-    QTest::qWait(500);
+    // ModemManager finds the port closed in its own time, and says so in its debug log alone:
+    // forced to close it, then closed.
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     const QString said = road.modemManager.log().mid(logBefore);
+                     const qsizetype forced = said.indexOf(QLatin1String("forced to close port"));
+                     return forced >= 0 &&
+                            said.indexOf(QLatin1String("serial port closed"), forced) > forced;
+                 },
+                 10000),
+             qPrintable(road.modemManager.log().mid(logBefore)));
     QVERIFY(road.modemManager.modemState(path) >= 0); // still listed
     road.send(imei, QStringLiteral("Hello"));
     QVERIFY(road.waitUntilReady(10000));

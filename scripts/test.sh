@@ -4,29 +4,73 @@
 # tests leave anything of theirs in the temporary folder.
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
-. ./scripts/configure-options.sh
-. ./scripts/early-tests.sh
 
 # The tests keep their temporary files in a folder of the run's own, which must be empty at
 # the end. It is open to every user like /tmp: some tests run the program as another user.
 # Qt makes a runtime folder in the temporary folder for each user whose session has none
 # (XDG_RUNTIME_DIR) and keeps it, so the run gives the tests one, as a desktop session would.
-shared_tmp=${TMPDIR:-/tmp}
-run=$(mktemp -d "$shared_tmp/corvex-test-run.XXXXXX")
-trap 'rm -rf "$run"' EXIT
-chmod 755 "$run"
-mkdir -m 1777 "$run/tmp"
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+#
+# A process that ignores TMPDIR (one started with a cleared environment, say) writes to /tmp
+# instead, where other programs write too: a copy of Corvex or any Qt program started during
+# the run leaves entries there under the same names. Neither the names nor the owners of
+# those entries say which process made them, so where the run may have a mount namespace of
+# its own (as root, as in CI) its processes see a /tmp of the run's own: all that is left
+# there is theirs, whatever its name. Elsewhere the run compares the names the tests and the
+# program use in /tmp before and after, which other programs' entries can still trouble.
+if [ "${1:-}" != --own-tmp ]; then
+    ./scripts/install-deps.sh
+    shared_tmp=${TMPDIR:-/tmp}
+    run=$(mktemp -d "$shared_tmp/corvex-test-run.XXXXXX")
+    trap 'rm -rf "$run"' EXIT
+    chmod 755 "$run"
+    mkdir -m 1777 "$run/tmp" "$run/own-tmp"
+    # The same mount as below, tried first: without the right to it (or with the sources
+    # themselves in /tmp, which it would hide) the run goes on here.
+    case $(pwd -P) in
+    /tmp | /tmp/*) own_tmp_possible=false ;;
+    *) own_tmp_possible=true ;;
+    esac
+    if $own_tmp_possible &&
+        unshare --mount --propagation private mount --bind "$run/own-tmp" /tmp 2>/dev/null; then
+        status=0
+        unshare --mount --propagation private sh ./scripts/test.sh --own-tmp "$run" || status=$?
+        exit "$status"
+    fi
+    own_tmp=
+else
+    run=$2
+    own_tmp=$run/own-tmp
+    # The run's folder stays where it is, also when it lies in /tmp.
+    case $run in
+    /tmp/*)
+        mkdir "$own_tmp/${run##*/}"
+        mount --bind "$run" "$own_tmp/${run##*/}"
+        ;;
+    esac
+    mount --rbind "$own_tmp" /tmp
+fi
+. ./scripts/configure-options.sh
+. ./scripts/early-tests.sh
+
+# A session's runtime folder in /tmp is out of sight under the run's own /tmp.
+case ${XDG_RUNTIME_DIR:-}:$own_tmp in
+:* | /tmp/*:?*) need_runtime=true ;;
+*) need_runtime=false ;;
+esac
+if $need_runtime; then
     mkdir -m 700 "$run/runtime"
     export XDG_RUNTIME_DIR="$run/runtime"
 fi
-# What ignores TMPDIR would land in the shared folder: its entries under the names the
-# tests and the program use, before the run.
+# What was left in /tmp: with a /tmp of the run's own, all but the run's folder; otherwise
+# the entries under the names the tests and the program use, save other runs' folders.
 ours() {
-    find "$shared_tmp" -mindepth 1 -maxdepth 1 \( -name 'corvex*' -o -name '.corvex*' \
-        -o -name 'tst_*' -o -name 'fuzz_*' -o -name 'gsm-modem-sim*' -o -name 'qt_temp.*' \
-        -o -name 'runtime-*' \) ! -path "$run" | sort
+    if [ -n "$own_tmp" ]; then
+        find /tmp -mindepth 1 -maxdepth 1 ! -name "${run##*/}" | sort
+    else
+        find /tmp -mindepth 1 -maxdepth 1 \( -name 'corvex*' -o -name '.corvex*' \
+            -o -name 'tst_*' -o -name 'fuzz_*' -o -name 'gsm-modem-sim*' -o -name 'qt_temp.*' \
+            -o -name 'runtime-*' \) ! -name 'corvex-test-run.*' | sort
+    fi
 }
 before=$(ours)
 export CORVEX_TEST_TMPDIR="$run/tmp"
@@ -42,7 +86,11 @@ cmake --build build -j"$(nproc)"
 # take the processor time the plain tests leave while they wait, and none they want.
 setsid nice -n 19 ./scripts/sanitize.sh >"$run/sanitizer.log" 2>&1 &
 sanitizer=$!
-trap 'kill -- -$sanitizer 2>/dev/null || true; rm -rf "$run"' EXIT
+if [ -n "$own_tmp" ]; then
+    trap 'kill -- -$sanitizer 2>/dev/null || true' EXIT
+else
+    trap 'kill -- -$sanitizer 2>/dev/null || true; rm -rf "$run"' EXIT
+fi
 
 status=0
 # One test more than there are processors: the longest ones spend most of their time waiting.

@@ -64,24 +64,14 @@ bool englishInBoth(const QString& path) {
 
 } // namespace
 
-class AccessibleNamesTest : public QObject {
+class AccessibleNamesTest : public QObject, public WindowFixture {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() {
-        openMainWindow(fixture, window);
-        QVERIFY(window);
-    }
-    void cleanup() {
-        window.reset();
-        fixture.reset();
-    }
+    void init() { QVERIFY(openWindow()); }
+    void cleanup() { closeWindow(); }
 
     void everyFieldHasANameInBothLanguages();
-
-private:
-    std::unique_ptr<CoreFixture> fixture;
-    std::unique_ptr<MainWindow> window;
 };
 
 void AccessibleNamesTest::everyFieldHasANameInBothLanguages() {

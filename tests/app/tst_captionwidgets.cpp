@@ -161,7 +161,7 @@ QString pageName(const QTabWidget* notebook, int tab) {
 
 } // namespace
 
-class CaptionWidgetsTest : public QObject {
+class CaptionWidgetsTest : public QObject, public WindowFixture {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -181,9 +181,6 @@ private:
     void addRows() const;
     // Each page of `notebook` in turn, and the pages of the notebooks inside it.
     QStringList visitPages(QTabWidget* notebook, const QString& path);
-
-    std::unique_ptr<CoreFixture> fixture;
-    std::unique_ptr<MainWindow> window;
 };
 
 // The measures hold for the platform's font and style, named here so that a desktop's own
@@ -195,16 +192,13 @@ void CaptionWidgetsTest::initTestCase() {
 }
 
 void CaptionWidgetsTest::cleanup() {
-    window.reset();
-    fixture.reset();
+    closeWindow();
 }
 
 void CaptionWidgetsTest::start(int language, bool newsShown) {
-    openMainWindow(fixture, window,
-                   {{QStringLiteral("getnews"), false},
-                    {QStringLiteral("shownews"), newsShown},
-                    {QStringLiteral("radiogroup1"), language}});
-    QVERIFY(window);
+    QVERIFY(openWindow({{QStringLiteral("getnews"), false},
+                        {QStringLiteral("shownews"), newsShown},
+                        {QStringLiteral("radiogroup1"), language}}));
     QCOMPARE(window->rightNotebook()->isVisible(), newsShown);
     settle();
 }

@@ -96,20 +96,16 @@ QStringList stepsBack(const QList<QWidget*>& cycle) {
 
 } // namespace
 
-class KeyboardFocusTest : public QObject {
+class KeyboardFocusTest : public QObject, public WindowFixture {
     Q_OBJECT
 
 private Q_SLOTS:
     void init() {
-        openMainWindow(fixture, window);
-        QVERIFY(window);
+        QVERIFY(openWindow());
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
     }
-    void cleanup() {
-        window.reset();
-        fixture.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void ctrlASelectsTheFocusedFieldAndTypingReplacesIt_data();
     void ctrlASelectsTheFocusedFieldAndTypingReplacesIt();
@@ -121,9 +117,6 @@ private Q_SLOTS:
 
 private:
     MessagesPage& page() { return *window->messagesPage(); }
-
-    std::unique_ptr<CoreFixture> fixture;
-    std::unique_ptr<MainWindow> window;
 };
 
 void KeyboardFocusTest::ctrlASelectsTheFocusedFieldAndTypingReplacesIt_data() {

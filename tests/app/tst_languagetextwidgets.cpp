@@ -7,7 +7,7 @@
 #include <QtTest>
 #include <QtWidgets>
 
-class LanguageTextWidgetsTest : public QObject {
+class LanguageTextWidgetsTest : public QObject, public WindowFixture {
     Q_OBJECT
 private Q_SLOTS:
     void cleanup();
@@ -23,22 +23,16 @@ private:
     void chooseLanguage(int language);
     // A control's caption; a notebook page's caption is its tab's text.
     QString caption(const QString& name) const;
-
-    std::unique_ptr<CoreFixture> fixture;
-    std::unique_ptr<MainWindow> window;
 };
 
 void LanguageTextWidgetsTest::cleanup() {
-    window.reset();
-    fixture.reset();
+    closeWindow();
 }
 
 void LanguageTextWidgetsTest::start(int language, bool newsShown) {
-    openMainWindow(fixture, window,
-                   {{QStringLiteral("getnews"), false},
-                    {QStringLiteral("shownews"), newsShown},
-                    {QStringLiteral("radiogroup1"), language}});
-    QVERIFY(window);
+    QVERIFY(openWindow({{QStringLiteral("getnews"), false},
+                        {QStringLiteral("shownews"), newsShown},
+                        {QStringLiteral("radiogroup1"), language}}));
 }
 
 void LanguageTextWidgetsTest::chooseLanguage(int language) {

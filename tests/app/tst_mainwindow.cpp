@@ -25,18 +25,12 @@ protected:
     }
 };
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, public WindowFixture {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() {
-        openMainWindow(fixture, window);
-        QVERIFY(window);
-    }
-    void cleanup() {
-        window.reset();
-        fixture.reset();
-    }
+    void init() { QVERIFY(openWindow()); }
+    void cleanup() { closeWindow(); }
 
     void captionAndNotebooks();
     void programIconInEverySize_data();
@@ -62,10 +56,6 @@ private Q_SLOTS:
     void sendAndCloseBoxClosesAfterTheSend();
     void dialogsAreMadeWhenFirstOpened_data();
     void dialogsAreMadeWhenFirstOpened();
-
-private:
-    std::unique_ptr<CoreFixture> fixture;
-    std::unique_ptr<MainWindow> window;
 };
 
 void MainWindowTest::captionAndNotebooks() {
@@ -286,14 +276,12 @@ void MainWindowTest::pagesNotShownAtStartComeAfterTheFirstPaint() {
     QFETCH(bool, tabsHidden);
     QFETCH(QString, addCaption);
     cleanup();
-    CoreFixture stored;
-    stored.presetOptions({{"checkbox12", false},
-                          {"radiogroup1", language},
-                          {"shownews", false},
-                          {"hidecurs", tabsHidden},
-                          {"hidetv", tabsHidden},
-                          {"hidewheather", tabsHidden}});
-    MainWindow made(*stored.core);
+    const auto stored = windowFixture({{"radiogroup1", language},
+                                       {"shownews", false},
+                                       {"hidecurs", tabsHidden},
+                                       {"hidetv", tabsHidden},
+                                       {"hidewheather", tabsHidden}});
+    MainWindow made(*stored->core);
     const auto tabs = [&made] {
         QStringList shown;
         for (int tab = 0; tab < made.leftNotebook()->count(); ++tab)
@@ -313,7 +301,7 @@ void MainWindowTest::pagesNotShownAtStartComeAfterTheFirstPaint() {
     made.installEventFilter(&painted);
     made.show();
     QVERIFY(QTest::qWaitForWindowExposed(&made));
-    QTRY_VERIFY(!stored.core->shell->FirstPaintPending() && made.remainingPartsBuilt());
+    QTRY_VERIFY(!stored->core->shell->FirstPaintPending() && made.remainingPartsBuilt());
     for (const char* name : later)
         QVERIFY2(made.findChild<QWidget*>(name), name);
     QCOMPARE(tabs(), tabsAtStart);
@@ -340,14 +328,12 @@ void MainWindowTest::windowStateFromTheSettings() {
     QFETCH(int, page);
     QFETCH(QString, pageControl);
     cleanup();
-    CoreFixture stored;
-    stored.presetOptions({{"checkbox12", false},
-                          {"shownews", showNews},
-                          {"checkbox10", rememberPosition},
-                          {"top", 44},
-                          {"left", 33},
-                          {"pagecontrol1", page}});
-    MainWindow shown(*stored.core);
+    const auto stored = windowFixture({{"shownews", showNews},
+                                       {"checkbox10", rememberPosition},
+                                       {"top", 44},
+                                       {"left", 33},
+                                       {"pagecontrol1", page}});
+    MainWindow shown(*stored->core);
     QCOMPARE(shown.width(), showNews ? 670 : shown.foldedWidth());
     QCOMPARE(shown.rightNotebook()->isVisibleTo(&shown), showNews);
     // The stored page, shown before the first paint, is built by then.
@@ -359,7 +345,7 @@ void MainWindowTest::windowStateFromTheSettings() {
     else
         QVERIFY(shown.pos() != QPoint(33, 44));
     // "top" and "left" are written whatever the position option says.
-    QVERIFY(stored.core->saveSettings());
+    QVERIFY(stored->core->saveSettings());
     const IniDocument settings = IniDocument::load(SettingsStore::path());
     QCOMPARE(settings.readInt("Options", "left", -1), shown.x());
     QCOMPARE(settings.readInt("Options", "top", -1), shown.y());
@@ -382,12 +368,9 @@ void MainWindowTest::storedPositionComesOntoTheScreen() {
     QFETCH(int, top);
     QFETCH(int, left);
     cleanup();
-    CoreFixture stored;
-    stored.presetOptions({{"checkbox12", false},
-                          {"checkbox10", true},
-                          {"top", QString::number(top)},
-                          {"left", QString::number(left)}});
-    MainWindow shown(*stored.core);
+    const auto stored = windowFixture(
+        {{"checkbox10", true}, {"top", QString::number(top)}, {"left", QString::number(left)}});
+    MainWindow shown(*stored->core);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     // Where it can be taken and moved, it stays where the user put it; otherwise it comes
     // whole onto the screen, at the nearest place (a position that fits stays as it was).
@@ -399,7 +382,7 @@ void MainWindowTest::storedPositionComesOntoTheScreen() {
                                                                       .arg(shown.y())
                                                                       .arg(shown.width())
                                                                       .arg(shown.height())));
-    QVERIFY(stored.core->saveSettings());
+    QVERIFY(stored->core->saveSettings());
     const IniDocument settings = IniDocument::load(SettingsStore::path());
     QCOMPARE(settings.readInt("Options", "left", -1), shown.x());
     QCOMPARE(settings.readInt("Options", "top", -1), shown.y());
@@ -421,13 +404,14 @@ void MainWindowTest::withoutATrayTheWindowOnlyMinimises() {
     QFETCH(bool, trayAvailable);
     QFETCH(QString, way);
     cleanup();
-    CoreFixture stored(way == "any first parameter" ? QStringList{"-x"} : QStringList{});
-    stored.presetOptions({{"checkbox12", false}, {"checkbox23", way == "start minimised"}});
-    MainWindow shown(*stored.core);
+    const auto stored =
+        windowFixture({{"checkbox23", way == "start minimised"}},
+                      way == "any first parameter" ? QStringList{"-x"} : QStringList{});
+    MainWindow shown(*stored->core);
     shown.tray()->setAvailability([trayAvailable] { return trayAvailable; });
     shown.show();
     QVERIFY(QTest::qWaitForWindowExposed(&shown));
-    QVERIFY(QTest::qWaitFor([&stored] { return !stored.core->shell->FirstPaintPending(); }));
+    QVERIFY(QTest::qWaitFor([&stored] { return !stored->core->shell->FirstPaintPending(); }));
     QCoreApplication::processEvents(); // the deferred start-up event
     if (way == "escape") {
         auto* message = shown.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));

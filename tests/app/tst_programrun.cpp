@@ -362,7 +362,14 @@ void ProgramRunTest::secondStartBringsTheFirstForward() {
     otherEnvironment.insert(QStringLiteral("CORVEX_HOME"), otherHome.path());
     other.setProcessEnvironment(otherEnvironment);
     other.start(program, QStringList{});
-    QVERIFY(!other.waitForFinished(3000));
+    // Up under its own name: it answers there as the first does on its folder.
+    qputenv("CORVEX_HOME", otherHome.path().toLocal8Bit());
+    ProgramFolder::reset();
+    const bool otherAnswers = waitUntilStarted(caption);
+    qputenv("CORVEX_HOME", place.home.path().toLocal8Bit());
+    ProgramFolder::reset();
+    QVERIFY(otherAnswers);
+    QCOMPARE(other.state(), QProcess::Running);
     other.kill();
     other.waitForFinished();
     first.kill();
@@ -641,7 +648,9 @@ void ProgramRunTest::twoStartsOnOneFolderSendEachTaskOnce() {
                              .arg(home.path())});
     QVERIFY2(QTest::qWaitFor([&] { return modem.records().size() >= messages.size(); }, 120000),
              qPrintable(QStringLiteral("%1 sent").arg(modem.records().size())));
-    QTest::qWait(2000); // anything that would still go out
+    // Anything that would still go out has gone once the schedule is sent out.
+    QVERIFY(
+        QTest::qWaitFor([&] { return scheduleSentOut(settingsPath, running.processId()); }, 30000));
     QCOMPARE(running.state(), QProcess::Running);
     QStringList received;
     for (const ModemRecord& record : modem.records())
@@ -670,6 +679,9 @@ void ProgramRunTest::failedCommandLineSendSaysSoAndExitsNonZero() {
         30000));
     QCOMPARE(programLines(console),
              QStringList{"corvex: the message was not sent: The phone number is incorrect"});
+    // Its box holds up the start-up, and until the box is closed the program answers nothing,
+    // not even an activation request: only a while of running shows that it does not end on
+    // its own.
     QVERIFY(!run.waitForFinished(1000));
     ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
     QVERIFY(run.waitForFinished(20000));
@@ -695,7 +707,10 @@ void ProgramRunTest::endedWhileThePhoneHasTheMessageSaysItMayHaveGone() {
             [&] { return runningChildren(QStringLiteral("gsmsendsms"), run.processId()) == 1; },
             30000),
         run.readAllStandardError().constData());
-    QTest::qWait(1500); // the tool has given the modem the message
+    // The tool has given the modem the message.
+    QVERIFY2(
+        QTest::qWaitFor([&] { return modem.dialogue().contains(QLatin1String("AT+CMGS")); }, 30000),
+        qPrintable(modem.dialogue()));
     ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
     QVERIFY(run.waitForFinished(20000));
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);

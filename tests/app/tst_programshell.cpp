@@ -1,4 +1,5 @@
 // The program's life: start-up steps, the command line, the tray, the keys and the exit.
+#include "BusWaits.h"
 #include "CoreFixture.h"
 #include "FakeShellWindow.h"
 #include "SimulatedModem.h"
@@ -416,7 +417,9 @@ void ProgramShellTest::exitDuringADeviceWait() {
     QVERIFY(program.window.closed);
     QVERIFY(QTest::qWaitFor([] { return runningChildren("gsmsendsms").isEmpty(); }, 20000));
     program.fixture.clock.advance(SerialChannel::toolTimeoutMs + 60000);
-    QTest::qWait(200); // any late word of the ended tool
+    // Any late word of the ended tool: the last that could come is a failure told once
+    // ModemManager has said whether it holds the port.
+    QVERIFY(waitOutAModemManagerQuestion());
     QVERIFY(program.fixture.prompt.everything().isEmpty());
     QCOMPARE(program.fixture.core->status.currentText(), statusBefore);
     QVERIFY(modem.records().isEmpty());

@@ -29,28 +29,30 @@ void SessionEndWindowTest::signalWhileTheExitQuestionIsOpen_data() {
 
 void SessionEndWindowTest::signalWhileTheExitQuestionIsOpen() {
     QFETCH(bool, closeBox);
-    CoreFixture fixture;
-    fixture.presetOptions({{QStringLiteral("checkbox12"), true}});
+    const auto fixture = windowFixture({{QStringLiteral("checkbox12"), true}});
     UserPromptDialog boxes;
-    fixture.core = std::make_unique<CorvexCore>(boxes, fixture.clock, QStringList());
-    ProgramShell& shell = *fixture.core->shell;
-    std::unique_ptr<MainWindow> window = showMainWindow(fixture);
-    QVERIFY(window);
+    std::unique_ptr<MainWindow> window;
+    QVERIFY(restartMainWindow(*fixture, window, boxes));
+    ProgramShell& shell = *fixture->core->shell;
     boxes.setParentWindow(window.get());
-    fixture.options().setValue(QStringLiteral("checkbox17"), true); // changed in the run
+    fixture->options().setValue(QStringLiteral("checkbox17"), true); // changed in the run
 
     SessionEnd sessionEnd;
     connect(&sessionEnd, &SessionEnd::ending, &shell, [&shell] { shell.endSession(); });
     connect(
         &shell, &ProgramShell::exiting, qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
     QString openBox;
+    // Once the question is up, the session ends.
+    QTimer questionUp;
+    connect(&questionUp, &QTimer::timeout, qApp, [&openBox, &questionUp] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        questionUp.stop();
+        openBox = box->text();
+        ::kill(::getpid(), SIGTERM);
+    });
     QTimer::singleShot(0, window.get(), [&] {
-        // Once the question is up, the session ends.
-        QTimer::singleShot(300, qApp, [&openBox] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                openBox = box->text();
-            ::kill(::getpid(), SIGTERM);
-        });
+        questionUp.start(10);
         if (closeBox)
             window->close();
         else

@@ -1,8 +1,7 @@
 // The status line reaching the tray: the hint and the balloons that follow the status
 // (`Timer3`, `Timer4`) in fake time, the balloon and tray options, and the tray of the real
 // main window under the offscreen platform, which has no tray of its own.
-#include "CoreFixture.h"
-#include "app/widgets/MainWindow.h"
+#include "WindowFixture.h"
 #include "base/widgets/SystemTray.h"
 #include "delivery/DeliveryLogFeature.h"
 
@@ -148,36 +147,31 @@ void TrayBalloonsTest::longTextsAreCut() {
 }
 
 void TrayBalloonsTest::windowTrayShowsBalloonsOnlyWhileInTheTray() {
-    CoreFixture fixture;
-    fixture.presetOptions({{QStringLiteral("checkbox12"), false}});
-    MainWindow window(*fixture.core);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY(!fixture.core->shell->FirstPaintPending());
+    std::unique_ptr<CoreFixture> fixture;
+    std::unique_ptr<MainWindow> window;
+    QVERIFY(openMainWindow(fixture, window));
 
     // Shown, the window has no tray icon: the follower's balloon goes nowhere.
-    fixture.clock.advance(1000);
-    QCOMPARE(window.tray()->hint(), QStringLiteral("Corvex 4.47 - Standing by..."));
-    QVERIFY(!window.tray()->balloon());
+    fixture->clock.advance(1000);
+    QCOMPARE(window->tray()->hint(), QStringLiteral("Corvex 4.47 - Standing by..."));
+    QVERIFY(!window->tray()->balloon());
 
-    window.hideToTray();
-    fixture.core->status.show(sending);
-    fixture.clock.advance(1000);
-    QVERIFY(window.tray()->balloon());
-    QCOMPARE(window.tray()->balloon()->text, QStringLiteral("Sending message..."));
-    QCOMPARE(window.tray()->hint(), QStringLiteral("Corvex 4.47 - Sending message..."));
-    fixture.clock.advance(TrayFollower::balloonHideDelayMs);
-    QVERIFY(!window.tray()->balloon());
-    window.restoreFromTray();
+    window->hideToTray();
+    fixture->core->status.show(sending);
+    fixture->clock.advance(1000);
+    QVERIFY(window->tray()->balloon());
+    QCOMPARE(window->tray()->balloon()->text, QStringLiteral("Sending message..."));
+    QCOMPARE(window->tray()->hint(), QStringLiteral("Corvex 4.47 - Sending message..."));
+    fixture->clock.advance(TrayFollower::balloonHideDelayMs);
+    QVERIFY(!window->tray()->balloon());
+    window->restoreFromTray();
 }
 
 void TrayBalloonsTest::balloonOptionOfferedWithTheTrayOption() {
-    CoreFixture fixture;
-    fixture.presetOptions({{QStringLiteral("checkbox12"), false}});
-    MainWindow window(*fixture.core);
-    window.buildRemainingParts();
-    auto* trayOption = window.findChild<QCheckBox*>(QStringLiteral("CheckBox13"));
-    auto* balloonOption = window.findChild<QCheckBox*>(QStringLiteral("CheckBox19"));
+    const auto fixture = windowFixture();
+    const auto window = builtMainWindow(*fixture);
+    auto* trayOption = window->findChild<QCheckBox*>(QStringLiteral("CheckBox13"));
+    auto* balloonOption = window->findChild<QCheckBox*>(QStringLiteral("CheckBox19"));
     QVERIFY(balloonOption->isEnabled());
     trayOption->click();
     QVERIFY(!balloonOption->isEnabled());

@@ -6,6 +6,9 @@
 #include "common/TextCodec.h"
 #include "common/WebFetch.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -441,7 +444,11 @@ void FetchLayerTest::droppedRequestReportsNothing() {
     connect(worker, &WebFetch::failed, this, [&reports] { ++reports; });
     QTRY_COMPARE(server.requests().size(), 1);
     delete worker;
-    QTest::qWait(50);
+    // A request made after the drop has run its course: the dropped one had its chance.
+    server.route(QStringLiteral("/after"),
+                 [](const HttpRequest&) { return HttpResponse::html("after"); });
+    const Outcome after = fetch(get(server.url(QStringLiteral("/after"))));
+    QVERIFY2(after.page, qPrintable(after.failure));
     QCOMPARE(reports, 0);
 }
 
@@ -462,16 +469,28 @@ void FetchLayerTest::heldRequestsBeginWhenTheLastHoldEnds() {
     WebFetch* dropped = WebFetch::start(get(server.url(QStringLiteral("/page"))));
     count(dropped);
     count(WebFetch::start(get(server.url(QStringLiteral("/page")))));
-    QTest::qWait(200);
-    QCOMPARE(server.requests().size(), 0);
+    // A request made outside the fetch layer after these reaches the server and is answered;
+    // one of them begun meanwhile would have gone out before it.
+    server.route(QStringLiteral("/control"),
+                 [](const HttpRequest&) { return HttpResponse::html("control"); });
+    QNetworkAccessManager outside;
+    outside.setProxy(QNetworkProxy::NoProxy);
+    const auto controlRequest = [&] {
+        std::unique_ptr<QNetworkReply> reply(
+            outside.get(QNetworkRequest(server.url(QStringLiteral("/control")))));
+        return QTest::qWaitFor([&reply] { return reply->isFinished(); }, 20000) &&
+               reply->error() == QNetworkReply::NoError;
+    };
+    QVERIFY(controlRequest());
+    QCOMPARE(server.requestsFor(QStringLiteral("/page")).size(), 0);
     // A request dropped while it waits is simply gone; the others begin with the last hold.
     delete dropped;
     inner.reset();
-    QTest::qWait(200);
-    QCOMPARE(server.requests().size(), 0);
+    QVERIFY(controlRequest());
+    QCOMPARE(server.requestsFor(QStringLiteral("/page")).size(), 0);
     outer.reset();
     QTRY_COMPARE(finished, 2);
-    QCOMPARE(server.requests().size(), 2);
+    QCOMPARE(server.requestsFor(QStringLiteral("/page")).size(), 2);
     QCOMPARE(failed, 0);
     // Without a hold, a request begins at once again.
     count(WebFetch::start(get(server.url(QStringLiteral("/page")))));

@@ -1,21 +1,17 @@
 // The editor's controls on the real Messages page under the offscreen platform: counters that
 // follow the message box, the two buttons, the Signature box, the "Message" menu and the
 // texts of both languages.
-#include "CoreFixture.h"
-#include "app/widgets/MainWindow.h"
+#include "WindowFixture.h"
 
 #include <QtTest>
 #include <QtWidgets>
 
-class EditorWidgetsTest : public QObject {
+class EditorWidgetsTest : public QObject, public WindowFixture {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { fixture = std::make_unique<CoreFixture>(); }
-    void cleanup() {
-        window.reset();
-        fixture.reset();
-    }
+    void init() { fixture = windowFixture(); }
+    void cleanup() { closeWindow(); }
 
     void countersFollowTheMessageBox();
     void buttonsTransformTheTextAndRestWhileSending();
@@ -26,12 +22,10 @@ private Q_SLOTS:
     void textsFollowTheLanguage();
 
 private:
-    void openWindow() {
-        fixture->presetOptions({{QStringLiteral("checkbox12"), false}});
-        window = std::make_unique<MainWindow>(*fixture->core);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTRY_VERIFY(!fixture->core->shell->FirstPaintPending() && window->remainingPartsBuilt());
+    // The window over the fixture as set up so far; false when it never showed.
+    bool openWindow() {
+        window = showMainWindow(*fixture);
+        return window != nullptr;
     }
     template <typename Widget> Widget* control(const char* name) const {
         auto* found = window->findChild<Widget*>(QString::fromLatin1(name));
@@ -39,13 +33,10 @@ private:
         return found;
     }
     QString message() const { return control<QPlainTextEdit>("Memo1")->toPlainText(); }
-
-    std::unique_ptr<CoreFixture> fixture;
-    std::unique_ptr<MainWindow> window;
 };
 
 void EditorWidgetsTest::countersFollowTheMessageBox() {
-    openWindow();
+    QVERIFY(openWindow());
     auto* queue = control<QLabel>("Label16");
     auto* left = control<QLineEdit>("Edit4");
     auto* leftNoSpaces = control<QLineEdit>("Edit7");
@@ -77,7 +68,7 @@ void EditorWidgetsTest::countersFollowTheMessageBox() {
 }
 
 void EditorWidgetsTest::buttonsTransformTheTextAndRestWhileSending() {
-    openWindow();
+    QVERIFY(openWindow());
     QTest::keyClicks(control<QPlainTextEdit>("Memo1"), QStringLiteral("hello world"));
     auto* noSpaces = control<QPushButton>("Button7");
     auto* addSpaces = control<QPushButton>("Button22");
@@ -95,7 +86,7 @@ void EditorWidgetsTest::buttonsTransformTheTextAndRestWhileSending() {
 }
 
 void EditorWidgetsTest::signatureBoxAddsAndRemovesTheSignature() {
-    openWindow();
+    QVERIFY(openWindow());
     fixture->core->accounts.setSignature(QStringLiteral(" -- Ana"));
     fixture->form().setMessage(QStringLiteral("Hi"));
     auto* signature = control<QCheckBox>("CheckBox41");
@@ -116,7 +107,7 @@ void EditorWidgetsTest::signatureFromTheSettingsFileLeavesTheTextAlone() {
     fixture->presetOptions({{QStringLiteral("signature"), false}});
     fixture->core->accounts.setSignature(QStringLiteral("Ana"));
     fixture->form().setMessage(QStringLiteral("Hi Ana"));
-    openWindow();
+    QVERIFY(openWindow());
     QVERIFY(!control<QCheckBox>("CheckBox41")->isChecked());
     fixture->options().setValue(QStringLiteral("signature"), true);
     QVERIFY(control<QCheckBox>("CheckBox41")->isChecked());
@@ -124,7 +115,7 @@ void EditorWidgetsTest::signatureFromTheSettingsFileLeavesTheTextAlone() {
 }
 
 void EditorWidgetsTest::messageCaptionMenuFoldsTheDiacritics() {
-    openWindow();
+    QVERIFY(openWindow());
     fixture->form().setMessage(QStringLiteral("Şcoală în Țară"));
     auto* caption = control<QLabel>("Label4");
     QCOMPARE(caption->cursor().shape(), Qt::PointingHandCursor);
@@ -177,7 +168,7 @@ void EditorWidgetsTest::textsFollowTheLanguage() {
     QFETCH(QString, name);
     QFETCH(QString, english);
     QFETCH(QString, romanian);
-    openWindow();
+    QVERIFY(openWindow());
     QObject* target = window->findChild<QObject*>(name);
     QVERIFY(target);
     QCOMPARE(target->property("text").toString(), english);

@@ -2,7 +2,6 @@
 // the recipient row, the account row and groups, completion while typing, the wheel, and what
 // the dialogs show and forward.
 #include "WindowFixture.h"
-#include "app/widgets/MainWindow.h"
 #include "contacts/AccountManager.h"
 #include "contacts/AutoText.h"
 #include "contacts/ContactsFeature.h"
@@ -13,13 +12,12 @@
 #include <QtTest>
 #include <QtWidgets>
 
-class ContactsWidgetsTest : public QObject {
+class ContactsWidgetsTest : public QObject, public WindowFixture {
     Q_OBJECT
 
 private Q_SLOTS:
     void init() {
-        fixture = std::make_unique<CoreFixture>();
-        fixture->presetOptions({{QStringLiteral("checkbox12"), false}});
+        fixture = windowFixture();
         IniDocument::update(SettingsStore::path(), [](IniDocument& settings) {
             StoredList::write(settings, PhoneBook::section,
                               {QStringLiteral("John | 0722111111"), QStringLiteral("Ann | 111"),
@@ -28,10 +26,7 @@ private Q_SLOTS:
         window = showMainWindow(*fixture);
         QVERIFY(window);
     }
-    void cleanup() {
-        window.reset();
-        fixture.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void controlsByName_data();
     void controlsByName();
@@ -57,9 +52,6 @@ private:
         return found;
     }
     ContactsFeature& contacts() { return *fixture->core->contacts; }
-
-    std::unique_ptr<CoreFixture> fixture;
-    std::unique_ptr<MainWindow> window;
 };
 
 void ContactsWidgetsTest::controlsByName_data() {
@@ -295,7 +287,7 @@ void ContactsWidgetsTest::captionsFollowTheLanguageWhenShown() {
 void ContactsWidgetsTest::messageMenuOpensAutoText() {
     auto* add = control<QAction>("AddtoAutoText1");
     auto* open = control<QAction>("OpenAutoText1");
-    if (!add || !open) QSKIP("the editor's pop-up menu is not in this build");
+    QVERIFY2(add && open, "the editor's pop-up menu has no AutoText entries");
     fixture->form().setMessage(QStringLiteral("keep this"));
     add->trigger();
     auto* dialog = control<QDialog>("TForm8");

@@ -1,5 +1,6 @@
 // The KDE Connect road through the send funnel: the program's logic sends through a stand-in
 // kdeconnectd on a private message bus, over real D-Bus calls.
+#include "BusWaits.h"
 #include "CoreFixture.h"
 #include "PrivateBus.h"
 #include "StandInKdeConnect.h"
@@ -151,7 +152,8 @@ private Q_SLOTS:
         QVERIFY2(stopped.contains(QLatin1String("may have been sent")), qPrintable(stopped));
         QVERIFY(road.fixture.form().sendControlsEnabled());
         QCOMPARE(road.fixture.form().message(), QStringLiteral("never"));
-        QTest::qWait(700);
+        // The late end of the call, by its time limit.
+        QVERIFY(waitOutCallsLimitedTo(bus.address(), QDBusConnection::sessionBus(), 300));
         QVERIFY(road.fixture.prompt.errors.isEmpty());
         QCOMPARE(road.status(), stopped);
     }

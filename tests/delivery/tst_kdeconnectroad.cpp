@@ -1,4 +1,5 @@
 // The KDE Connect channel against a stand-in kdeconnectd on a private bus.
+#include "BusWaits.h"
 #include "FakeClock.h"
 #include "PrivateBus.h"
 #include "SilentBusPeer.h"
@@ -184,8 +185,8 @@ private Q_SLOTS:
             QCOMPARE(daemon->messages().size(), 0);
             QCOMPARE(daemon->refusals(), QStringList());
         }
-        // Nothing more comes after the failure.
-        QTest::qWait(100);
+        // Nothing more comes after the failure: every call of the channel has ended.
+        QVERIFY(waitOutCallsLimitedTo(bus.address(), QDBusConnection::sessionBus(), 300));
         QCOMPARE(send.failed.count(), 1);
         QCOMPARE(send.completed.count(), 0);
         QCOMPARE(send.mayHaveSent.count(), 0);
@@ -248,7 +249,11 @@ private Q_SLOTS:
                  qPrintable(doubt.romanian));
         QVERIFY(!doubt.english.contains(QLatin1String("not sent")));
         QVERIFY(!doubt.romanian.contains(QLatin1String("nu a fost trimis")));
-        QTest::qWait(100);
+        // Every call of the channel has ended: to a daemon that went, at once, by the bus's
+        // word; otherwise by the channel's time limit.
+        QVERIFY(daemonEnds
+                    ? busRoundTrip(QDBusConnection::sessionBus())
+                    : waitOutCallsLimitedTo(bus.address(), QDBusConnection::sessionBus(), 1000));
         QCOMPARE(send.mayHaveSent.count() + send.failed.count() + send.completed.count(), 1);
     }
 
@@ -296,7 +301,7 @@ private Q_SLOTS:
         Send send(channel);
         channel.send(reference, number, QStringLiteral("Hello"));
         channel.cancel();
-        QTest::qWait(300);
+        QVERIFY(daemon.settle(QDBusConnection::sessionBus()));
         QCOMPARE(send.completed.count() + send.failed.count(), 0);
     }
 
@@ -329,7 +334,7 @@ private Q_SLOTS:
             QObject context;
             KdeConnectDevices::ask(&context, [&answered](const PhoneLinks&) { answered = true; });
         }
-        QTest::qWait(300);
+        QVERIFY(daemon.settle(QDBusConnection::sessionBus()));
         QVERIFY(!answered);
     }
 

@@ -38,7 +38,7 @@ const QStringList threeEntries = entry("16 Dec 2026 13:00:00", "0788111111!") +
 
 } // namespace
 
-class LogViewerTest : public QObject {
+class LogViewerTest : public QObject, public WindowFixture {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -58,24 +58,10 @@ private Q_SLOTS:
     void dialogTextsFollowTheLanguage();
     void pickersCountAgain();
     void clearLogButtonKeepsTheOldSentence();
-
-private:
-    void openWindow();
-
-    std::unique_ptr<CoreFixture> fixture;
-    std::unique_ptr<MainWindow> window;
 };
 
 void LogViewerTest::cleanup() {
-    window.reset();
-    fixture.reset();
-}
-
-void LogViewerTest::openWindow() {
-    fixture = std::make_unique<CoreFixture>();
-    fixture->presetOptions({{QStringLiteral("checkbox12"), false}});
-    window = showMainWindow(*fixture);
-    QVERIFY(window);
+    closeWindow();
 }
 
 void LogViewerTest::count_data() {
@@ -202,7 +188,7 @@ void LogViewerTest::sinceIsStoredAtExitAndReadAtStart() {
 }
 
 void LogViewerTest::viewLogOpensTheViewer() {
-    openWindow();
+    QVERIFY(openWindow());
     writeLog(threeEntries);
     fixture->core->deliveryLog->viewer().setUntil(at(17, 0));
     auto* saveLog = window->findChild<QCheckBox*>(QStringLiteral("CheckBox1"));
@@ -244,7 +230,7 @@ void LogViewerTest::dialogTextsFollowTheLanguage_data() {
 void LogViewerTest::dialogTextsFollowTheLanguage() {
     QFETCH(int, language);
     QFETCH(QStringList, texts);
-    openWindow();
+    QVERIFY(openWindow());
     auto* dialog = window->dialog(QStringLiteral("TForm6"));
     fixture->options().setValue(QStringLiteral("radiogroup1"), language);
     window->findChild<QPushButton*>(QStringLiteral("Button23"))->click();
@@ -257,7 +243,7 @@ void LogViewerTest::dialogTextsFollowTheLanguage() {
 }
 
 void LogViewerTest::pickersCountAgain() {
-    openWindow();
+    QVERIFY(openWindow());
     writeLog(threeEntries);
     auto* dialog = window->dialog(QStringLiteral("TForm6"));
     auto* since = dialog->findChild<QDateTimeEdit*>(QStringLiteral("DateTimePicker1"));
@@ -276,7 +262,7 @@ void LogViewerTest::pickersCountAgain() {
 }
 
 void LogViewerTest::clearLogButtonKeepsTheOldSentence() {
-    openWindow();
+    QVERIFY(openWindow());
     writeLog(threeEntries);
     fixture->core->deliveryLog->viewer().setUntil(at(17, 0));
     window->findChild<QPushButton*>(QStringLiteral("Button23"))->click();

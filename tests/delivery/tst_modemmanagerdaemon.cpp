@@ -306,8 +306,19 @@ void ModemManagerDaemonTest::modemWhosePortClosedIsNotSent() {
     const QString imei = QStringLiteral("351234567890123");
     const QString path = road.modemManager.addModem(modemWith(imei));
     QVERIFY2(!path.isEmpty(), qPrintable(road.modemManager.errorString()));
+    const qsizetype logBefore = road.modemManager.log().size();
     road.modemManager.unplug(0);
-    QTest::qWait(500);
+    // ModemManager finds the port closed in its own time, and says so in its debug log alone:
+    // forced to close it, then closed.
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     const QString said = road.modemManager.log().mid(logBefore);
+                     const qsizetype forced = said.indexOf(QLatin1String("forced to close port"));
+                     return forced >= 0 &&
+                            said.indexOf(QLatin1String("serial port closed"), forced) > forced;
+                 },
+                 10000),
+             qPrintable(road.modemManager.log().mid(logBefore)));
     QVERIFY(road.modemManager.modemState(path) >= 0); // still listed
     road.send(imei, QStringLiteral("Hello"));
     QVERIFY(road.waitUntilReady(10000));
@@ -341,13 +352,19 @@ void ModemManagerDaemonTest::stopAfterTheModemTookTheMessageMayHaveSent() {
         QTest::qWaitFor([&] { return !road.modemManager.modem(0).records().isEmpty(); }, 10000));
     QCOMPARE(road.modemManager.modem(0).records(),
              (QList<ModemRecord>{{recipient, QStringLiteral("stopped too late")}}));
-    QTest::qWait(300); // Send's late answer
+    // Send's late answer: the program deletes the message once it has had it.
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     return qdbus_cast<QList<QDBusObjectPath>>(
+                                road.modemManager.properties(path, messaging)
+                                    .value(QStringLiteral("Messages")))
+                         .isEmpty();
+                 },
+                 10000),
+             qPrintable(road.story()));
     QVERIFY2(road.fixture.prompt.everything().isEmpty(), qPrintable(road.story()));
     QCOMPARE(road.status(),
              QStringLiteral("Reseted; your message may have been sent, standing by..."));
-    QVERIFY(qdbus_cast<QList<QDBusObjectPath>>(
-                road.modemManager.properties(path, messaging).value(QStringLiteral("Messages")))
-                .isEmpty());
 }
 
 void ModemManagerDaemonTest::deliveryReportsShowOneBalloonAndLeaveNothing_data() {
@@ -372,19 +389,22 @@ void ModemManagerDaemonTest::deliveryReportsShowOneBalloonAndLeaveNothing() {
     QVERIFY2(balloons.wait(10000), qPrintable(road.story()));
     QCOMPARE(balloons.first().first().value<TrayBalloon>().text,
              QStringLiteral("Delivered to ") + recipient);
-    // The modem reports each part a second after it went; no report is told twice.
-    QTest::qWait(2500);
-    QCOMPARE(balloons.size(), 1);
-    // Neither the message sent nor its reports stay in the modem's storage.
+    // The modem reports each part a second after it went; neither the message sent nor its
+    // reports stay in the modem's storage: once every report is out and none is stored, each
+    // has been read, and no report is told twice.
+    const int parts = ModemManagerParts::count(text);
     QVERIFY2(QTest::qWaitFor(
                  [&] {
-                     return qdbus_cast<QList<QDBusObjectPath>>(
+                     return road.modemManager.modem(0).dialogue().count(QLatin1String("+CDS:")) ==
+                                parts &&
+                            qdbus_cast<QList<QDBusObjectPath>>(
                                 road.modemManager.properties(path, messaging)
                                     .value(QStringLiteral("Messages")))
-                         .isEmpty();
+                                .isEmpty();
                  },
-                 5000),
+                 parts * 1000 + 10000),
              qPrintable(road.story()));
+    QCOMPARE(balloons.size(), 1);
 }
 
 // The built program is killed while ModemManager sends a scheduled task; ModemManager finishes

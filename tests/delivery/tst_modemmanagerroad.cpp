@@ -327,7 +327,8 @@ void ModemManagerRoadTest::refusalAfterSendIsTold() {
     road.modemManager.setFailure(failure);
     road.send(text);
     QVERIFY(road.waitUntilTold());
-    QTest::qWait(200); // the modem's removal, after the answer
+    // The modem's removal, after the answer.
+    QVERIFY(road.modemManager.settle(QDBusConnection::systemBus(), HeldBack::Awaited));
     QCOMPARE(road.told(), 1);
     const QSignalSpy& told = mayHaveGone ? road.mayHaveSent : road.failed;
     QCOMPARE(told.size(), 1);
@@ -443,7 +444,7 @@ void ModemManagerRoadTest::deadlineAfterSendMayHaveSent() {
     road.modemManager.setFailure(StandInModemManager::Failure::NeverConfirmed);
     road.send(text);
     QVERIFY(road.waitForSends(1));
-    QTest::qWait(100);
+    QVERIFY(road.modemManager.settle(QDBusConnection::systemBus()));
     road.clock.advance(seconds * 1000 - 1);
     QCOMPARE(road.told(), 0);
     QVERIFY(road.channel.partWithPeer());
@@ -496,10 +497,10 @@ void ModemManagerRoadTest::unconfirmedMessageIsDeletedAtTheEnd() {
         QVERIFY(QTest::qWaitFor(
             [&] { return !modemManager.callNames().filter(QStringLiteral("Sms.Send")).isEmpty(); },
             10000));
-        QTest::qWait(100);
+        QVERIFY(modemManager.settle(QDBusConnection::systemBus()));
         clock.advance(ModemManagerChannel::Timing().messageDeadlineMs(1));
         QCOMPARE(mayHaveSent.size(), 1);
-        QTest::qWait(100);
+        QVERIFY(modemManager.settle(QDBusConnection::systemBus()));
         QCOMPARE(modemManager.messagePaths().size(), 1);
     }
     QVERIFY(QTest::qWaitFor([&] { return modemManager.messagePaths().isEmpty(); }, 5000));
@@ -579,7 +580,8 @@ void ModemManagerRoadTest::programSaysWhatMayHaveBeenSent() {
     QVERIFY(QTest::qWaitFor(
         [&] { return !road.modemManager.callNames().filter(QStringLiteral("Sms.Send")).isEmpty(); },
         10000));
-    QTest::qWait(100);
+    // Not the answer to Send: the modem confirms after the program gave up.
+    QVERIFY(road.modemManager.settle(QDBusConnection::systemBus()));
     if (how == QLatin1String("stop"))
         road.fixture.funnel().Button12Click();
     else
@@ -601,7 +603,7 @@ void ModemManagerRoadTest::createAnsweredAfterStopIsDeleted() {
     QVERIFY(QTest::qWaitFor([&] { return !road.modemManager.messagePaths().isEmpty(); }, 5000));
     road.channel.cancel();
     QVERIFY(QTest::qWaitFor([&] { return road.modemManager.messagePaths().isEmpty(); }, 5000));
-    QTest::qWait(100);
+    QVERIFY(road.modemManager.settle(QDBusConnection::systemBus()));
     QVERIFY(road.modemManager.callNames().filter(QStringLiteral("Sms.Send")).isEmpty());
     QCOMPARE(road.told(), 0);
 }
@@ -641,7 +643,7 @@ void ModemManagerRoadTest::deliveryReportShowsABalloon() {
     QCOMPARE(balloon.text, text);
     // The same report again tells nothing new.
     road.modemManager.reportDelivery();
-    QTest::qWait(200);
+    QVERIFY(road.modemManager.settle(QDBusConnection::systemBus()));
     QCOMPARE(balloons.size(), 1);
 }
 
@@ -661,7 +663,7 @@ void ModemManagerRoadTest::statusReportIsDeletedOnceRead() {
         road.modemManager.callNames().last().startsWith(QStringLiteral("Modem.Messaging.Delete ")));
     // The same report again belongs to no message awaited any more.
     road.reportDelivery();
-    QTest::qWait(300);
+    QVERIFY(road.modemManager.settle(QDBusConnection::systemBus()));
     QCOMPARE(road.modemManager.messagePaths().size(), 1);
     QCOMPARE(road.delivered.size(), 1);
 }
@@ -677,7 +679,7 @@ void ModemManagerRoadTest::multiPartIsDeliveredWithItsLastReport() {
     road.reportDelivery(2);
     road.reportDelivery(0);
     QVERIFY(QTest::qWaitFor([&] { return road.modemManager.messagePaths().isEmpty(); }, 5000));
-    QTest::qWait(200);
+    QVERIFY(road.modemManager.settle(QDBusConnection::systemBus()));
     QVERIFY(road.delivered.isEmpty());
     road.reportDelivery(1);
     QVERIFY(road.delivered.wait(5000));
@@ -695,9 +697,9 @@ void ModemManagerRoadTest::newerSendTakesOverAReference() {
     road.modemManager.setNextReference(7);
     road.send(asciiText(200)); // references 7 and 8
     QVERIFY(QTest::qWaitFor([&] { return road.completed.size() == 2; }, 10000));
-    QTest::qWait(100); // the references read
+    QVERIFY(road.modemManager.settle(QDBusConnection::systemBus())); // the references read
     road.reportDelivery(0);
-    QTest::qWait(300);
+    QVERIFY(road.modemManager.settle(QDBusConnection::systemBus()));
     QVERIFY(road.delivered.isEmpty());
     road.reportDelivery(1);
     QVERIFY(road.delivered.wait(5000));

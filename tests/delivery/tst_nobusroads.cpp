@@ -37,8 +37,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("ModemManager") << "mm:867962041234567"
                                       << "This computer's system message bus cannot be reached";
-        QTest::newRow("KDE Connect") << "kdeconnect:0123456789abcdef"
-                                     << "";
+        QTest::newRow("KDE Connect")
+            << "kdeconnect:0123456789abcdef"
+            << "KDE Connect cannot be reached: this desktop session has no session bus.";
     }
 
     void sendFailsAndRestores() {

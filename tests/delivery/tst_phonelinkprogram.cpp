@@ -149,7 +149,17 @@ void PhoneLinkProgramTest::commandLineSendsNothingToAnAwayPhone() {
                                    .arg(phoneId);
     QVERIFY2(QTest::qWaitFor([&] { return links.kdeConnect.calls().contains(properties); }, 60000),
              qPrintable(links.kdeConnect.calls().join(u'\n')));
-    QTest::qWait(500);
+    // The send has ended, as the console says: nothing more goes out of it.
+    QByteArray console;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            console += run.readAllStandardError();
+            return !programLines(console).isEmpty();
+        },
+        60000));
+    QVERIFY2(programLines(console).first().startsWith(
+                 QLatin1String("corvex: the message was not sent: ")),
+             console.constData());
     QVERIFY(links.sent().isEmpty());
     QCOMPARE(links.kdeConnect.calls().filter(QStringLiteral("sendSms")), QStringList());
     run.terminate(); // the exit sequence, without its question

@@ -143,8 +143,7 @@ private Q_SLOTS:
         kdeConnect.setPhone({QStringLiteral("0123456789abcdef"), QStringLiteral("Pixel 7")});
         std::unique_ptr<CoreFixture> fixture;
         std::unique_ptr<MainWindow> window;
-        openMainWindow(fixture, window, {{QStringLiteral("activesyncloc"), device}});
-        QVERIFY(window);
+        QVERIFY(openMainWindow(fixture, window, {{QStringLiteral("activesyncloc"), device}}));
         const QString text = QStringLiteral("Привет, ce mai faci? ") + QString(160, u'!');
         QTest::keyClicks(window->findChild<QLineEdit*>(QStringLiteral("edit3")), "0722123456");
         window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->setPlainText(text);

@@ -1,4 +1,5 @@
 // The device road through a real gsmsendsms into a simulated GSM modem on a pseudo-terminal.
+#include "BusWaits.h"
 #include "CoreFixture.h"
 #include "ProcessStatus.h"
 #include "SimulatedModem.h"
@@ -40,6 +41,11 @@ ModemRecord record(const QString& number, const QString& text) {
 // The gsmsendsms processes this test program has started and not yet reaped.
 int runningTools() {
     return runningChildren(QStringLiteral("gsmsendsms"), ::getpid());
+}
+
+// The tool has given the modem the message, or begun to.
+bool submitted(const SimulatedModem& modem) {
+    return modem.dialogue().contains(QLatin1String("AT+CMGS"));
 }
 
 } // namespace
@@ -161,7 +167,7 @@ void SerialRoadTest::stopEndsTheRunningTool() {
     SerialFixture serial(SimulatedModem::Mode::SilentOnSubmit);
     serial.send(QStringLiteral("0722123456"), QStringLiteral("never"));
     QVERIFY(serial.fixture.form().stopEnabled());
-    QTest::qWait(300); // the tool is talking to the modem
+    QTRY_VERIFY(submitted(serial.modem)); // the tool is talking to the modem
     QCOMPARE(runningTools(), 1);
     QVERIFY(serial.fixture.funnel().partWithPeer());
     serial.fixture.funnel().Button12Click();
@@ -202,7 +208,10 @@ void SerialRoadTest::closingDuringTheRunReportsNothing() {
     SerialFixture serial;
     serial.send(QStringLiteral("0722123456"), QStringLiteral("late"));
     serial.fixture.funnel().shutDown();
-    QTest::qWait(2000);
+    // The tool is ended with the close: what could still come of it is a failure told once
+    // ModemManager has said whether it holds the port.
+    QCOMPARE(runningTools(), 0);
+    QVERIFY(waitOutAModemManagerQuestion());
     QVERIFY(serial.fixture.prompt.errors.isEmpty());
     QCOMPARE(serial.status(), QStringLiteral("Sending message..."));
 }
@@ -274,7 +283,7 @@ void SerialRoadTest::whatWasTypedComesBack() {
     QCOMPARE(serial.fixture.prompt.questions.size(), 2); // the smiley, then the cut
     QVERIFY(serial.fixture.form().message().size() <= 160);
     if (mode == SimulatedModem::Mode::SilentOnSubmit) {
-        QTest::qWait(300);
+        QTRY_VERIFY(submitted(serial.modem));
         serial.fixture.funnel().Button12Click();
     }
     QVERIFY(serial.waitUntilReady());

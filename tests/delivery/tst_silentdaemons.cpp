@@ -1,6 +1,7 @@
 // ModemManager and KDE Connect are on the bus but have frozen: they take every call and never
 // answer. The window stays live and the port box shows what it has at once, filling in from
 // the daemons that do answer; a failed serial send is told without waiting on ModemManager.
+#include "BusWaits.h"
 #include "FakeClock.h"
 #include "PrivateBus.h"
 #include "SilentBusPeer.h"
@@ -75,8 +76,7 @@ private Q_SLOTS:
         QVERIFY(frozen.isRunning());
         std::unique_ptr<CoreFixture> fixture;
         std::unique_ptr<MainWindow> window;
-        openMainWindow(fixture, window);
-        QVERIFY(window);
+        QVERIFY(openMainWindow(fixture, window));
         auto* edit = window->findChild<QLineEdit*>(QStringLiteral("Edit17"));
         QVERIFY(edit);
         QCheckBox* other = nullptr;
@@ -180,7 +180,8 @@ private Q_SLOTS:
         QVERIFY(frozen.calls().contains(
             QStringLiteral("/org/freedesktop/ModemManager1 "
                            "org.freedesktop.DBus.ObjectManager.GetManagedObjects")));
-        QTest::qWait(100);
+        // All the bus had for the road has been dispatched: nothing more is to come.
+        QVERIFY(busRoundTrip(QDBusConnection::systemBus()));
         QCOMPARE(failed.count(), 1);
     }
 

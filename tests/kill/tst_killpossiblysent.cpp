@@ -127,6 +127,9 @@ void KillPossiblySentTest::phoneToolIsWaitedForAfterTheKill() {
     QProcess second;
     place.start(second);
     QVERIFY(second.waitForStarted(30000));
+    // The program says what it waited for only in the trace it writes at its exit, and gives
+    // no sign of it before: the tool runs for 25 s, time enough for a start (even under the
+    // sanitizers) to reach the wait, and the exit to follow well before the tool ends.
     QTest::qWait(8000);
     QVERIFY(modem.records().isEmpty());
     kill(second, SIGTERM);
@@ -145,6 +148,7 @@ void KillPossiblySentTest::phoneToolIsWaitedForAfterTheKill() {
     QProcess third;
     place.start(third);
     QVERIFY(third.waitForStarted(30000));
+    // As above: what the start made of the ended tool shows only in the trace of its exit.
     QTest::qWait(8000);
     kill(third, SIGTERM);
     const QStringList trace = place.trace();

@@ -3,6 +3,7 @@
 // the run and started again. What the modem received holds every task at most once; the task
 // whose send the kill cut short waits for the user's word instead of going again, unless the
 // phone had confirmed it before the kill.
+#include "DueTasks.h"
 #include "SimulatedModem.h"
 #include "delivery/MessageForm.h"
 #include "scheduler/ScheduledTask.h"
@@ -148,8 +149,16 @@ void KillScheduleTest::killedDuringARunOfDueTasks() {
     };
     QVERIFY2(QTest::qWaitFor(everyTaskAccounted, 180000),
              qPrintable(QStringLiteral("%1 sent").arg(modem.records().size())));
-    // A moment more, for anything that would still go out.
-    QTest::qWait(3000);
+    // Anything that would still go out has gone once the schedule is sent out, and the task
+    // cut short has left the file as sent when the phone had confirmed it.
+    const QStringList stillCutShort = confirmedBeforeTheKill ? QStringList() : cutShort;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return scheduleSentOut(place.settingsPath(), second.processId()) &&
+                   messagesOf(storedEntries(IniDocument::load(place.settingsPath()),
+                                            Scheduler::sendingSection)) == stillCutShort;
+        },
+        30000));
     received = receivedCounts(modem);
     for (auto count = received.cbegin(); count != received.cend(); ++count)
         QVERIFY2(
@@ -171,8 +180,7 @@ void KillScheduleTest::killedDuringARunOfDueTasks() {
     ::kill(pid_t(second.processId()), SIGTERM);
     QVERIFY(second.waitForFinished(30000));
     const IniDocument atExit = IniDocument::load(place.settingsPath());
-    QCOMPARE(messagesOf(storedEntries(atExit, Scheduler::sendingSection)),
-             confirmedBeforeTheKill ? QStringList() : cutShort);
+    QCOMPARE(messagesOf(storedEntries(atExit, Scheduler::sendingSection)), stillCutShort);
     QCOMPARE(storedEntries(atExit, Scheduler::section), QStringList());
 }
 

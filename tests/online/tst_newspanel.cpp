@@ -1,4 +1,3 @@
-#include "CoreFixture.h"
 #include "EventWait.h"
 #include "RecordingHttpProxy.h"
 #include "UpdateSite.h"
@@ -15,7 +14,7 @@
 
 // The news and FAQ panel in the main window: the two pages from the maker's site on the local
 // test server, and the fold that halves the window.
-class NewsPanelTest : public QObject {
+class NewsPanelTest : public QObject, public WindowFixture {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -47,21 +46,18 @@ private:
     NewsPanel& panel() { return fixture->core->online->news(); }
     QString status() const { return fixture->core->status.currentText(); }
 
-    std::unique_ptr<CoreFixture> fixture;
     std::unique_ptr<UpdateSite> site;
-    std::unique_ptr<MainWindow> window;
 };
 
 void NewsPanelTest::init() {
-    fixture = std::make_unique<CoreFixture>();
+    fixture = windowFixture();
     site = std::make_unique<UpdateSite>();
     QVERIFY(site->ready());
 }
 
 void NewsPanelTest::cleanup() {
-    window.reset();
+    closeWindow();
     site.reset();
-    fixture.reset();
 }
 
 void NewsPanelTest::start(const QList<std::pair<QString, QVariant>>& stored) {

@@ -61,7 +61,7 @@ private:
 
 } // namespace
 
-class CursPageTest : public QObject {
+class CursPageTest : public QObject, public WindowFixture {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -91,17 +91,12 @@ private:
     }
     void loadPage() { rates().applyPage(BankRatePage::lines(BankRatePage::allCurrencies())); }
 
-    std::unique_ptr<CoreFixture> fixture;
-    std::unique_ptr<MainWindow> window;
     QStringList opened;
     UserPromptDialog messageBoxes;
 };
 
 void CursPageTest::init() {
-    fixture = std::make_unique<CoreFixture>();
-    fixture->presetOptions({{QStringLiteral("checkbox12"), false}});
-    window = showMainWindow(*fixture);
-    QVERIFY(window);
+    QVERIFY(openWindow());
     opened.clear();
     fixture->core->rates->setDocumentOpener([this](const QString& path) {
         opened.append(path);
@@ -110,8 +105,7 @@ void CursPageTest::init() {
 }
 
 void CursPageTest::cleanup() {
-    window.reset();
-    fixture.reset();
+    closeWindow();
 }
 
 void CursPageTest::gridIsBlankUntilATableComes() {
@@ -216,10 +210,7 @@ void CursPageTest::oneErrorBoxPerReaction() {
     QFETCH(QString, boxName);
     QFETCH(QString, typed);
     QFETCH(QStringList, errors);
-    window.reset();
-    fixture->core = std::make_unique<CorvexCore>(messageBoxes, fixture->clock, QStringList{});
-    window = showMainWindow(*fixture);
-    QVERIFY(window);
+    QVERIFY(restartMainWindow(*fixture, window, messageBoxes));
     messageBoxes.setParentWindow(window.get());
     if (table) loadPage();
     showCurs();
@@ -265,11 +256,8 @@ void CursPageTest::hideCursHidesTheTab() {
     fixture->options().setValue(QStringLiteral("hidecurs"), false);
     QVERIFY(notebook->isTabVisible(notebook->indexOf(page())));
     // From the settings file at start.
-    window.reset();
     fixture->presetOptions({{QStringLiteral("hidecurs"), true}});
-    fixture->core = std::make_unique<CorvexCore>(fixture->prompt, fixture->clock, QStringList{});
-    window = showMainWindow(*fixture);
-    QVERIFY(window);
+    QVERIFY(restartMainWindow(*fixture, window));
     QVERIFY(!window->leftNotebook()->isTabVisible(window->leftNotebook()->indexOf(page())));
 }
 

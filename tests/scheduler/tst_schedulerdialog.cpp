@@ -1,7 +1,6 @@
 // The scheduler dialog: its logic (steps, modes, storing and its checks, the TV reminder
 // entry point) and its widgets in the main window under the offscreen platform.
-#include "CoreFixture.h"
-#include "app/widgets/MainWindow.h"
+#include "WindowFixture.h"
 #include "delivery/widgets/MessagesPage.h"
 #include "scheduler/ScheduledTask.h"
 #include "scheduler/Scheduler.h"
@@ -236,17 +235,16 @@ void SchedulerDialogTest::contactsPicksFillTheDialogWhileShown() {
 }
 
 void SchedulerDialogTest::scheduleGroupAndDialogInTheWindow() {
-    MainWindow window(*fixture->core);
-    window.buildRemainingParts();
+    const auto window = builtMainWindow(*fixture);
     schedule().add(
         entry(QStringLiteral("0701"), Operator::MyX, QStringLiteral("a"), QStringLiteral("one")));
-    auto* group = window.findChild<QGroupBox*>(QStringLiteral("GroupBox7"));
+    auto* group = window->findChild<QGroupBox*>(QStringLiteral("GroupBox7"));
     auto* list = group->findChild<QListWidget*>(QStringLiteral("ListBox1"));
     QVERIFY(list);
     QCOMPARE(list->count(), 1);
     for (const char* name : {"Button17", "Button18", "Button47", "CheckBox11"})
         QVERIFY2(group->findChild<QWidget*>(QString::fromLatin1(name)), name);
-    auto* dialog = window.dialog(QStringLiteral("TForm10"));
+    auto* dialog = window->dialog(QStringLiteral("TForm10"));
     QVERIFY(dialog && !dialog->isVisible());
 
     group->findChild<QPushButton*>(QStringLiteral("Button17"))->click();
@@ -273,18 +271,17 @@ void SchedulerDialogTest::scheduleGroupAndDialogInTheWindow() {
     QCOMPARE(list->count(), 0);
     QCOMPARE(schedule().count(), 0);
 
-    Q_EMIT window.messagesPage()->scheduleSendPressed();
+    Q_EMIT window->messagesPage()->scheduleSendPressed();
     QVERIFY(dialog->isVisible());
-    QCOMPARE(window.messagesPage()->findChild<QPushButton*>(QStringLiteral("Button1"))->toolTip(),
+    QCOMPARE(window->messagesPage()->findChild<QPushButton*>(QStringLiteral("Button1"))->toolTip(),
              QStringLiteral("Hold shift when clicking to send message via scheduler"));
 }
 
 // The Schedule list follows every change, and is filled once when the whole schedule is read,
 // not once per task.
 void SchedulerDialogTest::scheduleListIsFilledOnceWhenTheScheduleIsRead() {
-    MainWindow window(*fixture->core);
-    window.buildRemainingParts();
-    auto* list = window.findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    const auto window = builtMainWindow(*fixture);
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("ListBox1"));
     QVERIFY(list);
     const auto shown = [list] {
         QStringList rows;

@@ -110,9 +110,11 @@ QString hintShown(QWidget* control) {
 
 } // namespace
 
-class LanguageSwitchTest : public QObject {
+class LanguageSwitchTest : public QObject, public WindowFixture {
     Q_OBJECT
 private Q_SLOTS:
+    void cleanup() { closeWindow(); }
+
     void everyTableRowNamesAControl();
     void windowTextsFollowTheSwitch();
     void dialogsTakeTheLanguageWhenShown();
@@ -125,9 +127,7 @@ private Q_SLOTS:
 };
 
 void LanguageSwitchTest::everyTableRowNamesAControl() {
-    CoreFixture fixture;
-    auto window = showMainWindow(fixture);
-    QVERIFY(window);
+    QVERIFY(openWindow());
     const Texts texts = textsOf(window.get());
     for (const ControlText& row : window->languages().rows()) {
         if (row.target == TextTarget::Name) { // a field's spoken name (tst_accessiblenames)
@@ -145,12 +145,10 @@ void LanguageSwitchTest::everyTableRowNamesAControl() {
 }
 
 void LanguageSwitchTest::windowTextsFollowTheSwitch() {
-    CoreFixture fixture;
-    auto window = showMainWindow(fixture);
-    QVERIFY(window);
+    QVERIFY(openWindow());
     const Texts english = textsOf(window.get());
     choose(*window, "RadioGroup1Romanian");
-    QCOMPARE(fixture.options().number(QStringLiteral("radiogroup1")), 1);
+    QCOMPARE(fixture->options().number(QStringLiteral("radiogroup1")), 1);
     const Texts romanian = textsOf(window.get());
     choose(*window, "RadioGroup1English");
     QCOMPARE(textsOf(window.get()), english);
@@ -169,18 +167,16 @@ void LanguageSwitchTest::windowTextsFollowTheSwitch() {
 }
 
 void LanguageSwitchTest::dialogsTakeTheLanguageWhenShown() {
-    CoreFixture fixture;
-    auto window = showMainWindow(fixture);
-    QVERIFY(window);
+    QVERIFY(openWindow());
     const QStringList dialogs = dialogNames(window.get());
     for (const char* expected :
          {"TForm2", "TForm3", "TForm6", "TForm8", "TForm9", "TForm10", "TForm13", "TForm20"})
         QVERIFY2(dialogs.contains(QLatin1String(expected)), expected);
     for (const QString& name : dialogs) {
         if (name == QLatin1String("TForm7") || name == QLatin1String("TForm28")) continue;
-        fixture.options().setValue(QStringLiteral("radiogroup1"), 0);
+        fixture->options().setValue(QStringLiteral("radiogroup1"), 0);
         const Texts english = dialogTexts(window.get(), name);
-        fixture.options().setValue(QStringLiteral("radiogroup1"), 1);
+        fixture->options().setValue(QStringLiteral("radiogroup1"), 1);
         const Texts romanian = dialogTexts(window.get(), name);
         QVERIFY2(english.contains(name + QStringLiteral("/title")), qPrintable(name));
         int changed = 0;
@@ -196,9 +192,7 @@ void LanguageSwitchTest::dialogsTakeTheLanguageWhenShown() {
 }
 
 void LanguageSwitchTest::openDialogKeepsItsTextsUntilShownAgain() {
-    CoreFixture fixture;
-    auto window = showMainWindow(fixture);
-    QVERIFY(window);
+    QVERIFY(openWindow());
     auto* phoneBook = window->dialog(QStringLiteral("TForm9"));
     phoneBook->show();
     const QString english = phoneBook->windowTitle();
@@ -228,10 +222,7 @@ void LanguageSwitchTest::storedLanguageAtStart() {
     QFETCH(int, stored);
     QFETCH(QString, sendCaption);
     QFETCH(QString, checkedEntry);
-    CoreFixture fixture;
-    fixture.presetOptions({{QStringLiteral("radiogroup1"), stored}});
-    auto window = showMainWindow(fixture);
-    QVERIFY(window);
+    QVERIFY(openWindow({{QStringLiteral("radiogroup1"), stored}}));
     QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("Button1"))->text(), sendCaption);
     QCOMPARE(window->findChild<QLabel*>(QStringLiteral("Label3"))->text().isEmpty(), false);
     QString checked;
@@ -258,22 +249,17 @@ void LanguageSwitchTest::hintsFollowEnableHintsAtStart() {
     QFETCH(bool, enabled);
     QFETCH(QString, control);
     QFETCH(bool, shown);
-    CoreFixture fixture;
-    fixture.presetOptions({{QStringLiteral("checkbox25"), enabled}});
-    auto window = showMainWindow(fixture);
-    QVERIFY(window);
+    QVERIFY(openWindow({{QStringLiteral("checkbox25"), enabled}}));
     auto* widget = window->findChild<QWidget*>(control);
     QVERIFY(widget && !widget->toolTip().isEmpty());
     QCOMPARE(hintShown(widget), shown ? widget->toolTip() : QString());
     // A change of the option waits for the next start.
-    fixture.options().setValue(QStringLiteral("checkbox25"), !enabled);
+    fixture->options().setValue(QStringLiteral("checkbox25"), !enabled);
     QCOMPARE(hintShown(widget), shown ? widget->toolTip() : QString());
 }
 
 void LanguageSwitchTest::shortcutsDialogListsTheKeys() {
-    CoreFixture fixture;
-    auto window = showMainWindow(fixture);
-    QVERIFY(window);
+    QVERIFY(openWindow());
     auto* hotkeys = window->findChild<QPushButton*>(QStringLiteral("Button34"));
     QVERIFY(hotkeys);
     for (const char* closing : {"OK", "Escape"}) {

@@ -46,8 +46,8 @@ struct Run {
     int exitCode = -1;
 };
 
-// The program started on the place's folder until `count` messages reached the modem and a
-// moment more, then ended as a session ends it.
+// The program started on the place's folder until `count` messages reached the modem and its
+// schedule is sent out, then ended as a session ends it.
 Run runUntilSent(const ProgramPlace& place, const SimulatedModem& modem, qsizetype count) {
     Run result;
     QProcess program;
@@ -59,9 +59,15 @@ Run runUntilSent(const ProgramPlace& place, const SimulatedModem& modem, qsizety
         }
     });
     if (!program.waitForStarted(30000) ||
-        !QTest::qWaitFor([&] { return modem.records().size() >= count; }, 120000))
+        !QTest::qWaitFor([&] { return modem.records().size() >= count; }, 120000) ||
+        // Anything that would still go out has gone by then.
+        !QTest::qWaitFor(
+            [&] {
+                return scheduleSentOut(place.file(QStringLiteral("corvex.ini")),
+                                       program.processId());
+            },
+            60000))
         return result;
-    QTest::qWait(2000); // anything that would still go out
     result.peakKb = peakMemory(program.processId());
     ::kill(pid_t(program.processId()), SIGTERM);
     if (program.waitForFinished(20000)) result.exitCode = program.exitCode();

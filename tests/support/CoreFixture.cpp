@@ -13,10 +13,7 @@ CoreFixture::CoreFixture(const QStringList& parameters) {
     logPath = home.filePath(QStringLiteral("rapi.log"));
     qputenv("RAPI_STUB_LOG", logPath.toLocal8Bit());
     qputenv("RAPI_STUB_MODE", "connected");
-    core = std::make_unique<CorvexCore>(prompt, clock, parameters);
-#ifdef CORVEX_TOOL_RAPI_STUB
-    core->device.activeSync().setLibraryName(QStringLiteral(CORVEX_TOOL_RAPI_STUB));
-#endif
+    start(prompt, parameters);
     // The device target, for the logic as it is and for a start-up that reads the settings.
     const QString deviceTarget = QStringLiteral("\\Windows\\sms.exe");
     core->options.setValue(QStringLiteral("activesyncloc"), deviceTarget);
@@ -26,6 +23,18 @@ CoreFixture::CoreFixture(const QStringList& parameters) {
         core->options.setValue(QString::fromLatin1(key), false);
         presetOptions({{QString::fromLatin1(key), false}});
     }
+}
+
+void CoreFixture::start(UserPrompt& shownPrompt, const QStringList& parameters) {
+    core = std::make_unique<CorvexCore>(shownPrompt, clock, parameters);
+#ifdef CORVEX_TOOL_RAPI_STUB
+    core->device.activeSync().setLibraryName(QStringLiteral(CORVEX_TOOL_RAPI_STUB));
+#endif
+}
+
+void CoreFixture::restart(UserPrompt& shownPrompt) {
+    core.reset();
+    start(shownPrompt, {});
 }
 
 CoreFixture::~CoreFixture() {

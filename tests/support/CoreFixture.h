@@ -22,6 +22,9 @@ public:
     void setDeviceMode(const QString& mode);
     // Writes general settings into corvex.ini, as a stored value the start-up will read.
     void presetOptions(const QList<std::pair<QString, QVariant>>& values);
+    // The logic ended and made anew on the same folder, as the next start of the program
+    // (without parameters), telling the user through `shownPrompt`.
+    void restart(UserPrompt& shownPrompt);
 
     QTemporaryDir home;
     ScriptedPrompt prompt;
@@ -33,5 +36,7 @@ public:
     Options& options() { return core->options; }
 
 private:
+    void start(UserPrompt& shownPrompt, const QStringList& parameters);
+
     QString logPath;
 };

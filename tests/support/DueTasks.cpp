@@ -1,5 +1,7 @@
 #include "DueTasks.h"
 
+#include "ProcessStatus.h"
+
 #include "delivery/MessageForm.h"
 #include "scheduler/ScheduledTask.h"
 #include "scheduler/Scheduler.h"
@@ -34,4 +36,11 @@ QStringList scheduledMessages(const IniDocument& settings, const QString& sectio
                 ScheduledTask::readBack(settings.readString(section, QString::number(key))))
             messages.append(task->message);
     return messages;
+}
+
+bool scheduleSentOut(const QString& settingsPath, qint64 pid) {
+    // A file read while the program replaces it has no schedule section: not taken as empty.
+    const IniDocument settings = IniDocument::load(settingsPath);
+    return settings.readInt(Scheduler::section, QStringLiteral("entries"), 0) == -1 &&
+           runningChildren(QStringLiteral("gsmsendsms"), pid) == 0;
 }

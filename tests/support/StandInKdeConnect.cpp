@@ -1,5 +1,7 @@
 #include "StandInKdeConnect.h"
 
+#include "BusWaits.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -90,6 +92,11 @@ public:
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         if (message.type() != QDBusMessage::MethodCallMessage) return false;
+        // It holds nothing back on a timer: a call it leaves unanswered stays so.
+        if (message.interface() == standInSyncInterface) {
+            connection.send(message.createReply());
+            return true;
+        }
         QDBusMessage reply = answer(message);
         if (reply.type() != QDBusMessage::InvalidMessage) connection.send(reply);
         return true;
@@ -289,4 +296,9 @@ QStringList StandInKdeConnect::refusals() const {
 QList<StandInSms> StandInKdeConnect::messages() const {
     QMutexLocker locked(&daemon->lock);
     return daemon->messages;
+}
+
+bool StandInKdeConnect::settle(const QDBusConnection& caller) const {
+    return settleWithStandIn(
+        caller, service, daemonPath, [this] { return calls().size(); }, HeldBack::NotAwaited);
 }

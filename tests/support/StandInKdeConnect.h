@@ -55,6 +55,9 @@ public:
     // Calls refused because they break the interface, each with the reason.
     QStringList refusals() const;
     QList<StandInSms> messages() const;
+    // Waits until every answer and signal it sent has been dispatched on `caller`, and nothing
+    // dispatched called it again (settleWithStandIn).
+    bool settle(const QDBusConnection& caller) const;
 
 private:
     class Daemon;

@@ -1,5 +1,7 @@
 #include "StandInModemManager.h"
 
+#include "BusWaits.h"
+
 #include "delivery/ModemManagerTypes.h"
 
 #include <QDBusConnection>
@@ -9,6 +11,7 @@
 #include <QMap>
 #include <QMutexLocker>
 #include <QTimer>
+#include <functional>
 
 using namespace ModemManagerBus;
 
@@ -154,6 +157,15 @@ public:
     }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() == standInSyncInterface) {
+            if (message.member() != QLatin1String("SyncAfterHeldBack")) {
+                connection.send(message.createReply());
+                return true;
+            }
+            message.setDelayedReply(true);
+            answerOnceNothingIsHeldBack(message.createReply());
+            return true;
+        }
         {
             QMutexLocker lock(&mutex);
             calls << Call{message.path(), message.interface(), message.member(),
@@ -189,6 +201,23 @@ public:
     uint nextReference = 1;
 
 private:
+    // Work done on a timer, in this thread, counted until it is done.
+    void later(int milliseconds, const std::function<void()>& work) {
+        ++heldBack;
+        QTimer::singleShot(milliseconds, this, [this, work] {
+            work();
+            --heldBack;
+        });
+    }
+    void answerOnceNothingIsHeldBack(const QDBusMessage& answer) {
+        if (heldBack == 0) {
+            bus->send(answer);
+            return;
+        }
+        QTimer::singleShot(1, this, [this, answer] { answerOnceNothingIsHeldBack(answer); });
+    }
+    int heldBack = 0;
+
     std::optional<int> modemOf(const QString& path) const {
         bool ok = false;
         const int id = path.mid(modemPrefix.size()).toInt(&ok);
@@ -349,7 +378,7 @@ private:
             const QDBusMessage answer =
                 message.createReply(QVariant::fromValue(QDBusObjectPath(path)));
             if (answerDelay > 0)
-                QTimer::singleShot(answerDelay, this, [this, answer] { bus->send(answer); });
+                later(answerDelay, [this, answer] { bus->send(answer); });
             else
                 connection.send(answer);
             QDBusMessage added =
@@ -441,7 +470,7 @@ private:
             // keeps it listed, as failed).
             connection.send(message.createErrorReply(errors + QStringLiteral("Serial.SendFailed"),
                                                      QStringLiteral("Serial port is now closed")));
-            QTimer::singleShot(100, this, [this, modemId] { removeModem(modemId); });
+            later(100, [this, modemId] { removeModem(modemId); });
             return true;
         case Failure::NeverConfirmed:
             return true;
@@ -451,7 +480,7 @@ private:
         // ModemManager marks the message sent with its last part's reference, then answers
         // Send; the properties' change is announced after the answer. A message deleted
         // meanwhile still goes out.
-        QTimer::singleShot(delay, this, [this, messageId = *id, path, message, taken] {
+        later(delay, [this, messageId = *id, path, message, taken] {
             QMutexLocker later(&mutex);
             const auto stored = messages.find(messageId);
             MessageObject& sentObject = stored != messages.end() ? *stored : lastSent;
@@ -599,4 +628,10 @@ void StandInModemManager::reportDelivery(int part, uint deliveryState) {
     QMetaObject::invokeMethod(
         service, [=, this] { service->reportDelivery(part, deliveryState); },
         Qt::BlockingQueuedConnection);
+}
+
+bool StandInModemManager::settle(const QDBusConnection& caller, HeldBack heldBack) const {
+    return settleWithStandIn(
+        caller, ModemManagerBus::service, ModemManagerBus::rootPath,
+        [this] { return calls().size(); }, heldBack);
 }

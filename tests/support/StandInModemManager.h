@@ -1,5 +1,8 @@
 #pragma once
 
+#include "BusWaits.h"
+
+#include <QDBusConnection>
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -72,6 +75,10 @@ public:
     // ("Modem.Messaging.Create /org/freedesktop/ModemManager1/Modem/0").
     QStringList callNames() const;
     QList<SentMessage> sentMessages() const;
+    // Waits until every answer and signal it sent (and, when awaited, those it holds back on
+    // a timer) has been dispatched on `caller`, and nothing dispatched called it again
+    // (settleWithStandIn).
+    bool settle(const QDBusConnection& caller, HeldBack heldBack = HeldBack::NotAwaited) const;
     // The message objects that exist now.
     QStringList messagePaths() const;
 

@@ -17,17 +17,11 @@
 #include <QtTest>
 #include <QtWidgets>
 
-class TransferWidgetsTest : public QObject {
+class TransferWidgetsTest : public QObject, public WindowFixture {
     Q_OBJECT
 private Q_SLOTS:
-    void init() {
-        openMainWindow(fixture, window);
-        QVERIFY(window);
-    }
-    void cleanup() {
-        window.reset();
-        fixture.reset();
-    }
+    void init() { QVERIFY(openWindow()); }
+    void cleanup() { closeWindow(); }
 
     void exportPageIsReachedFromTheAboutTab();
     void exportPageSaysWhereTheCopyBelongs_data();
@@ -70,9 +64,6 @@ private:
         QTest::keyClick(window->messagesPage(), Qt::Key_O, Qt::ControlModifier);
         QVERIFY(QTest::qWaitFor([this] { return importDialog()->isVisible(); }));
     }
-
-    std::unique_ptr<CoreFixture> fixture;
-    std::unique_ptr<MainWindow> window;
 };
 
 void TransferWidgetsTest::exportPageIsReachedFromTheAboutTab() {

@@ -50,7 +50,7 @@ QList<QStringList> pagesOf(const QString& text) {
 
 } // namespace
 
-class TvGuidePageTest : public QObject {
+class TvGuidePageTest : public QObject, public WindowFixture {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -93,16 +93,12 @@ private:
     static void doubleClickRow(QListWidget* list, int row);
     QString printToPdf();
 
-    std::unique_ptr<CoreFixture> fixture;
-    std::unique_ptr<MainWindow> window;
     QList<QUrl> openedUrls;
     QStringList reminders;
 };
 
 void TvGuidePageTest::init() {
-    fixture = std::make_unique<CoreFixture>();
-    fixture->presetOptions(
-        {{QStringLiteral("checkbox12"), false}, {QStringLiteral("combobox1"), 1}});
+    fixture = windowFixture({{QStringLiteral("combobox1"), 1}});
     writeChannelLists(activeChannels);
     writeDay(QStringLiteral("HBO"),
              listing(QStringLiteral("HBO"), {"10:00   Film de dimineata", "12:30   Film #7",
@@ -126,8 +122,7 @@ void TvGuidePageTest::showWindow() {
 }
 
 void TvGuidePageTest::cleanup() {
-    window.reset();
-    fixture.reset();
+    closeWindow();
 }
 
 void TvGuidePageTest::writeDay(const QString& channel, const QStringList& lines, int dayOffset) {

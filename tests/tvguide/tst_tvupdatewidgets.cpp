@@ -1,7 +1,6 @@
 // The TV Guide tab's downloads and reminders in the shown main window (offscreen): the
 // buttons against the local listings portal, the reminder dialog on a double click, and a
 // reminder's window in fake time.
-#include "CoreFixture.h"
 #include "EventWait.h"
 #include "LocalHttpServer.h"
 #include "TvListingPortal.h"
@@ -24,7 +23,7 @@ const QString filmLine = proTvToday.at(5);
 
 } // namespace
 
-class TvUpdateWidgetsTest : public QObject {
+class TvUpdateWidgetsTest : public QObject, public WindowFixture {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -40,17 +39,13 @@ private:
 
     std::unique_ptr<LocalHttpServer> server;
     std::unique_ptr<TvListingPortal> portal;
-    std::unique_ptr<CoreFixture> fixture;
-    std::unique_ptr<MainWindow> window;
 };
 
 void TvUpdateWidgetsTest::init() {
     server = std::make_unique<LocalHttpServer>();
     QVERIFY(server->start());
     portal = std::make_unique<TvListingPortal>(*server);
-    fixture = std::make_unique<CoreFixture>();
-    fixture->presetOptions({{QStringLiteral("checkbox12"), false},
-                            {QStringLiteral("tvsite"), server->baseUrl().toString()}});
+    fixture = windowFixture({{QStringLiteral("tvsite"), server->baseUrl().toString()}});
     ChannelLists lists;
     lists.active = activeChannels;
     for (const QString& name : activeChannels)
@@ -66,8 +61,7 @@ void TvUpdateWidgetsTest::init() {
 }
 
 void TvUpdateWidgetsTest::cleanup() {
-    window.reset();
-    fixture.reset();
+    closeWindow();
     portal.reset();
     server.reset();
 }

@@ -27,7 +27,7 @@ QStringList itemsOf(const QComboBox* list) {
 
 } // namespace
 
-class WeatherPageTest : public QObject {
+class WeatherPageTest : public QObject, public WindowFixture {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -51,16 +51,11 @@ private:
         fixture->options().setValue(QStringLiteral("radiogroup1"), language);
     }
 
-    std::unique_ptr<CoreFixture> fixture;
-    std::unique_ptr<MainWindow> window;
     LocalHttpServer server;
 };
 
 void WeatherPageTest::init() {
-    fixture = std::make_unique<CoreFixture>();
-    fixture->presetOptions({{QStringLiteral("checkbox12"), false}});
-    window = showMainWindow(*fixture);
-    QVERIFY(window);
+    QVERIFY(openWindow());
     if (!server.port()) QVERIFY(server.start());
     server.route(QStringLiteral("/world-forecast-detail.asp"),
                  [](const HttpRequest&) { return HttpResponse::html(fixturePage()); });
@@ -69,8 +64,7 @@ void WeatherPageTest::init() {
 }
 
 void WeatherPageTest::cleanup() {
-    window.reset();
-    fixture.reset();
+    closeWindow();
 }
 
 void WeatherPageTest::tabHoldsItsControls() {
@@ -210,11 +204,8 @@ void WeatherPageTest::hideWheatherHidesTheTab() {
     hide->click();
     QVERIFY(notebook->isTabVisible(tab));
     // Stored on, the tab starts hidden.
-    window.reset();
     fixture->presetOptions({{QStringLiteral("hidewheather"), true}});
-    fixture->core = std::make_unique<CorvexCore>(fixture->prompt, fixture->clock, QStringList{});
-    window = showMainWindow(*fixture);
-    QVERIFY(window);
+    QVERIFY(restartMainWindow(*fixture, window));
     QVERIFY(!window->leftNotebook()->isTabVisible(window->leftNotebook()->indexOf(page())));
 }
 

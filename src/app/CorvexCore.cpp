@@ -10,6 +10,7 @@
 #include "rates/RatesFeature.h"
 #include "scheduler/SchedulerFeature.h"
 #include "settings/IniDocument.h"
+#include "settings/OptionKey.h"
 #include "settings/SettingsStore.h"
 #include "settings/StoredFeature.h"
 #include "transfer/TransferFeature.h"
@@ -21,9 +22,9 @@ CorvexCore::CorvexCore(UserPrompt& shownPrompt, Clock& clock, const QStringList&
     , prompt(programPrompt)
     , clock(clock)
     , device(clock)
-    , zapp(std::make_unique<ZappSession>(ZappSession::Services{
-          clock, status, trace, [this] { return options.text(QStringLiteral("zappsite")); },
-          [](QString& error) { return PortalBrowser::open(error); }})) {
+    , zapp(std::make_unique<ZappSession>(
+          ZappSession::Services{clock, status, trace, [this] { return options.text("zappsite"); },
+                                [](QString& error) { return PortalBrowser::open(error); }})) {
     funnel = std::make_unique<SendFunnel>(
         SendFunnel::Services{form, options, prompt, status, trace, clock, device, *zapp},
         funnelHooks());
@@ -31,11 +32,11 @@ CorvexCore::CorvexCore(UserPrompt& shownPrompt, Clock& clock, const QStringList&
         ProgramShell::Services{options, form, *funnel, status, trace, programPrompt, clock},
         parameters, shellHooks());
     QObject::connect(&options, &Options::changed, &status,
-                     [this](const QString& key, const QVariant&) {
-                         if (key == QLatin1String("radiogroup1"))
+                     [this](const QString& key, const QVariant& value) {
+                         if (key == OptionKey("radiogroup1").name())
                              status.setLanguage(interfaceLanguage(options));
-                         else if (key == QLatin1String("enhsec"))
-                             codec.setEnhancedSecurity(options.flag(key));
+                         else if (key == OptionKey("enhsec").name())
+                             codec.setEnhancedSecurity(value.toBool());
                      });
     deliveryLog = std::make_unique<DeliveryLogFeature>(*this);
     contacts = std::make_unique<ContactsFeature>(*this);
@@ -93,14 +94,13 @@ void CorvexCore::readSettings() {
     // Everything that chooses a password key is read before any password is decoded.
     codec.setKeys(PasswordCodecKeys::fromSettings(settings));
     SettingsStore::readOptions(settings, codec, options);
-    codec.setEnhancedSecurity(options.flag(QStringLiteral("enhsec")));
+    codec.setEnhancedSecurity(options.flag("enhsec"));
     UserSection::read(settings, codec, accounts);
     applyWindowState();
     for (StoredFeature* feature : storedFeatures)
         feature->readAtStart(settings);
     trace.add(QStringLiteral("all settings loaded succesfully"));
-    if (options.flag(QStringLiteral("checkbox2")))
-        form.setRecipient(options.text(QStringLiteral("edit3")));
+    if (options.flag("checkbox2")) form.setRecipient(options.text("edit3"));
     if (error.isEmpty()) settingsReadAtStart = std::make_unique<IniDocument>(std::move(settings));
 }
 
@@ -125,12 +125,12 @@ bool CorvexCore::writeSettings(const std::function<bool(IniDocument&)>& edit) {
 
 void CorvexCore::takeWindowState() {
     storeWindowState();
-    options.setValue(QStringLiteral("edit3"), form.recipient());
-    options.setValue(QStringLiteral("myzorzapp"), form.selectedOperator() == Operator::MyX);
+    options.setValue("edit3", form.recipient());
+    options.setValue("myzorzapp", form.selectedOperator() == Operator::MyX);
 }
 
 bool CorvexCore::rememberAccountsOnSave() {
-    if (!options.flag(QStringLiteral("saveuserandpass"))) return true;
+    if (!options.flag("saveuserandpass")) return true;
     return form.selectedOperator() == Operator::MyX ? rememberUser() : SavePass();
 }
 

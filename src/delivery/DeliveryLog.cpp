@@ -59,7 +59,7 @@ bool DeliveryLog::readLines(const QString& path, QStringList& lines) {
 
 bool DeliveryLog::AddLogEntry(const QString& zappUser, const QString& recipientAsTyped,
                               const QString& messageText) {
-    if (!options.flag(QStringLiteral("checkbox1"))) return true;
+    if (!options.flag("checkbox1")) return true;
     const QString logPath = path();
     QStringList earlier;
     if (!readLines(logPath, earlier)) {

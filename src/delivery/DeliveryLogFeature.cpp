@@ -6,7 +6,7 @@ DeliveryLogFeature::DeliveryLogFeature(CorvexCore& core)
     : deliveryLog(core.options, core.prompt, core.clock)
     , logViewer(core.options, core.prompt, core.clock)
     , trayFollower(core.status, core.options, core.clock) {
-    const QString debuggingKey = QStringLiteral("bug");
+    constexpr OptionKey debuggingKey("bug");
     core.trace.setDebugging(core.options.flag(debuggingKey));
     core.funnel->featureHooks().addLogEntry =
         [this](const QString& zappUser, const QString& recipientAsTyped, const QString& text) {
@@ -22,7 +22,7 @@ DeliveryLogFeature::DeliveryLogFeature(CorvexCore& core)
             });
     connect(&core.options, &Options::changed, this,
             [&core, debuggingKey](const QString& key, const QVariant& value) {
-                if (key == debuggingKey) core.trace.setDebugging(value.toBool());
+                if (key == debuggingKey.name()) core.trace.setDebugging(value.toBool());
             });
 }
 

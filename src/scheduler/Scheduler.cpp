@@ -15,7 +15,7 @@ namespace {
 const TextPair passedTaskQuestion{
     QStringLiteral("You have a passed scheduled task. Execute (Yes) or delete (No)?"),
     QStringLiteral("Aveti o programare trecuta. Doriti sa executati (Yes) sau sa stergeti (No)?")};
-const QString executePassedKey = QStringLiteral("checkbox26");
+constexpr OptionKey executePassedKey("checkbox26");
 const QString entriesKey = QStringLiteral("entries");
 
 // The phone tool and ModemManager finish a send the program no longer waits for: a task

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString enabledKey = QStringLiteral("checkbox11");
+constexpr OptionKey enabledKey("checkbox11");
 
 TextPair missingFileText(const QString& path) {
     return {QStringLiteral("The message file of a scheduled task was not found: %1").arg(path),
@@ -43,7 +43,7 @@ SchedulerFeature::SchedulerFeature(CorvexCore& core)
     connect(core.shell.get(), &ProgramShell::exiting, scheduler.get(), &Scheduler::stop);
     core.contacts->setPickTarget(taskEditor.get());
     connect(&core.options, &Options::changed, this, [this](const QString& key, const QVariant& v) {
-        if (key == enabledKey) scheduler->setEnabled(v.toBool());
+        if (key == enabledKey.name()) scheduler->setEnabled(v.toBool());
     });
 }
 

@@ -8,7 +8,7 @@
 #include "tvguide/TvStore.h"
 
 namespace {
-const QString channelKey = QStringLiteral("combobox1");
+constexpr OptionKey channelKey("combobox1");
 }
 
 TvGuideFeature::TvGuideFeature(CorvexCore& core)

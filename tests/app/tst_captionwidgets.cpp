@@ -201,9 +201,7 @@ void CaptionWidgetsTest::cleanup() {
 
 void CaptionWidgetsTest::start(int language, bool newsShown) {
     openMainWindow(fixture, window,
-                   {{QStringLiteral("getnews"), false},
-                    {QStringLiteral("shownews"), newsShown},
-                    {QStringLiteral("radiogroup1"), language}});
+                   {{"getnews", false}, {"shownews", newsShown}, {"radiogroup1", language}});
     QVERIFY(window);
     QCOMPARE(window->rightNotebook()->isVisible(), newsShown);
     settle();

@@ -30,14 +30,14 @@ void SessionEndWindowTest::signalWhileTheExitQuestionIsOpen_data() {
 void SessionEndWindowTest::signalWhileTheExitQuestionIsOpen() {
     QFETCH(bool, closeBox);
     CoreFixture fixture;
-    fixture.presetOptions({{QStringLiteral("checkbox12"), true}});
+    fixture.presetOptions({{"checkbox12", true}});
     UserPromptDialog boxes;
     fixture.core = std::make_unique<CorvexCore>(boxes, fixture.clock, QStringList());
     ProgramShell& shell = *fixture.core->shell;
     std::unique_ptr<MainWindow> window = showMainWindow(fixture);
     QVERIFY(window);
     boxes.setParentWindow(window.get());
-    fixture.options().setValue(QStringLiteral("checkbox17"), true); // changed in the run
+    fixture.options().setValue("checkbox17", true); // changed in the run
 
     SessionEnd sessionEnd;
     connect(&sessionEnd, &SessionEnd::ending, &shell, [&shell] { shell.endSession(); });

@@ -19,7 +19,7 @@ class ContactsWidgetsTest : public QObject {
 private Q_SLOTS:
     void init() {
         fixture = std::make_unique<CoreFixture>();
-        fixture->presetOptions({{QStringLiteral("checkbox12"), false}});
+        fixture->presetOptions({{"checkbox12", false}});
         IniDocument::update(SettingsStore::path(), [](IniDocument& settings) {
             StoredList::write(settings, PhoneBook::section,
                               {QStringLiteral("John | 0722111111"), QStringLiteral("Ann | 111"),
@@ -112,10 +112,10 @@ void ContactsWidgetsTest::addEditFollowsTheRecipientBox() {
     fixture->form().setSendControlsEnabled(false);
     QVERIFY(!addEdit->isEnabled() && !control("Button5")->isEnabled());
     fixture->form().setSendControlsEnabled(true);
-    fixture->options().setValue(QStringLiteral("checkbox22"), true);
+    fixture->options().setValue("checkbox22", true);
     QVERIFY(addEdit->isHidden());
 
-    fixture->options().setValue(QStringLiteral("checkbox22"), false);
+    fixture->options().setValue("checkbox22", false);
     addEdit->click();
     auto* dialog = control<QDialog>("TForm9");
     QVERIFY(dialog->isVisible());
@@ -278,14 +278,14 @@ void ContactsWidgetsTest::importedSettingsDisableTheirButtons() {
 }
 
 void ContactsWidgetsTest::captionsFollowTheLanguageWhenShown() {
-    fixture->options().setValue(QStringLiteral("radiogroup1"), 1);
+    fixture->options().setValue("radiogroup1", 1);
     QCOMPARE(control<QPushButton>("Button5")->text(), QStringLiteral("&Agenda"));
     contacts().phoneBook().open();
     auto* dialog = control<QDialog>("TForm9");
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Agenda Corvex"));
     QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("Button5"))->text(),
              QStringLiteral("La Mes."));
-    fixture->options().setValue(QStringLiteral("radiogroup1"), 0);
+    fixture->options().setValue("radiogroup1", 0);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Agenda Corvex")); // until shown again
     dialog->hide();
     contacts().phoneBook().open();

@@ -150,7 +150,7 @@ void LanguageSwitchTest::windowTextsFollowTheSwitch() {
     QVERIFY(window);
     const Texts english = textsOf(window.get());
     choose(*window, "RadioGroup1Romanian");
-    QCOMPARE(fixture.options().number(QStringLiteral("radiogroup1")), 1);
+    QCOMPARE(fixture.options().number("radiogroup1"), 1);
     const Texts romanian = textsOf(window.get());
     choose(*window, "RadioGroup1English");
     QCOMPARE(textsOf(window.get()), english);
@@ -178,9 +178,9 @@ void LanguageSwitchTest::dialogsTakeTheLanguageWhenShown() {
         QVERIFY2(dialogs.contains(QLatin1String(expected)), expected);
     for (const QString& name : dialogs) {
         if (name == QLatin1String("TForm7") || name == QLatin1String("TForm28")) continue;
-        fixture.options().setValue(QStringLiteral("radiogroup1"), 0);
+        fixture.options().setValue("radiogroup1", 0);
         const Texts english = dialogTexts(window.get(), name);
-        fixture.options().setValue(QStringLiteral("radiogroup1"), 1);
+        fixture.options().setValue("radiogroup1", 1);
         const Texts romanian = dialogTexts(window.get(), name);
         QVERIFY2(english.contains(name + QStringLiteral("/title")), qPrintable(name));
         int changed = 0;
@@ -229,7 +229,7 @@ void LanguageSwitchTest::storedLanguageAtStart() {
     QFETCH(QString, sendCaption);
     QFETCH(QString, checkedEntry);
     CoreFixture fixture;
-    fixture.presetOptions({{QStringLiteral("radiogroup1"), stored}});
+    fixture.presetOptions({{"radiogroup1", stored}});
     auto window = showMainWindow(fixture);
     QVERIFY(window);
     QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("Button1"))->text(), sendCaption);
@@ -259,14 +259,14 @@ void LanguageSwitchTest::hintsFollowEnableHintsAtStart() {
     QFETCH(QString, control);
     QFETCH(bool, shown);
     CoreFixture fixture;
-    fixture.presetOptions({{QStringLiteral("checkbox25"), enabled}});
+    fixture.presetOptions({{"checkbox25", enabled}});
     auto window = showMainWindow(fixture);
     QVERIFY(window);
     auto* widget = window->findChild<QWidget*>(control);
     QVERIFY(widget && !widget->toolTip().isEmpty());
     QCOMPARE(hintShown(widget), shown ? widget->toolTip() : QString());
     // A change of the option waits for the next start.
-    fixture.options().setValue(QStringLiteral("checkbox25"), !enabled);
+    fixture.options().setValue("checkbox25", !enabled);
     QCOMPARE(hintShown(widget), shown ? widget->toolTip() : QString());
 }
 

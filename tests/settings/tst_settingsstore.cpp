@@ -91,11 +91,13 @@ void SettingsStoreTest::storedValuesAreRead() {
     QFETCH(QString, key);
     QFETCH(QString, stored);
     QFETCH(QVariant, value);
+    const std::optional<OptionKey> option = OptionKey::find(key);
+    QVERIFY(option);
     CoreFixture fixture;
-    writeRaw("[" + QByteArray(findSetting(key)->section) + "]\n" + key.toUtf8() + "=" +
+    writeRaw("[" + QByteArray(option->setting().section) + "]\n" + key.toUtf8() + "=" +
              stored.toUtf8() + "\n");
     fixture.core->shell->FormCreate();
-    QCOMPARE(fixture.options().value(key), value);
+    QCOMPARE(fixture.options().value(*option), value);
 }
 
 void SettingsStoreTest::choicesComeBackWithinTheirLists_data() {
@@ -126,10 +128,12 @@ void SettingsStoreTest::choicesComeBackWithinTheirLists() {
     QFETCH(QString, key);
     QFETCH(QString, stored);
     QFETCH(int, value);
+    const std::optional<OptionKey> option = OptionKey::find(key);
+    QVERIFY(option);
     CoreFixture fixture;
     writeRaw("[Options]\ncheckbox12=0\n" + key.toUtf8() + "=" + stored.toUtf8() + "\n");
     fixture.core->shell->FormCreate();
-    QCOMPARE(fixture.options().number(key), value);
+    QCOMPARE(fixture.options().number(*option), value);
     exitProgram(fixture);
     QCOMPARE(storedSettings().readInt("Options", key, -100), value);
 }

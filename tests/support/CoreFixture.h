@@ -7,6 +7,12 @@
 #include <QTemporaryDir>
 #include <memory>
 
+// A general setting and the value a test stores for it.
+struct OptionPreset {
+    OptionKey key;
+    QVariant value;
+};
+
 // The program's logic with a scripted user and fake time, its files in a temporary program
 // folder, and the ActiveSync stand-in library as the device: what reached the "device" is
 // read back from the stand-in's log.
@@ -21,7 +27,7 @@ public:
     QStringList sentCommandLines() const;
     void setDeviceMode(const QString& mode);
     // Writes general settings into corvex.ini, as a stored value the start-up will read.
-    void presetOptions(const QList<std::pair<QString, QVariant>>& values);
+    void presetOptions(const QList<OptionPreset>& values);
 
     QTemporaryDir home;
     ScriptedPrompt prompt;

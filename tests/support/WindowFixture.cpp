@@ -13,10 +13,9 @@ std::unique_ptr<MainWindow> showMainWindow(CoreFixture& fixture) {
 }
 
 void openMainWindow(std::unique_ptr<CoreFixture>& fixture, std::unique_ptr<MainWindow>& window,
-                    const QList<std::pair<QString, QVariant>>& options) {
+                    const QList<OptionPreset>& options) {
     window.reset();
     fixture = std::make_unique<CoreFixture>();
-    fixture->presetOptions(
-        QList<std::pair<QString, QVariant>>{{QStringLiteral("checkbox12"), false}} + options);
+    fixture->presetOptions(QList<OptionPreset>{{"checkbox12", false}} + options);
     window = showMainWindow(*fixture);
 }

@@ -12,4 +12,4 @@ std::unique_ptr<MainWindow> showMainWindow(CoreFixture& fixture);
 // A new fixture with "checkbox12" off and the given options preset, and its main window
 // shown; the window is null when it never showed.
 void openMainWindow(std::unique_ptr<CoreFixture>& fixture, std::unique_ptr<MainWindow>& window,
-                    const QList<std::pair<QString, QVariant>>& options = {});
+                    const QList<OptionPreset>& options = {});

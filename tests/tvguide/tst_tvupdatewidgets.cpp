@@ -49,8 +49,7 @@ void TvUpdateWidgetsTest::init() {
     QVERIFY(server->start());
     portal = std::make_unique<TvListingPortal>(*server);
     fixture = std::make_unique<CoreFixture>();
-    fixture->presetOptions({{QStringLiteral("checkbox12"), false},
-                            {QStringLiteral("tvsite"), server->baseUrl().toString()}});
+    fixture->presetOptions({{"checkbox12", false}, {"tvsite", server->baseUrl().toString()}});
     ChannelLists lists;
     lists.active = activeChannels;
     for (const QString& name : activeChannels)

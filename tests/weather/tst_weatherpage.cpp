@@ -47,9 +47,7 @@ private:
         return window->findChild<T*>(QString::fromLatin1(name));
     }
     QStringList boxLines() { return control<QPlainTextEdit>("Memo10")->toPlainText().split(u'\n'); }
-    void setLanguage(int language) {
-        fixture->options().setValue(QStringLiteral("radiogroup1"), language);
-    }
+    void setLanguage(int language) { fixture->options().setValue("radiogroup1", language); }
 
     std::unique_ptr<CoreFixture> fixture;
     std::unique_ptr<MainWindow> window;
@@ -58,14 +56,14 @@ private:
 
 void WeatherPageTest::init() {
     fixture = std::make_unique<CoreFixture>();
-    fixture->presetOptions({{QStringLiteral("checkbox12"), false}});
+    fixture->presetOptions({{"checkbox12", false}});
     window = showMainWindow(*fixture);
     QVERIFY(window);
     if (!server.port()) QVERIFY(server.start());
     server.route(QStringLiteral("/world-forecast-detail.asp"),
                  [](const HttpRequest&) { return HttpResponse::html(fixturePage()); });
     server.clearRequests();
-    fixture->options().setValue(QStringLiteral("weathersite"), server.baseUrl().toString());
+    fixture->options().setValue("weathersite", server.baseUrl().toString());
 }
 
 void WeatherPageTest::cleanup() {
@@ -171,7 +169,7 @@ void WeatherPageTest::languageSwitchKeepsTheDayAndTheShownLines() {
     setLanguage(1);
     QCOMPARE(itemsOf(days), WeatherForecaster::dayEntries(Language::Romanian));
     QCOMPARE(days->currentIndex(), 4);
-    QCOMPARE(fixture->options().number(QStringLiteral("daysw")), 4);
+    QCOMPARE(fixture->options().number("daysw"), 4);
     QCOMPARE(boxLines(), english);
     // The next Go writes in the new language.
     QTest::mouseClick(control<QPushButton>("Button46"), Qt::LeftButton);
@@ -187,14 +185,14 @@ void WeatherPageTest::choicesFollowTheSettings() {
     auto* days = control<QComboBox>("ComboBox4");
     towns->setCurrentIndex(58);
     days->setCurrentIndex(2);
-    QCOMPARE(fixture->options().number(QStringLiteral("town")), 58);
-    QCOMPARE(fixture->options().number(QStringLiteral("daysw")), 2);
+    QCOMPARE(fixture->options().number("town"), 58);
+    QCOMPARE(fixture->options().number("daysw"), 2);
     // The settings read at the next start (or an import) show in the lists.
-    fixture->options().setValue(QStringLiteral("town"), 198);
-    fixture->options().setValue(QStringLiteral("daysw"), 5);
+    fixture->options().setValue("town", 198);
+    fixture->options().setValue("daysw", 5);
     QCOMPARE(towns->currentText(), QStringLiteral("Zerind"));
     QCOMPARE(days->currentText(), QStringLiteral("Today + 5"));
-    fixture->options().setValue(QStringLiteral("town"), 400);
+    fixture->options().setValue("town", 400);
     QCOMPARE(towns->currentIndex(), 0);
 }
 
@@ -205,13 +203,13 @@ void WeatherPageTest::hideWheatherHidesTheTab() {
     auto* hide = control<QCheckBox>("CheckBox45");
     QVERIFY(hide);
     hide->click();
-    QVERIFY(fixture->options().flag(QStringLiteral("hidewheather")));
+    QVERIFY(fixture->options().flag("hidewheather"));
     QVERIFY(!notebook->isTabVisible(tab));
     hide->click();
     QVERIFY(notebook->isTabVisible(tab));
     // Stored on, the tab starts hidden.
     window.reset();
-    fixture->presetOptions({{QStringLiteral("hidewheather"), true}});
+    fixture->presetOptions({{"hidewheather", true}});
     fixture->core = std::make_unique<CorvexCore>(fixture->prompt, fixture->clock, QStringList{});
     window = showMainWindow(*fixture);
     QVERIFY(window);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ShellWindow.h"
+#include "settings/OptionKey.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -67,7 +68,7 @@ public:
     bool remainingPartsBuilt() const { return partsBuilt; }
     // The left notebook's tab of the page named `pageName` (or of its placeholder, until the
     // page is built) is hidden while the option `optionKey` is set.
-    void hideTabWithOption(const char* pageName, const char* optionKey);
+    void hideTabWithOption(const char* pageName, OptionKey optionKey);
 
     // ShellWindow
     void hideToTray() override;

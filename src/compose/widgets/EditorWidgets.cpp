@@ -5,6 +5,7 @@
 #include "common/widgets/NamedWidget.h"
 #include "compose/EditorFeature.h"
 #include "delivery/widgets/MessagesPage.h"
+#include "settings/OptionKey.h"
 #include "settings/SettingsTable.h"
 #include "settings/widgets/LanguageWidgets.h"
 #include "settings/widgets/OptionWidgets.h"
@@ -133,7 +134,7 @@ void addButtons(MessagesPage& page, CorvexCore& core) {
     auto* noSpaces = named<QPushButton>("Button7");
     auto* addSpaces = named<QPushButton>("Button22");
     auto* signature = new QCheckBox;
-    OptionWidgets::bind(signature, *findSetting(QStringLiteral("signature")), core.options);
+    OptionWidgets::bind(signature, OptionKey("signature").setting(), core.options);
     page.addToRow(MessagesPage::Row::Counters, signature);
     page.addToRow(MessagesPage::Row::Tools, noSpaces);
     page.addToRow(MessagesPage::Row::Tools, addSpaces);

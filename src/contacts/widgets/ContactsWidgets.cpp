@@ -116,7 +116,7 @@ void addRecipientControls(MainWindow& window, CorvexCore& core, PhoneBook& book)
 
     const auto enableAddEdit = [addEdit, &core] {
         addEdit->setEnabled(core.form.sendControlsEnabled() && !core.form.recipient().isEmpty());
-        addEdit->setVisible(!core.options.flag(QStringLiteral("checkbox22")));
+        addEdit->setVisible(!core.options.flag("checkbox22"));
     };
     enableAddEdit();
     QObject::connect(&core.form, &MessageForm::recipientChanged, addEdit, enableAddEdit);

@@ -6,6 +6,7 @@
 #include "delivery/DeliveryLogFeature.h"
 #include "delivery/widgets/LogViewerDialog.h"
 #include "delivery/widgets/MessagesPage.h"
+#include "settings/OptionKey.h"
 #include "settings/SettingsTable.h"
 #include "settings/widgets/LanguageWidgets.h"
 #include "settings/widgets/OptionWidgets.h"
@@ -47,7 +48,7 @@ void DeliveryLogWidgets::attach(MainWindow& window, CorvexCore& core) {
     MessagesPage* page = window.messagesPage();
 
     auto* saveLog = new QCheckBox(QStringLiteral("Save Log File"));
-    OptionWidgets::bind(saveLog, *findSetting(QStringLiteral("checkbox1")), core.options);
+    OptionWidgets::bind(saveLog, OptionKey("checkbox1").setting(), core.options);
     page->addToRow(MessagesPage::Row::Switches, saveLog);
     auto* viewLog = new QPushButton(QStringLiteral("&View Log"));
     viewLog->setObjectName(QStringLiteral("Button23"));

@@ -3,6 +3,7 @@
 #include "app/CorvexCore.h"
 #include "app/widgets/MainWindow.h"
 #include "common/widgets/TabWidgets.h"
+#include "settings/OptionKey.h"
 #include "settings/widgets/LanguageWidgets.h"
 #include "weather/WeatherFeature.h"
 #include "weather/widgets/WeatherPage.h"
@@ -17,7 +18,8 @@ void WeatherWidgets::attach(MainWindow& window, CorvexCore& core) {
                                 notebook->findChild<QWidget*>(QStringLiteral("TabSheet2")), page);
         page->showChoices();
         QObject::connect(&core.options, &Options::changed, page, [page](const QString& key) {
-            if (key == QLatin1String("town") || key == QLatin1String("daysw")) page->showChoices();
+            if (key == OptionKey("town").name() || key == OptionKey("daysw").name())
+                page->showChoices();
         });
         window.languages().add(LanguageSwitch::Area::WeatherDays,
                                [page](Language language) { page->showDays(language); });

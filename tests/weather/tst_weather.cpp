@@ -660,6 +660,10 @@ void WeatherTest::storedIndexOutsideItsListIsTheFirst() {
     fixture->core->readSettings();
     QCOMPARE(forecaster().townIndex(), townIndex);
     QCOMPARE(forecaster().dayIndex(), dayIndex);
+    // The settings read them as the page shows them, so that the exit writes back what is
+    // shown: the settings table counts as many towns and days as the lists have.
+    QCOMPARE(fixture->options().number("town"), townIndex);
+    QCOMPARE(fixture->options().number("daysw"), dayIndex);
     QCOMPARE(forecaster().requestUrl().query(QUrl::FullyEncoded).section(u'&', 4, 4),
              QStringLiteral("fday=%1").arg(dayIndex + 1));
 }

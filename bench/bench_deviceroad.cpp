@@ -66,11 +66,11 @@ int main(int argc, char* argv[]) {
     modemManager.addModem(managedModem);
 
     CoreFixture throughSerial;
-    throughSerial.options().setValue(QStringLiteral("activesyncloc"), modem.devicePath());
+    throughSerial.options().setValue("activesyncloc", modem.devicePath());
     throughSerial.core->device.serial().setEnvironment(SimulatedModem::preloadEnvironment());
     CoreFixture throughModemManager;
-    throughModemManager.options().setValue(
-        QStringLiteral("activesyncloc"), QStringLiteral("mm:") + managedModem.equipmentIdentifier);
+    throughModemManager.options().setValue("activesyncloc", QStringLiteral("mm:") +
+                                                                managedModem.equipmentIdentifier);
 
     QList<double> direct;
     QList<double> serial;

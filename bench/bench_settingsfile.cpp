@@ -5,6 +5,7 @@
 //   - loading the file, writing every key and saving it, as the exit does.
 // Usage: bench_settingsfile [runs]
 
+#include "common/DateFormat.h"
 #include "settings/IniDocument.h"
 
 #include <QCoreApplication>
@@ -43,7 +44,7 @@ QString taskEntry(int i) {
     const QDateTime when(QDate(2005, 1, 1).addDays(i % 365), QTime(8 + i % 12, i % 60, 0));
     return QStringLiteral("%1 | 07%2 | %3 | Cont %4 | Mesaj programat numarul %5: ne vedem la "
                           "ora %6, nu uita biletele | confirmare")
-        .arg(IniDocument::dateTimeToText(when, QLocale::system()))
+        .arg(DateFormat::dateTimeToText(when, QLocale::system()))
         .arg(23000000 + i, 8, 10, QLatin1Char('0'))
         .arg(i % 2)
         .arg(i % kAccounts)

@@ -26,7 +26,7 @@ double oneRun(int& pages) {
     LocalHttpServer server;
     if (!server.start()) return -1;
     TvListingPortal portal(server);
-    fixture.options().setValue(QStringLiteral("tvsite"), server.baseUrl().toString());
+    fixture.options().setValue("tvsite", server.baseUrl().toString());
     TvGuideFeature& feature = *fixture.core->tvGuide;
     TvStore& store = feature.store();
     feature.guide().RefreshZile();

@@ -60,7 +60,7 @@ int main(int argc, char* argv[]) {
     CoreFixture fixture;
     fixture.core->accounts.setZapp(QStringLiteral("ana"), QStringLiteral("secret"));
     fixture.form().setOperator(Operator::Zapp);
-    fixture.options().setValue(QStringLiteral("zappsite"), portal.baseUrl().toString());
+    fixture.options().setValue("zappsite", portal.baseUrl().toString());
 
     const QByteArray memoryBefore = processStatusField("VmRSS");
     const double cold = sendOnePart(fixture, portal, 0);

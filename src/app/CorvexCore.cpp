@@ -15,6 +15,7 @@
 #include "rates/RatesFeature.h"
 #include "scheduler/SchedulerFeature.h"
 #include "settings/IniDocument.h"
+#include "settings/OptionKey.h"
 #include "settings/SettingsStore.h"
 #include "settings/StoredFeature.h"
 #include "transfer/SettingsImport.h"
@@ -27,9 +28,9 @@ CorvexCore::CorvexCore(UserPrompt& shownPrompt, Clock& clock, const QStringList&
     , prompt(programPrompt)
     , clock(clock)
     , device(clock)
-    , zapp(std::make_unique<ZappSession>(ZappSession::Services{
-          clock, status, trace, [this] { return options.text(QStringLiteral("zappsite")); },
-          [](QString& error) { return PortalBrowser::open(error); }})) {
+    , zapp(std::make_unique<ZappSession>(
+          ZappSession::Services{clock, status, trace, [this] { return options.text("zappsite"); },
+                                [](QString& error) { return PortalBrowser::open(error); }})) {
     funnel = std::make_unique<SendFunnel>(
         SendFunnel::Services{form, options, prompt, status, trace, clock, device, *zapp},
         static_cast<SendFunnel::Program&>(*this));
@@ -38,9 +39,9 @@ CorvexCore::CorvexCore(UserPrompt& shownPrompt, Clock& clock, const QStringList&
         parameters, static_cast<ProgramShell::Steps&>(*this));
     QObject::connect(&options, &Options::changed, &status,
                      [this](const QString& key, const QVariant&) {
-                         if (key == QLatin1String("radiogroup1"))
+                         if (key == OptionKey("radiogroup1").name())
                              status.setLanguage(interfaceLanguage(options));
-                         else if (key == QLatin1String("enhsec"))
+                         else if (key == OptionKey("enhsec").name())
                              codec.setEnhancedSecurity(options.flag(key));
                      });
     makeFeatures();
@@ -103,14 +104,13 @@ void CorvexCore::readSettings() {
     // Everything that chooses a password key is read before any password is decoded.
     codec.setKeys(PasswordCodecKeys::fromSettings(settings));
     SettingsStore::readOptions(settings, codec, options);
-    codec.setEnhancedSecurity(options.flag(QStringLiteral("enhsec")));
+    codec.setEnhancedSecurity(options.flag("enhsec"));
     UserSection::read(settings, codec, accounts);
     applyWindowState();
     for (StoredFeature* feature : storedFeatures)
         feature->readAtStart(settings);
     trace.add(QStringLiteral("all settings loaded succesfully"));
-    if (options.flag(QStringLiteral("checkbox2")))
-        form.setRecipient(options.text(QStringLiteral("edit3")));
+    if (options.flag("checkbox2")) form.setRecipient(options.text("edit3"));
     if (error.isEmpty()) settingsReadAtStart = std::make_unique<IniDocument>(std::move(settings));
 }
 
@@ -130,12 +130,12 @@ void CorvexCore::storeWindowState() {
 
 void CorvexCore::takeWindowState() {
     storeWindowState();
-    options.setValue(QStringLiteral("edit3"), form.recipient());
-    options.setValue(QStringLiteral("myzorzapp"), form.selectedOperator() == Operator::MyX);
+    options.setValue("edit3", form.recipient());
+    options.setValue("myzorzapp", form.selectedOperator() == Operator::MyX);
 }
 
 bool CorvexCore::rememberAccountsOnSave() {
-    if (!options.flag(QStringLiteral("saveuserandpass"))) return true;
+    if (!options.flag("saveuserandpass")) return true;
     return form.selectedOperator() == Operator::MyX ? rememberUser() : contacts->SavePass();
 }
 

@@ -79,7 +79,7 @@ void ProgramShell::FormPaint() {
     firstPaintPending = false;
     fetchesHeld.reset();
     steps.loadExchangeTable();
-    const bool myx = services.options.flag(QStringLiteral("myzorzapp"));
+    const bool myx = services.options.flag("myzorzapp");
     selectOperator(static_cast<int>(myx ? Operator::MyX : Operator::Zapp));
     handleCommandLine();
     steps.startTvGuide();
@@ -100,11 +100,10 @@ void ProgramShell::runDeferredSteps() {
     if (services.funnel.LaunchedWithParameters() &&
         services.form.selectedOperator() == Operator::MyX && services.funnel.busy())
         return;
-    if (services.options.flag(QStringLiteral("checkbox14"))) steps.checkForUpdates();
+    if (services.options.flag("checkbox14")) steps.checkForUpdates();
     if (!window) return;
-    window->setTrayIconVisible(services.options.flag(QStringLiteral("showicon")));
-    if (services.options.flag(QStringLiteral("checkbox23")) || line.startsInTray())
-        window->hideToTray();
+    window->setTrayIconVisible(services.options.flag("showicon"));
+    if (services.options.flag("checkbox23") || line.startsInTray()) window->hideToTray();
 }
 
 void ProgramShell::handleCommandLine() {
@@ -145,7 +144,7 @@ void ProgramShell::commandLineSendEnded(SendOutcome outcome, const QString& reas
     // Whoever started the send (a script, cron) may not be there to answer the box that says
     // why: the program ends once it is answered, or when it has waited long enough.
     endWhenAnswered = true;
-    const int seconds = services.options.number(QStringLiteral("failedsendclose"));
+    const int seconds = services.options.number("failedsendclose");
     unansweredEnd = services.clock.after(qMax(1, seconds) * 1000, [this] { endUnattended(); });
     QMetaObject::invokeMethod(this, &ProgramShell::endOnceAnswered, Qt::QueuedConnection);
 }
@@ -199,12 +198,11 @@ void ProgramShell::selectOperator(int operatorIndex) {
 
 QString ProgramShell::operatorBarColour() const {
     if (services.form.selectedOperator() == Operator::Zapp) return QStringLiteral("red");
-    return services.options.flag(QStringLiteral("onuactive")) ? QStringLiteral("skyblue")
-                                                              : QStringLiteral("lime");
+    return services.options.flag("onuactive") ? QStringLiteral("skyblue") : QStringLiteral("lime");
 }
 
 bool ProgramShell::confirmExit() {
-    return !services.options.flag(QStringLiteral("checkbox12")) ||
+    return !services.options.flag("checkbox12") ||
            services.prompt.askYesNo(exitQuestion.in(interfaceLanguage(services.options)));
 }
 
@@ -224,7 +222,7 @@ void ProgramShell::Button2Click() {
 
 bool ProgramShell::FormClose() {
     if (ended) return true;
-    if (!exitRequested && services.options.flag(QStringLiteral("trayclose"))) {
+    if (!exitRequested && services.options.flag("trayclose")) {
         exitRequested = false;
         hideToTray();
         return false;
@@ -263,7 +261,7 @@ bool ProgramShell::runExitSequence(ExitKind kind) {
         // Unattended, what could not be written is kept with the trace too.
         for (const QString& failure : services.prompt.heldBackSoFar())
             services.trace.add(QStringLiteral("not saved at exit: ") + failure);
-        if (services.options.flag(QStringLiteral("bug")) && !writeDeveloperTrace()) {
+        if (services.options.flag("bug") && !writeDeveloperTrace()) {
             if (asked) return false;
             complete = false;
         }
@@ -321,11 +319,11 @@ void ProgramShell::deleteLeftOverUpdateScript() {
 }
 
 void ProgramShell::minimized() {
-    if (services.options.flag(QStringLiteral("checkbox13"))) hideToTray();
+    if (services.options.flag("checkbox13")) hideToTray();
 }
 
 void ProgramShell::escapePressed() {
-    if (services.options.flag(QStringLiteral("escmin"))) hideToTray();
+    if (services.options.flag("escmin")) hideToTray();
 }
 
 void ProgramShell::ctrlKeyPressed(int key) {

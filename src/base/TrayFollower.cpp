@@ -6,8 +6,8 @@
 
 namespace {
 
-const QString trayOption = QStringLiteral("checkbox13");
-const QString balloonOption = QStringLiteral("checkbox19");
+constexpr OptionKey trayOption("checkbox13");
+constexpr OptionKey balloonOption("checkbox19");
 
 } // namespace
 
@@ -65,12 +65,12 @@ void TrayFollower::showStatusBalloon() {
 }
 
 void TrayFollower::optionChanged(const QString& key, const QVariant& value) {
-    if (key == balloonOption) {
+    if (key == balloonOption.name()) {
         if (value.toBool())
             showStatusBalloon();
         else
             hideBalloon();
-    } else if (key == trayOption) {
+    } else if (key == trayOption.name()) {
         Q_EMIT balloonOptionAvailableChanged(value.toBool());
     }
 }

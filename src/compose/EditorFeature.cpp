@@ -8,8 +8,8 @@
 
 namespace {
 
-const QString alternateAddSpaces = QStringLiteral("checkbox21");
-const QString uppercaseAfterPunctuation = QStringLiteral("checkbox6");
+constexpr OptionKey alternateAddSpaces("checkbox21");
+constexpr OptionKey uppercaseAfterPunctuation("checkbox6");
 
 } // namespace
 

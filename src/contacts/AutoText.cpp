@@ -43,7 +43,7 @@ void AutoText::DoubleClick(int row) {
 
 void AutoText::Paste() {
     form.appendToMessage(valueBox());
-    if (options.flag(QStringLiteral("autotextphone"))) form.setRecipient(nameBox());
+    if (options.flag("autotextphone")) form.setRecipient(nameBox());
     Close();
 }
 

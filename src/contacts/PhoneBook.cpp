@@ -127,7 +127,7 @@ void PhoneBook::AddToPhoneNo() {
         target = target.isEmpty() ? phone : target + QStringLiteral("; ") + phone;
     }
     handBack.setRecipient(target);
-    if (options.flag(QStringLiteral("checkbox9"))) Close();
+    if (options.flag("checkbox9")) Close();
 }
 
 void PhoneBook::SaveAndExit() {
@@ -136,7 +136,7 @@ void PhoneBook::SaveAndExit() {
 }
 
 void PhoneBook::Close() {
-    if (options.flag(QStringLiteral("checkbox7")) && !imported) saveList();
+    if (options.flag("checkbox7") && !imported) saveList();
     Q_EMIT hideRequested();
 }
 

@@ -1,6 +1,7 @@
 #include "delivery/DeliveryLog.h"
 
 #include "common/Clock.h"
+#include "common/DateFormat.h"
 #include "common/FileReplace.h"
 #include "common/ProgramFolder.h"
 #include "common/TextCodec.h"
@@ -26,12 +27,12 @@ QString DeliveryLog::path() {
 }
 
 QString DeliveryLog::dateLine(const QDateTime& when) {
-    return datePrefix + IniDocument::dateTimeToText(when, QLocale::system());
+    return datePrefix + DateFormat::dateTimeToText(when, QLocale::system());
 }
 
 QDateTime DeliveryLog::entryTime(const QString& line) {
     if (!line.startsWith(datePrefix)) return {};
-    return IniDocument::textToDateTime(line.mid(datePrefix.size()), QLocale::system());
+    return DateFormat::textToDateTime(line.mid(datePrefix.size()), QLocale::system());
 }
 
 QStringList DeliveryLog::entryLines(const QDateTime& when, const QString& zappUser,
@@ -58,7 +59,7 @@ bool DeliveryLog::readLines(const QString& path, QStringList& lines) {
 
 bool DeliveryLog::AddLogEntry(const QString& zappUser, const QString& recipientAsTyped,
                               const QString& messageText) {
-    if (!options.flag(QStringLiteral("checkbox1"))) return true;
+    if (!options.flag("checkbox1")) return true;
     const QString logPath = path();
     QStringList earlier;
     if (!readLines(logPath, earlier)) {

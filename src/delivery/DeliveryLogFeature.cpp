@@ -2,13 +2,14 @@
 
 #include "common/TraceLog.h"
 #include "delivery/DeviceRoad.h"
+#include "settings/OptionKey.h"
 #include "settings/Options.h"
 
 DeliveryLogFeature::DeliveryLogFeature(const Services& services)
     : deliveryLog(services.options, services.prompt, services.clock)
     , logViewer(services.options, services.prompt, services.clock)
     , trayFollower(services.status, services.options, services.clock) {
-    const QString debuggingKey = QStringLiteral("bug");
+    constexpr OptionKey debuggingKey("bug");
     services.trace.setDebugging(services.options.flag(debuggingKey));
     // A delivery report of the network, while the program runs.
     connect(&services.device, &DeviceRoad::deliveryReported, this,
@@ -20,7 +21,7 @@ DeliveryLogFeature::DeliveryLogFeature(const Services& services)
             });
     connect(&services.options, &Options::changed, this,
             [services, debuggingKey](const QString& key, const QVariant& value) {
-                if (key == debuggingKey) services.trace.setDebugging(value.toBool());
+                if (key == debuggingKey.name()) services.trace.setDebugging(value.toBool());
             });
 }
 

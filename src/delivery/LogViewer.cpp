@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString sinceKey = QStringLiteral("datetimepicker1");
+constexpr OptionKey sinceKey("datetimepicker1");
 // The line of an entry, counted from its "Date: " line, that carries the charge mark.
 constexpr int chargeMarkLine = 3;
 
@@ -40,7 +40,7 @@ LogViewer::LogViewer(Options& options, UserPrompt& prompt, Clock& clock, QObject
     , prompt(prompt)
     , periodEnd(clock.now()) {
     connect(&options, &Options::changed, this, [this](const QString& key) {
-        if (key == sinceKey) Q_EMIT periodChanged();
+        if (key == sinceKey.name()) Q_EMIT periodChanged();
     });
 }
 

@@ -92,7 +92,7 @@ void SendFunnel::press(bool continuing) {
             {QStringLiteral("Please write the message"), QStringLiteral("Va rog scrieti mesajul")});
         return;
     }
-    const QString deviceTarget = services.options.text(QStringLiteral("activesyncloc"));
+    const QString deviceTarget = services.options.text("activesyncloc");
     const bool phoneLink =
         form.selectedOperator() == Operator::MyX && DeviceRoad::isPhoneLink(deviceTarget);
     // A phone link sends any alphabet: the text goes as typed.
@@ -111,7 +111,7 @@ void SendFunnel::press(bool continuing) {
         if (!checkMyXRecipient()) return;
         if (!sendWhole) {
             services.trace.add(QStringLiteral("phone number accepted"));
-            const bool warn = services.options.flag(QStringLiteral("warnsplit"));
+            const bool warn = services.options.flag("warnsplit");
             if (warn && !cutIfTooLong(myxSegment)) return;
         }
         startDeviceRoad();
@@ -146,9 +146,8 @@ bool SendFunnel::checkMyXRecipient() {
         return false;
     }
     // A phone link takes a long text whole: the phone or modem splits it itself.
-    sendWhole = services.options.flag(QStringLiteral("onuactive")) ||
-                program.isExemptRecipient(recipient) ||
-                DeviceRoad::isPhoneLink(services.options.text(QStringLiteral("activesyncloc")));
+    sendWhole = services.options.flag("onuactive") || program.isExemptRecipient(recipient) ||
+                DeviceRoad::isPhoneLink(services.options.text("activesyncloc"));
     return true;
 }
 
@@ -199,7 +198,7 @@ void SendFunnel::startDeviceRoad() {
     // press in between. A failure before the hand-over enables Send again.
     services.form.setSendControlsEnabled(false);
     services.status.show(TextPair::same(QStringLiteral("Sending message...")));
-    services.device.send(services.options.text(QStringLiteral("activesyncloc")),
+    services.device.send(services.options.text("activesyncloc"),
                          PhoneNumber::national(services.form.recipient()), services.form.message());
 }
 
@@ -210,7 +209,7 @@ void SendFunnel::startZappRoad() {
     const QString host = services.zapp.hostName();
     services.status.show({QStringLiteral("Contacting the %1 server...").arg(host),
                           QStringLiteral("Contactez serverul %1...").arg(host)});
-    if (services.options.flag(QStringLiteral("checkbox20"))) program.hideToTray();
+    if (services.options.flag("checkbox20")) program.hideToTray();
     form.setStopEnabled(true);
     services.zapp.start(
         {program.zappUser(), program.zappPassword(), zappNumberTail, form.message()});
@@ -232,7 +231,7 @@ void SendFunnel::zappPartSent() {
         wait = services.clock.after(zappContinuationDelayMs, [this] { press(true); });
         return;
     }
-    if (launchedWithParameters && !services.options.flag(QStringLiteral("checkbox23"))) {
+    if (launchedWithParameters && !services.options.flag("checkbox23")) {
         closeAfterTheCommandLineDelay([this] { finishZappSequence(); });
         return;
     }
@@ -245,9 +244,9 @@ void SendFunnel::finishZappSequence() {
     if (closing) return;
     services.form.setSendControlsEnabled(true);
     sendWhole = false;
-    if (services.options.flag(QStringLiteral("checkbox17"))) services.form.setMessage(QString());
+    if (services.options.flag("checkbox17")) services.form.setMessage(QString());
     wait = services.clock.after(zappSettleDelayMs, [this] {
-        if (services.options.flag(QStringLiteral("checkbox20"))) program.showFromTray();
+        if (services.options.flag("checkbox20")) program.showFromTray();
         services.form.setStopEnabled(false);
         inSequence = false;
         Q_EMIT sequenceCompleted();
@@ -310,7 +309,7 @@ void SendFunnel::closeAfterTheCommandLineDelay(std::function<void()> whenItStays
 
 void SendFunnel::afterCommandLineClose() {
     if (closing) return;
-    if (services.form.sendAndClose() && !services.options.flag(QStringLiteral("checkbox29")) &&
+    if (services.form.sendAndClose() && !services.options.flag("checkbox29") &&
         program.closeMainWindow())
         return;
     afterSendAndClose();
@@ -319,8 +318,8 @@ void SendFunnel::afterCommandLineClose() {
 void SendFunnel::afterSendAndClose() {
     if (closing) return;
     ResetStuff();
-    if (services.options.flag(QStringLiteral("checkbox17"))) services.form.setMessage(QString());
-    if (services.options.flag(QStringLiteral("checkbox20"))) program.showFromTray();
+    if (services.options.flag("checkbox17")) services.form.setMessage(QString());
+    if (services.options.flag("checkbox20")) program.showFromTray();
     services.form.setStopEnabled(false);
     Q_EMIT sequenceCompleted();
 }
@@ -355,7 +354,7 @@ void SendFunnel::Button12Click() {
                                                     QStringLiteral("Am resetat, standing by...")});
     };
     // With the standard engine, Stop also logs out of the MyX portal and gives it time.
-    if (!services.options.flag(QStringLiteral("swiftlane"))) {
+    if (!services.options.flag("swiftlane")) {
         services.zapp.logOutOfMyXPortal();
         wait = services.clock.after(portalLogoutDelayMs, finish);
         return;

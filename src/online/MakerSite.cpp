@@ -7,7 +7,7 @@
 namespace MakerSite {
 
 QUrl makerPage(const Options& options, const QString& path) {
-    const QUrl base = SiteAddress::base(options.text(QStringLiteral("makersite")));
+    const QUrl base = SiteAddress::base(options.text("makersite"));
     return base.isValid() ? SiteAddress::page(base, path) : QUrl();
 }
 

@@ -81,21 +81,19 @@ bool NewsPanel::isOpen() const {
 }
 
 void NewsPanel::Button37Click() {
-    const int shift =
-        services.options.flag(QStringLiteral("resizeleft")) ? leftOnlyShift : centredShift;
+    const int shift = services.options.flag("resizeleft") ? leftOnlyShift : centredShift;
     if (isOpen()) {
         services.resizeWindow(foldedWidth, shift);
         Q_EMIT foldChanged(false);
         return;
     }
-    if (services.options.flag(QStringLiteral("getnews")) && newsText.isEmpty()) Button36Click();
+    if (services.options.flag("getnews") && newsText.isEmpty()) Button36Click();
     services.resizeWindow(openWidth, -shift);
     Q_EMIT foldChanged(true);
 }
 
 void NewsPanel::startUp() {
-    const int width =
-        services.options.flag(QStringLiteral("shownews")) ? startWidthWhenShown : openWidth;
+    const int width = services.options.flag("shownews") ? startWidthWhenShown : openWidth;
     services.resizeWindow(width, 0);
     Button37Click();
 }

@@ -139,7 +139,7 @@ void SelfUpdate::CorvexUpdate(const QString& page) {
     services.status.show(latestVersionText(notice->version));
     if (!UpdateTexts::isNewVersion(notice->version)) return;
     Q_EMIT newVersionFound();
-    if (services.options.flag(QStringLiteral("checkbox15"))) Button26Click();
+    if (services.options.flag("checkbox15")) Button26Click();
 }
 
 void SelfUpdate::Button26Click() {
@@ -171,7 +171,7 @@ void SelfUpdate::SetMirrors(const QString& text) {
     QRandomGenerator pick(quint32(services.clock.now().toMSecsSinceEpoch()));
     const QString mirror = mirrors.at(int(pick.bounded(quint32(mirrors.size()))));
     services.status.show(TextPair::same(QStringLiteral("Selected mirror: ") + mirror));
-    if (!services.options.flag(QStringLiteral("checkbox15"))) {
+    if (!services.options.flag("checkbox15")) {
         services.openUrl(QUrl(mirror));
         return;
     }
@@ -188,7 +188,7 @@ void SelfUpdate::startDownload(const QUrl& url) {
     UpdateDownload::Plan plan;
     plan.file = url;
     plan.folder = ProgramFolder::path();
-    plan.publicKey = services.options.text(QStringLiteral("updatekey"));
+    plan.publicKey = services.options.text("updatekey");
     plan.runningVersion = ProgramInfo::version;
     plan.proxy = MakerSite::proxy(services.options, true);
     plan.timeoutMilliseconds = services.timeoutMilliseconds;
@@ -265,7 +265,7 @@ void SelfUpdate::Label53Click() {
 }
 
 void SelfUpdate::Button16Click() {
-    services.openUrl(QUrl(services.options.text(QStringLiteral("forumurl"))));
+    services.openUrl(QUrl(services.options.text("forumurl")));
 }
 
 void SelfUpdate::launchUpdate() {

@@ -91,7 +91,7 @@ void ExchangeRates::selectRow(int row) {
 void ExchangeRates::Button8Click() {
     services.status.show(retrievingText);
     WebFetch::Request request;
-    const QUrl base = SiteAddress::base(services.options.text(QStringLiteral("curssite")));
+    const QUrl base = SiteAddress::base(services.options.text("curssite"));
     request.url = base.isValid() ? SiteAddress::page(base, QString::fromLatin1(pagePath)) : QUrl();
     request.proxy = proxySettings(services.options);
     request.timeoutMilliseconds = services.timeoutMilliseconds;
@@ -168,7 +168,7 @@ void ExchangeRates::loadToday() {
 }
 
 bool ExchangeRates::saveAtExit() {
-    if (!services.options.flag(QStringLiteral("saveexchange")) || table.isEmpty()) return true;
+    if (!services.options.flag("saveexchange") || table.isEmpty()) return true;
     const QString path = tablePath(day);
     QString error;
     if (QDir(ProgramFolder::path()).mkpath(QStringLiteral("exchange")) &&

@@ -1,7 +1,7 @@
 #include "scheduler/ScheduledTask.h"
 
+#include "common/DateFormat.h"
 #include "delivery/MessageForm.h"
-#include "settings/IniDocument.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,8 +14,7 @@ const QString separator = QStringLiteral(" | ");
 
 QString ScheduledTask::entry(const QLocale& locale) const {
     const QString digit = account == Operator::Zapp ? QStringLiteral("1") : QStringLiteral("0");
-    return QStringList{IniDocument::dateTimeToText(when, locale), phone, digit, accountName,
-                       message}
+    return QStringList{DateFormat::dateTimeToText(when, locale), phone, digit, accountName, message}
         .join(separator);
 }
 
@@ -42,7 +41,7 @@ std::optional<ScheduledTask> ScheduledTask::readBack(const QString& entry, const
     if (thirdBar < accountStart - 1) return std::nullopt;
 
     ScheduledTask task;
-    task.when = IniDocument::textToDateTime(whenText(entry), locale);
+    task.when = DateFormat::textToDateTime(whenText(entry), locale);
     if (!task.when.isValid()) return std::nullopt;
     task.phone = entry.mid(firstBar + 2, secondBar - 1 - (firstBar + 2));
     const QChar digit = entry.at(secondBar + 2);

@@ -1,5 +1,6 @@
 #include "scheduler/Scheduler.h"
 
+#include "common/DateFormat.h"
 #include "common/UserPrompt.h"
 #include "scheduler/ScheduledTask.h"
 #include "settings/IniDocument.h"
@@ -14,7 +15,7 @@ namespace {
 const TextPair passedTaskQuestion{
     QStringLiteral("You have a passed scheduled task. Execute (Yes) or delete (No)?"),
     QStringLiteral("Aveti o programare trecuta. Doriti sa executati (Yes) sau sa stergeti (No)?")};
-const QString executePassedKey = QStringLiteral("checkbox26");
+constexpr OptionKey executePassedKey("checkbox26");
 const QString entriesKey = QStringLiteral("entries");
 
 // The phone tool and ModemManager finish a send the program no longer waits for: a task
@@ -165,7 +166,7 @@ void Scheduler::Timer6Timer() {
     // A task is due when its when text is the present's. At midnight the present still carries
     // its time while a task's when text is the date alone, so a midnight task is never due.
     const QString presentText =
-        present.time() == QTime(0, 0) ? QString() : IniDocument::dateTimeToText(present, locale);
+        present.time() == QTime(0, 0) ? QString() : DateFormat::dateTimeToText(present, locale);
     // Ids, not rows: a question lets timers run, and a No deletes a task, during the walk.
     QList<TaskId> walk;
     walk.reserve(tasks.size());

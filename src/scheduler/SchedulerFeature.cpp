@@ -12,12 +12,13 @@
 #include "scheduler/Scheduler.h"
 #include "scheduler/TaskEditor.h"
 #include "settings/IniDocument.h"
+#include "settings/OptionKey.h"
 #include "settings/Options.h"
 #include "settings/SettingsStore.h"
 
 namespace {
 
-const QString enabledKey = QStringLiteral("checkbox11");
+constexpr OptionKey enabledKey("checkbox11");
 
 TextPair missingFileText(const QString& path) {
     return {QStringLiteral("The message file of a scheduled task was not found: %1").arg(path),
@@ -45,7 +46,7 @@ SchedulerFeature::SchedulerFeature(const Services& services)
     services.contacts.setPickTarget(taskEditor.get());
     connect(&services.options, &Options::changed, this,
             [this](const QString& key, const QVariant& v) {
-                if (key == enabledKey) scheduler->setEnabled(v.toBool());
+                if (key == enabledKey.name()) scheduler->setEnabled(v.toBool());
             });
 }
 

@@ -82,7 +82,8 @@ public:
     int readInt(const QString& section, const QString& key, int def) const;
     // The integer form; any value other than 0 is true.
     bool readBool(const QString& section, const QString& key, bool def) const;
-    // dateTimeToText() form of locale; an empty or unparsable value gives def.
+    // Text as DateFormat::textToDateTime() reads it in locale; an empty or unparsable value
+    // gives def.
     QDateTime readDateTime(const QString& section, const QString& key, const QDateTime& def,
                            const QLocale& locale = QLocale::system()) const;
 
@@ -106,19 +107,6 @@ public:
     // Names as spelled in the file, in file order, each once.
     QStringList sections() const;
     QStringList keys(const QString& section) const;
-
-    // Text of a line or value read from a file: UTF-8 when the bytes are valid UTF-8,
-    // otherwise Windows-1250.
-    static QString decodeText(QByteArrayView bytes);
-    static QString decodeWindows1250(QByteArrayView bytes);
-
-    // The locale's short date and long time format (without a time-zone part; a two-digit
-    // year is written with four digits so the century survives); the time is left out
-    // when it is exactly midnight.
-    static QString dateTimeToText(const QDateTime& value, const QLocale& locale);
-    // Reads dateTimeToText() text, and also the locale's own short date format with a
-    // two-digit year (taken within 50 years of the current year). Invalid on failure.
-    static QDateTime textToDateTime(const QString& text, const QLocale& locale);
 
     // The stored form of a value and its reverse (see above).
     static QString encodeValue(const QString& value);

@@ -1,5 +1,6 @@
 #include "settings/PasswordCodec.h"
 
+#include "common/TextCodec.h"
 #include "settings/IniDocument.h"
 
 #include <QCoreApplication>
@@ -129,7 +130,7 @@ QString PasswordCodec::decodeWithKey(const QString& text, qint64 key, int length
         const qint64 number = piece.toLongLong();
         codes.append(static_cast<char>(((number - key) % 256 + 256) % 256));
     }
-    return IniDocument::decodeText(codes);
+    return TextCodec::decode8Bit(codes);
 }
 
 bool PasswordCodec::isEncodedShape(const QString& value, int lengthOffset) {
@@ -161,7 +162,7 @@ std::optional<QString> PasswordCodec::decodeUnderscore(const QString& value, int
         const int number = QStringView(value).sliced(i, 3).toInt();
         codes.append(static_cast<char>(((number - offset) % 256 + 256) % 256));
     }
-    return IniDocument::decodeText(codes);
+    return TextCodec::decode8Bit(codes);
 }
 
 int PasswordCodec::underscoreOffset(UnderscoreKind kind) const {

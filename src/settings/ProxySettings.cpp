@@ -3,8 +3,6 @@
 #include "settings/Options.h"
 
 ProxySnapshot proxySettings(const Options& options, bool withBasicAuthentication) {
-    return {options.text(QStringLiteral("proxyserver")), options.text(QStringLiteral("proxyport")),
-            options.text(QStringLiteral("proxyusername")),
-            options.text(QStringLiteral("proxypassword")),
-            withBasicAuthentication && options.flag(QStringLiteral("basicauth"))};
+    return {options.text("proxyserver"), options.text("proxyport"), options.text("proxyusername"),
+            options.text("proxypassword"), withBasicAuthentication && options.flag("basicauth")};
 }

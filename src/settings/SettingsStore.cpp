@@ -7,32 +7,6 @@
 #include "settings/Options.h"
 #include "settings/PasswordCodec.h"
 #include "settings/SettingsTable.h"
-#include "weather/TownList.h"
-#include "weather/WeatherForecaster.h"
-
-namespace {
-
-bool isWrittenBySaveSection(const SettingDef& setting) {
-    return QLatin1String(setting.section) != QLatin1String("ONU");
-}
-
-// Choices stored as an index come back within their list, as the program shows them, so
-// that the exit writes back what is shown: a language of 1 or more is Romanian, 0 English,
-// and below that no language is chosen (the texts stay English); a town or day outside the
-// list is the first.
-int withinChoices(const QString& key, int index) {
-    if (key == QLatin1String("radiogroup1")) return qBound(-1, index, 1);
-    int count = 0;
-    if (key == QLatin1String("town"))
-        count = TownList::count();
-    else if (key == QLatin1String("daysw"))
-        count = WeatherForecaster::dayCount;
-    else
-        return index;
-    return index >= 0 && index < count ? index : 0;
-}
-
-} // namespace
 
 QString SettingsStore::path() {
     return ProgramFolder::file(QStringLiteral("corvex.ini"));
@@ -47,7 +21,7 @@ QVariant SettingsStore::readValue(const IniDocument& settings, const PasswordCod
     case SettingType::Bool:
         return settings.readBool(section, key, fallback.toBool());
     case SettingType::Int:
-        return withinChoices(key, settings.readInt(section, key, fallback.toInt()));
+        return setting.withinChoices(settings.readInt(section, key, fallback.toInt()));
     case SettingType::String:
         return settings.readString(section, key, fallback.toString());
     case SettingType::DateTime:
@@ -63,17 +37,17 @@ void SettingsStore::readOptions(const IniDocument& settings, const PasswordCodec
                                 Options& options) {
     for (const SettingDef& setting : settingsTable())
         if (setting.readAtStart)
-            options.setValue(QString::fromLatin1(setting.key), readValue(settings, codec, setting));
+            options.setValue(OptionKey::of(setting), readValue(settings, codec, setting));
 }
 
 bool SettingsStore::SaveSection(IniDocument& settings, const PasswordCodec& codec,
                                 const Options& options) {
     bool complete = true;
     for (const SettingDef& setting : settingsTable()) {
-        if (!isWrittenBySaveSection(setting)) continue;
+        if (!setting.isWrittenBySaveSection) continue;
         const QString section = QString::fromLatin1(setting.section);
         const QString key = QString::fromLatin1(setting.key);
-        const QVariant value = options.value(key);
+        const QVariant value = options.value(OptionKey::of(setting));
         switch (setting.type) {
         case SettingType::Bool:
             settings.writeBool(section, key, value.toBool());

@@ -5,15 +5,15 @@
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 
+#include <algorithm>
+
 namespace {
 
 // Settings that look like the others but stay local (see the header).
-constexpr const char* keptLocal[] = {"enhsec"};
+constexpr OptionKey keptLocal[] = {"enhsec"};
 
 bool isKeptLocal(const SettingDef& setting) {
-    for (const char* key : keptLocal)
-        if (QLatin1String(setting.key) == QLatin1String(key)) return true;
-    return false;
+    return std::ranges::find(keptLocal, OptionKey::of(setting)) != std::end(keptLocal);
 }
 
 bool hasControl(const SettingDef& setting) {
@@ -21,10 +21,8 @@ bool hasControl(const SettingDef& setting) {
 }
 
 void take(const IniDocument& imported, const PasswordCodec& codec, Options& options,
-          const char* key) {
-    if (const SettingDef* setting = findSetting(QString::fromLatin1(key)))
-        options.setValue(QString::fromLatin1(setting->key),
-                         SettingsStore::readValue(imported, codec, *setting));
+          OptionKey key) {
+    options.setValue(key, SettingsStore::readValue(imported, codec, key.setting()));
 }
 
 } // namespace
@@ -41,12 +39,12 @@ void ImportedOptions::apply(const IniDocument& imported, const PasswordCodec& co
                             Options& options) {
     for (const SettingDef& setting : settingsTable())
         if (isTaken(setting))
-            options.setValue(QString::fromLatin1(setting.key),
+            options.setValue(OptionKey::of(setting),
                              SettingsStore::readValue(imported, codec, setting));
     take(imported, codec, options, "shownews");
-    if (options.flag(QStringLiteral("checkbox10"))) {
+    if (options.flag("checkbox10")) {
         take(imported, codec, options, "top");
         take(imported, codec, options, "left");
     }
-    options.setValue(QStringLiteral("swiftlane"), !options.flag(QStringLiteral("standardmode")));
+    options.setValue("swiftlane", !options.flag("standardmode"));
 }

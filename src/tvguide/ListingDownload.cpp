@@ -70,8 +70,8 @@ QUrl ListingDownload::GetWeb() const {
     const int channel = guide.selectedChannel();
     const QString name =
         channel >= 0 && channel < channels.size() ? channels.at(channel) : QString();
-    return ListingPortal::GetWeb(SiteAddress::base(services.options.text(QStringLiteral("tvsite"))),
-                                 name, guide.selectedDay());
+    return ListingPortal::GetWeb(SiteAddress::base(services.options.text("tvsite")), name,
+                                 guide.selectedDay());
 }
 
 void ListingDownload::Button19Click() {

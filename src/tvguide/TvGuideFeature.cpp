@@ -9,7 +9,7 @@
 #include "tvguide/TvStore.h"
 
 namespace {
-const QString channelKey = QStringLiteral("combobox1");
+constexpr OptionKey channelKey("combobox1");
 }
 
 TvGuideFeature::TvGuideFeature(const Services& services)

@@ -1,5 +1,7 @@
 #include "weather/TownList.h"
 
+#include "settings/OptionKey.h"
+
 namespace {
 
 // The towns the forecast is asked for, in the order the list shows them. The first is the
@@ -205,6 +207,10 @@ constexpr const char* towns[] = {
     "Zarand",
     "Zerind",
 };
+
+// The settings table reads a stored town outside the list as the first: it counts the same
+// towns.
+static_assert(std::size(towns) == std::size_t(OptionKey("town").setting().choices.count()));
 
 } // namespace
 

@@ -32,6 +32,10 @@ int withinList(int index, int count) {
     return index >= 0 && index < count ? index : 0;
 }
 
+// The settings table reads a stored day outside the forecast as the first: it counts the same
+// days.
+static_assert(OptionKey("daysw").setting().choices.count() == WeatherForecaster::dayCount);
+
 } // namespace
 
 WeatherForecaster::WeatherForecaster(Services services, QObject* parent)
@@ -58,23 +62,23 @@ QString WeatherForecaster::townText(int townIndex) {
 }
 
 int WeatherForecaster::townIndex() const {
-    return withinList(services.options.number(QStringLiteral("town")), TownList::count());
+    return withinList(services.options.number("town"), TownList::count());
 }
 
 int WeatherForecaster::dayIndex() const {
-    return withinList(services.options.number(QStringLiteral("daysw")), dayCount);
+    return withinList(services.options.number("daysw"), dayCount);
 }
 
 void WeatherForecaster::selectTown(int index) {
-    services.options.setValue(QStringLiteral("town"), withinList(index, TownList::count()));
+    services.options.setValue("town", withinList(index, TownList::count()));
 }
 
 void WeatherForecaster::selectDay(int index) {
-    services.options.setValue(QStringLiteral("daysw"), withinList(index, dayCount));
+    services.options.setValue("daysw", withinList(index, dayCount));
 }
 
 QUrl WeatherForecaster::requestUrl() const {
-    const QUrl base = SiteAddress::base(services.options.text(QStringLiteral("weathersite")));
+    const QUrl base = SiteAddress::base(services.options.text("weathersite"));
     if (!base.isValid()) return {};
     return SiteAddress::page(base, QString::fromLatin1(pagePath) + townText(townIndex()) +
                                        QStringLiteral(";&fday=%1&metric=1").arg(dayIndex() + 1));
@@ -109,10 +113,10 @@ void WeatherForecaster::Button46Click() {
 void WeatherForecaster::WheatherForecast(const QString& page) {
     services.status.show(doneText);
     const QString titleMarker =
-        QStringLiteral("<title>%1 - ").arg(services.options.text(QStringLiteral("weathertitle")));
+        QStringLiteral("<title>%1 - ").arg(services.options.text("weathertitle"));
     const QStringList lines = ForecastReading::lines(
         ForecastReading::WheatherForecast(page, titleMarker), interfaceLanguage(services.options),
-        services.options.text(QStringLiteral("weatherdomain")));
+        services.options.text("weatherdomain"));
     box.append(lines);
     Q_EMIT linesAppended(lines);
 }

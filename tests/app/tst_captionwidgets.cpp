@@ -196,9 +196,7 @@ void CaptionWidgetsTest::cleanup() {
 }
 
 void CaptionWidgetsTest::start(int language, bool newsShown) {
-    QVERIFY(openWindow({{QStringLiteral("getnews"), false},
-                        {QStringLiteral("shownews"), newsShown},
-                        {QStringLiteral("radiogroup1"), language}}));
+    QVERIFY(openWindow({{"getnews", false}, {"shownews", newsShown}, {"radiogroup1", language}}));
     QCOMPARE(window->rightNotebook()->isVisible(), newsShown);
     settle();
 }

@@ -27,10 +27,9 @@ void runProgram(const QString& home, Debugging debugging) {
     CoreFixture fixture;
     qputenv("CORVEX_HOME", home.toLocal8Bit());
     ProgramFolder::reset();
-    fixture.presetOptions(
-        {{QStringLiteral("checkbox12"), false},
-         {QStringLiteral("bug"), debugging == Debugging::FromStart},
-         {QStringLiteral("activesyncloc"), QStringLiteral("\\Windows\\sms.exe")}});
+    fixture.presetOptions({{"checkbox12", false},
+                           {"bug", debugging == Debugging::FromStart},
+                           {"activesyncloc", QStringLiteral("\\Windows\\sms.exe")}});
     FakeShellWindow window(*fixture.core->shell);
     ProgramShell& shell = *fixture.core->shell;
     shell.FormCreate();
@@ -41,7 +40,7 @@ void runProgram(const QString& home, Debugging debugging) {
     fixture.form().setMessage(QStringLiteral("Hello"));
     fixture.funnel().Button1Click();
     fixture.clock.advance(ActiveSyncChannel::completionDelayMs);
-    if (debugging == Debugging::BeforeExit) fixture.options().setValue(QStringLiteral("bug"), true);
+    if (debugging == Debugging::BeforeExit) fixture.options().setValue("bug", true);
     shell.Button2Click();
     QVERIFY(window.closed);
 }

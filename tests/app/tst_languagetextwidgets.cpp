@@ -30,9 +30,7 @@ void LanguageTextWidgetsTest::cleanup() {
 }
 
 void LanguageTextWidgetsTest::start(int language, bool newsShown) {
-    QVERIFY(openWindow({{QStringLiteral("getnews"), false},
-                        {QStringLiteral("shownews"), newsShown},
-                        {QStringLiteral("radiogroup1"), language}}));
+    QVERIFY(openWindow({{"getnews", false}, {"shownews", newsShown}, {"radiogroup1", language}}));
 }
 
 void LanguageTextWidgetsTest::chooseLanguage(int language) {
@@ -40,7 +38,7 @@ void LanguageTextWidgetsTest::chooseLanguage(int language) {
         window->findChild<QRadioButton*>(language == 0 ? QStringLiteral("RadioGroup1English")
                                                        : QStringLiteral("RadioGroup1Romanian"));
     entry->click();
-    QCOMPARE(fixture->options().number(QStringLiteral("radiogroup1")), language);
+    QCOMPARE(fixture->options().number("radiogroup1"), language);
 }
 
 QString LanguageTextWidgetsTest::caption(const QString& name) const {

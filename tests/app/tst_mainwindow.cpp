@@ -6,6 +6,7 @@
 #include "delivery/ActiveSyncChannel.h"
 #include "delivery/widgets/MessagesPage.h"
 #include "settings/IniDocument.h"
+#include "settings/OptionKey.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 
@@ -168,20 +169,19 @@ void MainWindowTest::everyOptionHasItsControlWithDefault() {
             const QString key = QString::fromLatin1(setting.key);
             // The fixture answers no exit question and fetches no news at start.
             const bool turnedOffByFixture =
-                key == QLatin1String("checkbox12") || key == QLatin1String("getnews");
+                key == OptionKey("checkbox12").name() || key == OptionKey("getnews").name();
             const bool before = !turnedOffByFixture && setting.defaultVariant().toBool();
             QCOMPARE(box->isChecked(), before);
             if (!box->isEnabled())
                 continue; // depends on another option, which this loop may have turned off
             box->click();
-            QVERIFY2(fixture->options().flag(key) == !before, setting.key);
+            QVERIFY2(fixture->options().flag(OptionKey::of(setting)) == !before, setting.key);
         }
     }
     auto* target = window->findChild<QLineEdit*>(QStringLiteral("Edit17"));
     target->selectAll();
     QTest::keyClicks(target, QStringLiteral("/dev/ttyUSB0"));
-    QCOMPARE(fixture->options().text(QStringLiteral("activesyncloc")),
-             QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(fixture->options().text("activesyncloc"), QStringLiteral("/dev/ttyUSB0"));
 }
 
 void MainWindowTest::messagesPageMirrorsTheForm() {
@@ -222,7 +222,7 @@ void MainWindowTest::autoRestoreBringsTheWindowBackWhenTheSendIsDone_data() {
 void MainWindowTest::autoRestoreBringsTheWindowBackWhenTheSendIsDone() {
     QFETCH(bool, autoRestore);
     window->tray()->setAvailability([] { return true; });
-    fixture->options().setValue(QStringLiteral("checkbox20"), autoRestore);
+    fixture->options().setValue("checkbox20", autoRestore);
     fixture->form().setRecipient(QStringLiteral("0722123456"));
     fixture->form().setMessage(QStringLiteral("back from the tray"));
     fixture->funnel().Button1Click();

@@ -17,10 +17,10 @@ struct StartedProgram {
     explicit StartedProgram(const QStringList& parameters, bool confirmExit = false)
         : fixture(parameters)
         , window(*fixture.core->shell) {
-        presets.append({QStringLiteral("checkbox12"), confirmExit});
+        presets.append({"checkbox12", confirmExit});
     }
     // A stored setting, read by the start-up.
-    void preset(const QString& key, const QVariant& value) { presets.append({key, value}); }
+    void preset(OptionKey key, const QVariant& value) { presets.append({key, value}); }
     void start() {
         fixture.presetOptions(presets);
         shell().FormCreate();
@@ -32,7 +32,7 @@ struct StartedProgram {
 
     CoreFixture fixture;
     FakeShellWindow window;
-    QList<std::pair<QString, QVariant>> presets;
+    QList<OptionPreset> presets;
 };
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -198,7 +198,7 @@ void ProgramShellTest::commandLineCloseAsksNothing() {
     program.fixture.prompt.answers = {false};
     QSignalSpy exiting(&program.shell(), &ProgramShell::exiting);
     program.start();
-    program.fixture.options().setValue(QStringLiteral("checkbox17"), true); // changed in the run
+    program.fixture.options().setValue("checkbox17", true); // changed in the run
     program.fixture.clock.advance(ActiveSyncChannel::completionDelayMs +
                                   SendFunnel::commandLineCloseDelayMs);
     QVERIFY(program.fixture.prompt.questions.isEmpty());
@@ -273,10 +273,10 @@ void ProgramShellTest::failedCommandLineSendEndsItsClaim() {
 
     StartedProgram program({"-m", recipient, file});
     if (!file.startsWith(u'/')) writeFile(ProgramFolder::file(file), content);
-    program.preset(QStringLiteral("warnsplit"), true);
-    program.preset(QStringLiteral("swiftlane"), true);
-    program.preset(QStringLiteral("checkbox12"), true); // the exit question is not asked
-    program.fixture.prompt.answers = {false};           // to the split question
+    program.preset("warnsplit", true);
+    program.preset("swiftlane", true);
+    program.preset("checkbox12", true);       // the exit question is not asked
+    program.fixture.prompt.answers = {false}; // to the split question
     program.fixture.setDeviceMode(deviceMode);
     QSignalSpy report(&program.shell(), &ProgramShell::consoleReport);
     QSignalSpy exiting(&program.shell(), &ProgramShell::exiting);
@@ -325,7 +325,7 @@ void ProgramShellTest::messageFileSizeLimit() {
     QFETCH(QString, error);
     StartedProgram program({});
     program.start();
-    program.fixture.options().setValue(QStringLiteral("radiogroup1"), language);
+    program.fixture.options().setValue("radiogroup1", language);
     const QString path = ProgramFolder::file(QStringLiteral("file.txt"));
     writeFile(path, QByteArray(size, 'x'));
     program.fixture.form().setMessage(QStringLiteral("kept "));
@@ -379,7 +379,7 @@ void ProgramShellTest::sendAndClose() {
     QFETCH(bool, checkbox29);
     QFETCH(bool, closes);
     StartedProgram program({});
-    program.preset(QStringLiteral("checkbox29"), checkbox29);
+    program.preset("checkbox29", checkbox29);
     QSignalSpy exiting(&program.shell(), &ProgramShell::exiting);
     program.start();
     program.fixture.form().setSendAndClose(sendAndClose);
@@ -402,7 +402,7 @@ void ProgramShellTest::exitDuringADeviceWait() {
     SimulatedModem modem(SimulatedModem::Mode::SilentOnSubmit);
     QVERIFY2(modem.isReady(), qPrintable(modem.errorString()));
     StartedProgram program({});
-    program.preset(QStringLiteral("activesyncloc"), modem.devicePath());
+    program.preset("activesyncloc", modem.devicePath());
     program.fixture.core->device.serial().setEnvironment(SimulatedModem::preloadEnvironment());
     program.start();
     program.fixture.form().setRecipient(QStringLiteral("0722999888"));
@@ -411,7 +411,7 @@ void ProgramShellTest::exitDuringADeviceWait() {
     QVERIFY(QTest::qWaitFor([] { return !runningChildren("gsmsendsms").isEmpty(); }, 20000));
     QVERIFY(QTest::qWaitFor([&modem] { return modem.dialogue().contains("CMGS"); }, 20000));
     const QString statusBefore = program.fixture.core->status.currentText();
-    program.fixture.options().setValue(QStringLiteral("checkbox17"), true); // changed in the run
+    program.fixture.options().setValue("checkbox17", true); // changed in the run
 
     program.shell().Button2Click();
     QVERIFY(program.window.closed);
@@ -429,11 +429,11 @@ void ProgramShellTest::exitDuringADeviceWait() {
 // A logout or kill: the exit sequence runs without its question and writes what it writes.
 void ProgramShellTest::sessionEndSkipsTheQuestionAndWrites() {
     StartedProgram program({}, true);
-    program.preset(QStringLiteral("bug"), true);
-    program.preset(QStringLiteral("trayclose"), true);
+    program.preset("bug", true);
+    program.preset("trayclose", true);
     QSignalSpy exiting(&program.shell(), &ProgramShell::exiting);
     program.start();
-    program.fixture.options().setValue(QStringLiteral("checkbox17"), true); // changed in the run
+    program.fixture.options().setValue("checkbox17", true); // changed in the run
     program.shell().endSession();
     QVERIFY(program.window.closed);
     QCOMPARE(exiting.size(), 1);
@@ -447,12 +447,12 @@ void ProgramShellTest::sessionEndSkipsTheQuestionAndWrites() {
 // same with a status that says so.
 void ProgramShellTest::sessionEndGoesOnPastAWriteThatFails() {
     StartedProgram program({}, true);
-    program.preset(QStringLiteral("bug"), true);
+    program.preset("bug", true);
     QDir().mkpath(ProgramFolder::file(QStringLiteral("dev.txt"))); // a folder is no file
     QSignalSpy exiting(&program.shell(), &ProgramShell::exiting);
     QSignalSpy report(&program.shell(), &ProgramShell::consoleReport);
     program.start();
-    program.fixture.options().setValue(QStringLiteral("checkbox17"), true);
+    program.fixture.options().setValue("checkbox17", true);
     program.shell().endSession();
     QVERIFY(program.window.closed);
     QCOMPARE(exiting.size(), 1);
@@ -497,7 +497,7 @@ void ProgramShellTest::exitAnsweredNoStays() {
 
 void ProgramShellTest::closeBoxHidesToTrayWhenAsked() {
     StartedProgram program({}, true);
-    program.preset(QStringLiteral("trayclose"), true);
+    program.preset("trayclose", true);
     program.start();
     QVERIFY(!program.window.requestClose());
     QVERIFY(!program.window.windowVisible);
@@ -516,7 +516,7 @@ void ProgramShellTest::exitWritesTheTraceInDebuggingMode() {
         StartedProgram program({});
         qputenv("CORVEX_HOME", home.path().toLocal8Bit());
         ProgramFolder::reset();
-        program.preset(QStringLiteral("bug"), true);
+        program.preset("bug", true);
         program.start();
         program.shell().Button2Click();
         QVERIFY(program.window.closed);
@@ -538,7 +538,7 @@ void ProgramShellTest::exitWritesTheTraceInDebuggingMode() {
 
 void ProgramShellTest::exitStopsWhenTheTraceCannotBeWritten() {
     StartedProgram program({});
-    program.preset(QStringLiteral("bug"), true);
+    program.preset("bug", true);
     QDir().mkpath(ProgramFolder::file(QStringLiteral("dev.txt"))); // a folder is no file
     program.start();
     program.shell().Button2Click();
@@ -610,7 +610,11 @@ void ProgramShellTest::trayOptions() {
     QFETCH(bool, visible);
     QFETCH(bool, trayIcon);
     StartedProgram program({});
-    if (!option.isEmpty()) program.preset(option, true);
+    if (!option.isEmpty()) {
+        const std::optional<OptionKey> key = OptionKey::find(option);
+        QVERIFY(key);
+        program.preset(*key, true);
+    }
     program.start();
     QCOMPARE(program.window.windowVisible, visible);
     QCOMPARE(program.window.trayIconVisible, trayIcon);
@@ -622,19 +626,19 @@ void ProgramShellTest::trayOptions() {
 void ProgramShellTest::keys() {
     StartedProgram program({});
     program.start();
-    program.fixture.options().setValue(QStringLiteral("escmin"), false);
+    program.fixture.options().setValue("escmin", false);
     program.shell().escapePressed();
     QVERIFY(program.window.windowVisible);
-    program.fixture.options().setValue(QStringLiteral("escmin"), true);
+    program.fixture.options().setValue("escmin", true);
     program.shell().escapePressed();
     QVERIFY(!program.window.windowVisible);
     program.shell().OnMyMessage();
     program.shell().ctrlKeyPressed(Qt::Key_A);
     QCOMPARE(program.window.selectAllRequests, 1);
-    program.fixture.options().setValue(QStringLiteral("checkbox13"), false);
+    program.fixture.options().setValue("checkbox13", false);
     program.shell().minimized();
     QVERIFY(program.window.windowVisible);
-    program.fixture.options().setValue(QStringLiteral("checkbox13"), true);
+    program.fixture.options().setValue("checkbox13", true);
     program.shell().minimized();
     QVERIFY(!program.window.windowVisible);
 }
@@ -645,7 +649,7 @@ void ProgramShellTest::operatorBars() {
     QCOMPARE(program.shell().operatorBarColour(), QStringLiteral("lime"));
     program.shell().selectOperator(1);
     QCOMPARE(program.shell().operatorBarColour(), QStringLiteral("red"));
-    program.fixture.options().setValue(QStringLiteral("onuactive"), true);
+    program.fixture.options().setValue("onuactive", true);
     program.shell().selectOperator(0);
     QCOMPARE(program.shell().operatorBarColour(), QStringLiteral("skyblue"));
 }

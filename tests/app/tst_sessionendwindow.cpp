@@ -29,13 +29,13 @@ void SessionEndWindowTest::signalWhileTheExitQuestionIsOpen_data() {
 
 void SessionEndWindowTest::signalWhileTheExitQuestionIsOpen() {
     QFETCH(bool, closeBox);
-    const auto fixture = windowFixture({{QStringLiteral("checkbox12"), true}});
+    const auto fixture = windowFixture({{"checkbox12", true}});
     UserPromptDialog boxes;
     std::unique_ptr<MainWindow> window;
     QVERIFY(restartMainWindow(*fixture, window, boxes));
     ProgramShell& shell = *fixture->core->shell;
     boxes.setParentWindow(window.get());
-    fixture->options().setValue(QStringLiteral("checkbox17"), true); // changed in the run
+    fixture->options().setValue("checkbox17", true); // changed in the run
 
     SessionEnd sessionEnd;
     connect(&sessionEnd, &SessionEnd::ending, &shell, [&shell] { shell.endSession(); });

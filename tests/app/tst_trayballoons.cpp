@@ -78,7 +78,7 @@ void TrayBalloonsTest::statusInTheChosenLanguage() {
     CoreFixture fixture;
     TrayFollower& follower = fixture.core->deliveryLog->tray();
     BalloonLog balloons(follower);
-    fixture.options().setValue(QStringLiteral("radiogroup1"), 1);
+    fixture.options().setValue("radiogroup1", 1);
     fixture.core->status.show(confirmed);
     QCOMPARE(fixture.core->status.currentText(), confirmed.romanian);
     fixture.clock.advance(1000);
@@ -107,8 +107,8 @@ void TrayBalloonsTest::whatTheOptionsAllow() {
     CoreFixture fixture;
     TrayFollower& follower = fixture.core->deliveryLog->tray();
     follower.updatingAllChannels = [updatingChannels] { return updatingChannels; };
-    fixture.options().setValue(QStringLiteral("checkbox13"), trayOption);
-    fixture.options().setValue(QStringLiteral("checkbox19"), balloonOption);
+    fixture.options().setValue("checkbox13", trayOption);
+    fixture.options().setValue("checkbox19", balloonOption);
     BalloonLog balloons(follower);
     fixture.core->status.show(sending);
     fixture.clock.advance(3000);
@@ -121,14 +121,14 @@ void TrayBalloonsTest::whatTheOptionsAllow() {
 void TrayBalloonsTest::balloonOptionSwitch() {
     CoreFixture fixture;
     TrayFollower& follower = fixture.core->deliveryLog->tray();
-    fixture.options().setValue(QStringLiteral("checkbox19"), false);
+    fixture.options().setValue("checkbox19", false);
     fixture.core->status.show(sending);
     BalloonLog balloons(follower);
-    fixture.options().setValue(QStringLiteral("checkbox19"), true);
+    fixture.options().setValue("checkbox19", true);
     QCOMPARE(balloons.shown, QList{statusBalloon("Sending message...")});
     fixture.clock.advance(1000); // already ballooned: the follower shows it no second time
     QCOMPARE(balloons.shown.size(), 1);
-    fixture.options().setValue(QStringLiteral("checkbox19"), false);
+    fixture.options().setValue("checkbox19", false);
     QCOMPARE(balloons.hidden, 1);
     fixture.clock.advance(TrayFollower::balloonHideDelayMs);
     QCOMPARE(balloons.hidden, 1); // its three seconds ended with it

@@ -94,22 +94,22 @@ void EditorWidgetsTest::signatureBoxAddsAndRemovesTheSignature() {
 
     signature->click(); // off: nothing to remove
     QCOMPARE(message(), QStringLiteral("Hi"));
-    QCOMPARE(fixture->options().flag(QStringLiteral("signature")), false);
+    QCOMPARE(fixture->options().flag("signature"), false);
     signature->click();
     QCOMPARE(message(), QStringLiteral("Hi -- Ana"));
     QCOMPARE(control<QLineEdit>("Edit4")->text(), QStringLiteral("151"));
-    QCOMPARE(fixture->options().flag(QStringLiteral("signature")), true);
+    QCOMPARE(fixture->options().flag("signature"), true);
     signature->click();
     QCOMPARE(message(), QStringLiteral("Hi"));
 }
 
 void EditorWidgetsTest::signatureFromTheSettingsFileLeavesTheTextAlone() {
-    fixture->presetOptions({{QStringLiteral("signature"), false}});
+    fixture->presetOptions({{"signature", false}});
     fixture->core->accounts.setSignature(QStringLiteral("Ana"));
     fixture->form().setMessage(QStringLiteral("Hi Ana"));
     QVERIFY(openWindow());
     QVERIFY(!control<QCheckBox>("CheckBox41")->isChecked());
-    fixture->options().setValue(QStringLiteral("signature"), true);
+    fixture->options().setValue("signature", true);
     QVERIFY(control<QCheckBox>("CheckBox41")->isChecked());
     QCOMPARE(message(), QStringLiteral("Hi Ana"));
 }
@@ -172,11 +172,11 @@ void EditorWidgetsTest::textsFollowTheLanguage() {
     QObject* target = window->findChild<QObject*>(name);
     QVERIFY(target);
     QCOMPARE(target->property("text").toString(), english);
-    fixture->options().setValue(QStringLiteral("radiogroup1"), 1);
+    fixture->options().setValue("radiogroup1", 1);
     QCOMPARE(target->property("text").toString(), romanian);
     QCOMPARE(control<QLineEdit>("Edit7")->toolTip(),
              QStringLiteral("Numarul de caractere ramase daca s-ar folosi FaraSpatii"));
-    fixture->options().setValue(QStringLiteral("radiogroup1"), 0);
+    fixture->options().setValue("radiogroup1", 0);
     QCOMPARE(target->property("text").toString(), english);
     QCOMPARE(control<QLineEdit>("Edit7")->toolTip(),
              QStringLiteral("Characters left if no spaces were used"));

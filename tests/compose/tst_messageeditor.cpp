@@ -168,14 +168,14 @@ void MessageEditorTest::addSpaces() {
     QFETCH(QString, text);
     QFETCH(bool, uppercaseAfter);
     QFETCH(QString, result);
-    fixture->options().setValue(QStringLiteral("checkbox6"), uppercaseAfter);
+    fixture->options().setValue("checkbox6", uppercaseAfter);
     fixture->form().setMessage(text);
     editor->Button22Click();
     QCOMPARE(fixture->form().message(), result);
 }
 
 void MessageEditorTest::alternateAddSpacesRestoresTheTextBeforeNoSpaces() {
-    fixture->options().setValue(QStringLiteral("checkbox21"), true);
+    fixture->options().setValue("checkbox21", true);
     const QString typed = QStringLiteral("  see you at Home.Ok?\nbye ");
     fixture->form().setMessage(typed);
     editor->Button7Click();
@@ -195,7 +195,7 @@ void MessageEditorTest::alternateAddSpacesWithoutNoSpacesDoesNothing() {
     // A NoSpaces made with the ordinary method keeps no copy either.
     fixture->form().setMessage(QStringLiteral("a b"));
     editor->Button7Click();
-    fixture->options().setValue(QStringLiteral("checkbox21"), true);
+    fixture->options().setValue("checkbox21", true);
     editor->Button22Click();
     QCOMPARE(fixture->form().message(), QStringLiteral("AB"));
 }

@@ -86,7 +86,7 @@ void AutoTextTest::paste() {
     QFETCH(bool, nameAsPhone);
     QFETCH(QString, recipient);
     CoreFixture fixture;
-    fixture.options().setValue(QStringLiteral("autotextphone"), nameAsPhone);
+    fixture.options().setValue("autotextphone", nameAsPhone);
     fixture.form().setRecipient(QStringLiteral("0722123456"));
     fixture.form().setMessage(QStringLiteral("Look: "));
     QSignalSpy closed(&snippets(fixture), &AutoText::hideRequested);

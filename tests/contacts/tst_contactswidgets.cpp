@@ -104,10 +104,10 @@ void ContactsWidgetsTest::addEditFollowsTheRecipientBox() {
     fixture->form().setSendControlsEnabled(false);
     QVERIFY(!addEdit->isEnabled() && !control("Button5")->isEnabled());
     fixture->form().setSendControlsEnabled(true);
-    fixture->options().setValue(QStringLiteral("checkbox22"), true);
+    fixture->options().setValue("checkbox22", true);
     QVERIFY(addEdit->isHidden());
 
-    fixture->options().setValue(QStringLiteral("checkbox22"), false);
+    fixture->options().setValue("checkbox22", false);
     addEdit->click();
     auto* dialog = control<QDialog>("TForm9");
     QVERIFY(dialog->isVisible());
@@ -270,14 +270,14 @@ void ContactsWidgetsTest::importedSettingsDisableTheirButtons() {
 }
 
 void ContactsWidgetsTest::captionsFollowTheLanguageWhenShown() {
-    fixture->options().setValue(QStringLiteral("radiogroup1"), 1);
+    fixture->options().setValue("radiogroup1", 1);
     QCOMPARE(control<QPushButton>("Button5")->text(), QStringLiteral("&Agenda"));
     contacts().phoneBook().open();
     auto* dialog = control<QDialog>("TForm9");
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Agenda Corvex"));
     QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("Button5"))->text(),
              QStringLiteral("La Mes."));
-    fixture->options().setValue(QStringLiteral("radiogroup1"), 0);
+    fixture->options().setValue("radiogroup1", 0);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Agenda Corvex")); // until shown again
     dialog->hide();
     contacts().phoneBook().open();

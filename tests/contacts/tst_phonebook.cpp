@@ -116,7 +116,7 @@ void PhoneBookTest::addToPhoneNo() {
     scheduler.phoneBox = QStringLiteral("0700000000");
     fixture.core->contacts->setPickTarget(&scheduler);
     startWith(fixture, {"A | 111", "B | 222", "C | 333", "D | 444"});
-    fixture.options().setValue(QStringLiteral("checkbox9"), autoClose);
+    fixture.options().setValue("checkbox9", autoClose);
     fixture.form().setRecipient(QStringLiteral("0799999999"));
     QSignalSpy closed(&book(fixture), &PhoneBook::hideRequested);
 
@@ -343,7 +343,7 @@ void PhoneBookTest::upDownWrapsAndSavesOnCloseWhenAsked() {
     QFETCH(bool, autoSave);
     CoreFixture fixture;
     startWith(fixture, {"Ann | 111", "Bob | 222", "Cy | 333"});
-    fixture.options().setValue(QStringLiteral("checkbox7"), autoSave);
+    fixture.options().setValue("checkbox7", autoSave);
     book(fixture).AddNewEntry();
     QSignalSpy closed(&book(fixture), &PhoneBook::hideRequested);
 
@@ -416,7 +416,7 @@ void PhoneBookTest::savingAnEmptyPhoneBook() {
 void PhoneBookTest::importedSettingsLockThePhoneBook() {
     CoreFixture fixture;
     startWith(fixture, {"Ann | 111", "Bob | 222"});
-    fixture.options().setValue(QStringLiteral("checkbox7"), true);
+    fixture.options().setValue("checkbox7", true);
     fixture.core->codec.setImportPassword(QStringLiteral("secret"));
     fixture.core->contacts->applyImportedSettingsState();
     PhoneBook& phoneBook = book(fixture);

@@ -103,7 +103,7 @@ void DeliveryLogTest::entryLayout() {
 
 void DeliveryLogTest::switchedOffTouchesNothing() {
     CoreFixture fixture;
-    fixture.options().setValue(QStringLiteral("checkbox1"), false);
+    fixture.options().setValue("checkbox1", false);
     const QStringList before = QDir(fixture.home.path()).entryList(QDir::Files | QDir::Hidden);
     QVERIFY(fixture.core->deliveryLog->AddLogEntry("ion", "0788123456", "Hello"));
     QCOMPARE(QDir(fixture.home.path()).entryList(QDir::Files | QDir::Hidden), before);

@@ -19,8 +19,7 @@ struct KdeConnectFixture {
     explicit KdeConnectFixture(const QString& busAddress)
         : daemon(busAddress) {
         daemon.setPhone({phoneId, QStringLiteral("Pixel 7")});
-        fixture.options().setValue(QStringLiteral("activesyncloc"),
-                                   QStringLiteral("kdeconnect:") + phoneId);
+        fixture.options().setValue("activesyncloc", QStringLiteral("kdeconnect:") + phoneId);
     }
     void send(const QString& recipient, const QString& message) {
         fixture.form().setRecipient(recipient);
@@ -74,9 +73,9 @@ private Q_SLOTS:
         QFETCH(int, language);
         QFETCH(QString, status);
         KdeConnectFixture road(bus.address());
-        road.fixture.options().setValue(QStringLiteral("radiogroup1"), language);
+        road.fixture.options().setValue("radiogroup1", language);
         QVERIFY(road.daemon.isRunning());
-        QVERIFY(road.fixture.options().flag(QStringLiteral("warnsplit")));
+        QVERIFY(road.fixture.options().flag("warnsplit"));
         road.send(QStringLiteral("0722-123-456"), text);
         QVERIFY(!road.fixture.form().sendControlsEnabled());
         QVERIFY(road.fixture.form().stopEnabled());
@@ -119,8 +118,8 @@ private Q_SLOTS:
         KdeConnectFixture road(bus.address());
         road.daemon.setPhone({phoneId, QStringLiteral("Pixel 7"), reachable});
         if (!errorName.isEmpty()) road.daemon.failSending(errorName, QStringLiteral("refused"));
-        road.fixture.options().setValue(QStringLiteral("checkbox1"), true); // "Save log file"
-        road.fixture.options().setValue(QStringLiteral("radiogroup1"), language);
+        road.fixture.options().setValue("checkbox1", true); // "Save log file"
+        road.fixture.options().setValue("radiogroup1", language);
         const QString typed = QString(200, u'x') + QStringLiteral(" și");
         road.send(QStringLiteral("0722-123-456"), typed);
         QVERIFY(road.waitUntilReady());
@@ -146,7 +145,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor(
             [&] { return !road.daemon.calls().filter(QStringLiteral("sendSms")).isEmpty(); },
             10000));
-        road.fixture.options().setValue(QStringLiteral("swiftlane"), true);
+        road.fixture.options().setValue("swiftlane", true);
         road.fixture.funnel().Button12Click();
         const QString stopped = road.status();
         QVERIFY2(stopped.contains(QLatin1String("may have been sent")), qPrintable(stopped));

@@ -117,7 +117,7 @@ void LogViewerTest::showLoadsTheLogAndCounts() {
     QFETCH(int, language);
     QFETCH(QString, sentence);
     fixture = std::make_unique<CoreFixture>();
-    fixture->options().setValue(QStringLiteral("radiogroup1"), language);
+    fixture->options().setValue("radiogroup1", language);
     // Entries written by the program itself after the viewer was made at start (12:00).
     DeliveryLogFeature& feature = *fixture->core->deliveryLog;
     const std::pair<int, const char*> sends[] = {
@@ -196,7 +196,7 @@ void LogViewerTest::viewLogOpensTheViewer() {
     QCOMPARE(saveLog->text(), QStringLiteral("Save Log File"));
     QVERIFY(saveLog->isChecked());
     saveLog->click();
-    QVERIFY(!fixture->options().flag(QStringLiteral("checkbox1")));
+    QVERIFY(!fixture->options().flag("checkbox1"));
 
     auto* dialog = window->dialog(QStringLiteral("TForm6"));
     QVERIFY(dialog);
@@ -232,7 +232,7 @@ void LogViewerTest::dialogTextsFollowTheLanguage() {
     QFETCH(QStringList, texts);
     QVERIFY(openWindow());
     auto* dialog = window->dialog(QStringLiteral("TForm6"));
-    fixture->options().setValue(QStringLiteral("radiogroup1"), language);
+    fixture->options().setValue("radiogroup1", language);
     window->findChild<QPushButton*>(QStringLiteral("Button23"))->click();
     QStringList shown{dialog->windowTitle()};
     for (const char* name : {"Label1", "Label2", "Button1", "Button2"})
@@ -258,7 +258,7 @@ void LogViewerTest::pickersCountAgain() {
     QCOMPARE(sentence->text(), QStringLiteral("You were charged for 2 messages"));
     since->setDateTime(at(16, 12));
     QCOMPARE(sentence->text(), QStringLiteral("You were charged for 1 messages"));
-    QCOMPARE(fixture->options().value(QStringLiteral("datetimepicker1")).toDateTime(), at(16, 12));
+    QCOMPARE(fixture->options().value("datetimepicker1").toDateTime(), at(16, 12));
 }
 
 void LogViewerTest::clearLogButtonKeepsTheOldSentence() {

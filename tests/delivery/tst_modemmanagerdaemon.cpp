@@ -58,10 +58,10 @@ QString asciiText(int length) {
 struct DaemonRoad {
     explicit DaemonRoad(const QString& busAddress)
         : modemManager(busAddress) {
-        fixture.options().setValue(QStringLiteral("checkbox1"), true); // "Save log file"
+        fixture.options().setValue("checkbox1", true); // "Save log file"
     }
     void send(const QString& imei, const QString& message, const QString& to = recipient) {
-        fixture.options().setValue(QStringLiteral("activesyncloc"), QStringLiteral("mm:") + imei);
+        fixture.options().setValue("activesyncloc", QStringLiteral("mm:") + imei);
         fixture.form().setRecipient(to);
         fixture.form().setMessage(message);
         fixture.funnel().Button1Click();
@@ -343,7 +343,7 @@ void ModemManagerDaemonTest::stopAfterTheModemTookTheMessageMayHaveSent() {
     QVERIFY(QTest::qWaitFor(
         [&] { return road.modemManager.modem(0).dialogue().contains(QStringLiteral("^Z")); },
         10000));
-    road.fixture.options().setValue(QStringLiteral("swiftlane"), true);
+    road.fixture.options().setValue("swiftlane", true);
     road.fixture.funnel().Button12Click();
     QCOMPARE(road.status(),
              QStringLiteral("Reseted; your message may have been sent, standing by..."));

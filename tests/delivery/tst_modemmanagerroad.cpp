@@ -32,8 +32,8 @@ struct ModemManagerFixture {
     explicit ModemManagerFixture(const QString& busAddress, bool withModem = true)
         : modemManager(busAddress) {
         if (withModem) modemPath = modemManager.addModem(quectel);
-        fixture.options().setValue(QStringLiteral("activesyncloc"), reference);
-        fixture.options().setValue(QStringLiteral("checkbox1"), true); // "Save log file"
+        fixture.options().setValue("activesyncloc", reference);
+        fixture.options().setValue("checkbox1", true); // "Save log file"
     }
     void send(const QString& recipient, const QString& message) {
         fixture.form().setRecipient(recipient);
@@ -183,7 +183,7 @@ void ModemManagerRoadTest::textGoesWholeAndAsTyped_data() {
 void ModemManagerRoadTest::textGoesWholeAndAsTyped() {
     QFETCH(QString, text);
     ModemManagerFixture road(bus.address());
-    QVERIFY(road.fixture.options().flag(QStringLiteral("warnsplit")));
+    QVERIFY(road.fixture.options().flag("warnsplit"));
     road.send(QStringLiteral("0722123456"), text);
     QVERIFY(road.waitUntilReady());
     QVERIFY2(road.fixture.prompt.everything().isEmpty(),
@@ -256,7 +256,7 @@ void ModemManagerRoadTest::failureRestoresAndLogsNothing() {
     QFETCH(QString, error);
     ModemManagerFixture road(bus.address(), withModem);
     road.modemManager.setFailure(failure);
-    road.fixture.options().setValue(QStringLiteral("radiogroup1"), language);
+    road.fixture.options().setValue("radiogroup1", language);
     road.send(QStringLiteral("0722-123-456"), typed);
     QVERIFY(road.waitUntilReady());
     QCOMPARE(road.fixture.prompt.errors.size(), 1);
@@ -574,8 +574,8 @@ void ModemManagerRoadTest::programSaysWhatMayHaveBeenSent() {
     ModemManagerFixture road(bus.address());
     // The modem confirms after the program gave up: the message went out.
     road.modemManager.setSendDelay(1000);
-    road.fixture.options().setValue(QStringLiteral("radiogroup1"), language);
-    road.fixture.options().setValue(QStringLiteral("swiftlane"), true);
+    road.fixture.options().setValue("radiogroup1", language);
+    road.fixture.options().setValue("swiftlane", true);
     road.send(QStringLiteral("0722123456"), QStringLiteral("Hello"));
     QVERIFY(QTest::qWaitFor(
         [&] { return !road.modemManager.callNames().filter(QStringLiteral("Sms.Send")).isEmpty(); },
@@ -632,7 +632,7 @@ void ModemManagerRoadTest::deliveryReportShowsABalloon() {
     QFETCH(int, language);
     QFETCH(QString, text);
     ModemManagerFixture road(bus.address());
-    road.fixture.options().setValue(QStringLiteral("radiogroup1"), language);
+    road.fixture.options().setValue("radiogroup1", language);
     QSignalSpy balloons(&road.fixture.core->deliveryLog->tray(), &TrayFollower::balloonShown);
     road.send(QStringLiteral("0722123456"), QStringLiteral("Hello"));
     QVERIFY(road.waitUntilReady());
@@ -780,7 +780,7 @@ void ModemManagerRoadTest::serialFailureNamesTheModemManagerEntry() {
     // ModemManager names a port by its path below /dev.
     holder.ports = QStringList{QFileInfo(serialModem.terminalPath()).canonicalFilePath().mid(5)};
     CoreFixture fixture;
-    fixture.options().setValue(QStringLiteral("activesyncloc"), serialModem.devicePath());
+    fixture.options().setValue("activesyncloc", serialModem.devicePath());
     fixture.core->device.serial().setEnvironment(SimulatedModem::preloadEnvironment());
     const auto sendAndTell = [&fixture] {
         fixture.prompt.errors.clear();
@@ -800,7 +800,7 @@ void ModemManagerRoadTest::serialFailureNamesTheModemManagerEntry() {
     QVERIFY2(error.startsWith(QStringLiteral("The phone did not send the message: ")),
              qPrintable(error));
     QVERIFY2(error.contains(u'\n' + advice), qPrintable(error));
-    fixture.options().setValue(QStringLiteral("radiogroup1"), 1);
+    fixture.options().setValue("radiogroup1", 1);
     QVERIFY(sendAndTell().contains(QStringLiteral(
         "Alegeti \"Quectel EC25, IMEI \u20264567 (ModemManager)\" din lista casetei portului")));
 }

@@ -46,7 +46,7 @@ private Q_SLOTS:
         QFETCH(QString, target);
         QFETCH(QString, error);
         CoreFixture fixture;
-        fixture.options().setValue(QStringLiteral("activesyncloc"), target);
+        fixture.options().setValue("activesyncloc", target);
         fixture.form().setRecipient(QStringLiteral("0722123456"));
         const QString typed = QString(300, u'x');
         fixture.form().setMessage(typed);

@@ -28,8 +28,7 @@ struct PortBox {
     PortBox() {
         QFile port(dev.filePath(QStringLiteral("ttyUSB0")));
         port.open(QIODevice::WriteOnly);
-        box.reset(
-            OptionWidgets::create(*findSetting(QStringLiteral("activesyncloc")), options, nullptr));
+        box.reset(OptionWidgets::create(OptionKey("activesyncloc").setting(), options, nullptr));
         edit = qobject_cast<QLineEdit*>(box.get());
         PortListWidget::attach(edit, options, dev.path());
     }
@@ -88,16 +87,14 @@ private Q_SLOTS:
         kdeConnect.setPhone({QStringLiteral("0123456789abcdef"), QStringLiteral("Pixel 7")});
         QCOMPARE(box.opened(), (QStringList{quectelCaption, "Pixel 7 (KDE Connect)", "-", port}));
         box.pick(0);
-        QCOMPARE(box.options.text(QStringLiteral("activesyncloc")),
-                 QStringLiteral("mm:867962041234567"));
+        QCOMPARE(box.options.text("activesyncloc"), QStringLiteral("mm:867962041234567"));
         QCOMPARE(box.edit->text(), QStringLiteral("mm:867962041234567"));
         box.opened();
         box.pick(1);
-        QCOMPARE(box.options.text(QStringLiteral("activesyncloc")),
-                 QStringLiteral("kdeconnect:0123456789abcdef"));
+        QCOMPARE(box.options.text("activesyncloc"), QStringLiteral("kdeconnect:0123456789abcdef"));
         box.opened();
         box.pick(3);
-        QCOMPARE(box.options.text(QStringLiteral("activesyncloc")), port);
+        QCOMPARE(box.options.text("activesyncloc"), port);
     }
 
     void noSerialPortLeavesTheLinksAndItsNote() {
@@ -126,8 +123,7 @@ private Q_SLOTS:
                  (QStringList{"SIMCOM SIM-1 GSM/GPRS, IMEI \u20263809 (ModemManager)",
                               "SIMCOM SIM-1 GSM/GPRS, IMEI \u20267518 (ModemManager)", "-", port}));
         box.pick(1);
-        QCOMPARE(box.options.text(QStringLiteral("activesyncloc")),
-                 QStringLiteral("mm:356938035647518"));
+        QCOMPARE(box.options.text("activesyncloc"), QStringLiteral("mm:356938035647518"));
     }
 
     void messageGoesOutFromTheWindow_data() {
@@ -143,7 +139,7 @@ private Q_SLOTS:
         kdeConnect.setPhone({QStringLiteral("0123456789abcdef"), QStringLiteral("Pixel 7")});
         std::unique_ptr<CoreFixture> fixture;
         std::unique_ptr<MainWindow> window;
-        QVERIFY(openMainWindow(fixture, window, {{QStringLiteral("activesyncloc"), device}}));
+        QVERIFY(openMainWindow(fixture, window, {{"activesyncloc", device}}));
         const QString text = QStringLiteral("Привет, ce mai faci? ") + QString(160, u'!');
         QTest::keyClicks(window->findChild<QLineEdit*>(QStringLiteral("edit3")), "0722123456");
         window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->setPlainText(text);

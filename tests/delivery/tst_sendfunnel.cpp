@@ -118,7 +118,7 @@ void SendFunnelTest::emptyMessageIsRefusedInTheChosenLanguage() {
     QFETCH(int, language);
     QFETCH(QString, error);
     CoreFixture fixture;
-    fixture.options().setValue(QStringLiteral("radiogroup1"), language);
+    fixture.options().setValue("radiogroup1", language);
     fixture.form().setRecipient(QStringLiteral("0722123456"));
     fixture.funnel().Button1Click();
     QCOMPARE(fixture.prompt.errors, QStringList{error});
@@ -143,7 +143,7 @@ void SendFunnelTest::cutAtTheSegmentSize() {
     QFETCH(int, questions);
     QFETCH(QList<int>, parts);
     CoreFixture fixture;
-    fixture.options().setValue(QStringLiteral("warnsplit"), warn);
+    fixture.options().setValue("warnsplit", warn);
     QString text;
     for (int i = 0; i < length; ++i)
         text += QChar(u'a' + i % 26);
@@ -212,7 +212,7 @@ void SendFunnelTest::listGivesEveryRecipientEveryPart() {
 
 void SendFunnelTest::threeRecipientsEndReady() {
     CoreFixture fixture;
-    fixture.options().setValue(QStringLiteral("checkbox17"), true); // clear after sending
+    fixture.options().setValue("checkbox17", true); // clear after sending
     fixture.form().setRecipient(QStringLiteral("0722000001; 0722000002; 0722000003"));
     fixture.form().setMessage(QStringLiteral("Hi"));
     fixture.funnel().Button1Click();
@@ -231,7 +231,7 @@ void SendFunnelTest::threeRecipientsEndReady() {
 
 void SendFunnelTest::exemptRecipientsAreNotCut() {
     CoreFixture fixture;
-    fixture.options().setValue(QStringLiteral("onuactive"), true);
+    fixture.options().setValue("onuactive", true);
     const QString text(300, u'z');
     fixture.form().setRecipient(QStringLiteral("0722123456"));
     fixture.form().setMessage(text);
@@ -368,8 +368,8 @@ void SendFunnelTest::notConnectedPointsToThePortSetting() {
     QFETCH(int, language);
     QFETCH(QString, error);
     CoreFixture fixture;
-    fixture.options().setValue(QStringLiteral("activesyncloc"), QString());
-    fixture.options().setValue(QStringLiteral("radiogroup1"), language);
+    fixture.options().setValue("activesyncloc", QString());
+    fixture.options().setValue("radiogroup1", language);
     fixture.core->device.activeSync().setLibraryName(QStringLiteral("no-such-librapi.so"));
     fixture.form().setRecipient(QStringLiteral("0722123456"));
     fixture.form().setMessage(QStringLiteral("hello"));
@@ -468,7 +468,7 @@ void SendFunnelTest::laterPartRefusedSaysWhichPartsWent() {
     QFETCH(int, language);
     QFETCH(QString, error);
     CoreFixture fixture;
-    fixture.options().setValue(QStringLiteral("radiogroup1"), language);
+    fixture.options().setValue("radiogroup1", language);
     fixture.prompt.answers = {true, true};
     const QString text = QString(160, u'a') + QString(160, u'b') + QStringLiteral("c");
     fixture.form().setRecipient(QStringLiteral("0722000001"));
@@ -536,12 +536,12 @@ void SendFunnelTest::dueTaskWaitsUntilTheSendEnds() {
     SlowPrompt user(fixture.clock);
     CorvexCore core(user, fixture.clock, {});
     core.device.activeSync().setLibraryName(QStringLiteral(CORVEX_TOOL_RAPI_STUB));
-    core.options.setValue(QStringLiteral("activesyncloc"), device);
+    core.options.setValue("activesyncloc", device);
     const QDateTime due = fixture.clock.now().addSecs(1);
     core.scheduler->schedule().add(ScheduledTask{due, QStringLiteral("0733000111"), Operator::MyX,
                                                  QString(), QStringLiteral("task text")}
                                        .entry());
-    core.options.setValue(QStringLiteral("checkbox11"), true);
+    core.options.setValue("checkbox11", true);
 
     core.form.setRecipient(QStringLiteral("0722123456"));
     core.form.setMessage(typed);

@@ -94,8 +94,7 @@ private Q_SLOTS:
         QTemporaryDir dev;
         Options options;
         // The box as the Network page makes it, bound to its setting.
-        auto* box =
-            OptionWidgets::create(*findSetting(QStringLiteral("activesyncloc")), options, nullptr);
+        auto* box = OptionWidgets::create(OptionKey("activesyncloc").setting(), options, nullptr);
         std::unique_ptr<QWidget> owner(box);
         QLineEdit& edit = *qobject_cast<QLineEdit*>(box);
         PortListWidget::attach(&edit, options, dev.path());
@@ -124,7 +123,7 @@ private Q_SLOTS:
         QMenu* menu = openedMenu();
         QCOMPARE(menu->actions().size(), 1);
         menu->actions().first()->trigger();
-        QCOMPARE(options.text(QStringLiteral("activesyncloc")), dev.path() + "/ttyACM0");
+        QCOMPARE(options.text("activesyncloc"), dev.path() + "/ttyACM0");
         QCOMPARE(edit.text(), dev.path() + "/ttyACM0");
     }
 

@@ -16,7 +16,7 @@ namespace {
 struct SerialFixture {
     explicit SerialFixture(SimulatedModem::Mode mode = SimulatedModem::Mode::Accept)
         : modem(mode) {
-        fixture.options().setValue(QStringLiteral("activesyncloc"), modem.devicePath());
+        fixture.options().setValue("activesyncloc", modem.devicePath());
         fixture.core->device.serial().setEnvironment(SimulatedModem::preloadEnvironment());
     }
     void send(const QString& recipient, const QString& message) {
@@ -227,8 +227,8 @@ void SerialRoadTest::longTextGoesOutAsOneConcatenatedSms() {
     QFETCH(bool, warn);
     QFETCH(bool, exemptRecipient);
     SerialFixture serial;
-    serial.fixture.options().setValue(QStringLiteral("warnsplit"), warn);
-    serial.fixture.options().setValue(QStringLiteral("onuactive"), exemptRecipient);
+    serial.fixture.options().setValue("warnsplit", warn);
+    serial.fixture.options().setValue("onuactive", exemptRecipient);
     QString text;
     for (int i = 0; i < 400; ++i)
         text += QChar(u'a' + i % 26);

@@ -140,7 +140,7 @@ private Q_SLOTS:
         QFile(port).open(QIODevice::WriteOnly);
         Options options;
         std::unique_ptr<QWidget> box(
-            OptionWidgets::create(*findSetting(QStringLiteral("activesyncloc")), options, nullptr));
+            OptionWidgets::create(OptionKey("activesyncloc").setting(), options, nullptr));
         auto* edit = qobject_cast<QLineEdit*>(box.get());
         PortListWidget::attach(edit, options, dev.path());
 
@@ -152,8 +152,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !stillLooking(menu); }, 20000));
         QCOMPARE(entries(menu), (QStringList{phone, "-", port}));
         menu->actions().first()->trigger();
-        QCOMPARE(options.text(QStringLiteral("activesyncloc")),
-                 QStringLiteral("kdeconnect:0123456789abcdef"));
+        QCOMPARE(options.text("activesyncloc"), QStringLiteral("kdeconnect:0123456789abcdef"));
         menu->close();
     }
 

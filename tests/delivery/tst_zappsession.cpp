@@ -96,7 +96,7 @@ void ZappSessionTest::init() {
     fixture = std::make_unique<CoreFixture>();
     fixture->core->accounts.setZapp(user, password);
     fixture->form().setOperator(Operator::Zapp);
-    fixture->options().setValue(QStringLiteral("checkbox1"), true); // keep the log
+    fixture->options().setValue("checkbox1", true); // keep the log
 }
 
 void ZappSessionTest::cleanup() {
@@ -107,7 +107,7 @@ void ZappSessionTest::cleanup() {
 void ZappSessionTest::send(const QString& text, TestPortal::Variant variant) {
     portal = std::make_unique<TestPortal>(user, password, variant);
     QVERIFY(portal->start());
-    fixture->options().setValue(QStringLiteral("zappsite"), portal->baseUrl().toString());
+    fixture->options().setValue("zappsite", portal->baseUrl().toString());
     fixture->form().setRecipient(recipient);
     fixture->form().setMessage(text);
     fixture->funnel().Button1Click();
@@ -164,7 +164,7 @@ void ZappSessionTest::onePartOneLoginOneSubmitOneEntry() {
 }
 
 void ZappSessionTest::cutMessageGoesInTwoSessions() {
-    fixture->options().setValue(QStringLiteral("checkbox17"), true); // clear after sending
+    fixture->options().setValue("checkbox17", true); // clear after sending
     const QString text = QString(130, u'a') + QString(70, u'b');
     send(text);
     QCOMPARE(fixture->prompt.questions.size(), 1);
@@ -371,7 +371,7 @@ void ZappSessionTest::wrongPasswordStopsAfterThreeTries() {
     QFETCH(int, language);
     QFETCH(QString, error);
     QFETCH(QString, status);
-    fixture->options().setValue(QStringLiteral("radiogroup1"), language);
+    fixture->options().setValue("radiogroup1", language);
     const int pause = fixture->core->zapp->limits().loginPauseMs;
     const QString text = QStringLiteral("never arrives");
     send(text, TestPortal::Variant::WrongPassword);
@@ -583,12 +583,12 @@ void ZappSessionTest::unwritableLogStillCompletes() {
 void ZappSessionTest::scheduledTaskGoesThroughThePortal() {
     portal = std::make_unique<TestPortal>(user, password);
     QVERIFY(portal->start());
-    fixture->options().setValue(QStringLiteral("zappsite"), portal->baseUrl().toString());
+    fixture->options().setValue("zappsite", portal->baseUrl().toString());
     fixture->form().setOperator(Operator::MyX);
     const ScheduledTask task{fixture->clock.now().addSecs(1), recipient, Operator::Zapp, user,
                              QStringLiteral("From the scheduler")};
     fixture->core->scheduler->schedule().add(task.entry());
-    fixture->options().setValue(QStringLiteral("checkbox11"), true);
+    fixture->options().setValue("checkbox11", true);
     fixture->clock.advance(1000);
     QVERIFY(waitForMessages(1));
     QVERIFY(waitForReady());

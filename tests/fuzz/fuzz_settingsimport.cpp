@@ -19,7 +19,7 @@ namespace {
 QVariantList snapshot(const Options& options) {
     QVariantList values;
     for (const SettingDef& setting : settingsTable())
-        values.append(options.value(QString::fromLatin1(setting.key)));
+        values.append(options.value(OptionKey::of(setting)));
     return values;
 }
 
@@ -42,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         imported.readString(SettingsExport::exportSection, SettingsExport::passwordKey));
     codec.setImportPassword(QStringLiteral("parola"));
     Options options;
-    const QVariant enhancedSecurity = options.value(QStringLiteral("enhsec"));
+    const QVariant enhancedSecurity = options.value("enhsec");
     ImportedOptions::apply(imported, codec, options);
-    fuzzCheck(options.value(QStringLiteral("enhsec")) == enhancedSecurity,
+    fuzzCheck(options.value("enhsec") == enhancedSecurity,
               "an import changed a setting kept local");
     const QVariantList applied = snapshot(options);
     ImportedOptions::apply(imported, codec, options);

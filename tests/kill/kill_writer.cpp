@@ -91,7 +91,7 @@ void saidReady() {
     // Each entry is six lines; the message is one line here.
     long entries = lines.size() / 6;
     Options options;
-    options.setValue(QStringLiteral("checkbox1"), true);
+    options.setValue("checkbox1", true);
     ScriptedPrompt prompt;
     FakeClock clock(KillVersions::logTime);
     DeliveryLog log(options, prompt, clock);
@@ -118,7 +118,7 @@ void saidReady() {
             .toString()};
     Options options;
     site.pointAt(options);
-    options.setValue(QStringLiteral("checkbox15"), true);
+    options.setValue("checkbox15", true);
     StatusLine status;
     ScriptedPrompt prompt;
     prompt.defaultAnswer = false; // no restart

@@ -69,8 +69,8 @@ void HostileSiteTest::anEndlessChunkIsRefusedOnEveryFetch() {
     HostileHttpServer site;
     QVERIFY(site.listening());
     keys.pointAt(fixture.options());
-    fixture.options().setValue(QStringLiteral("makersite"), site.url({}).toString());
-    fixture.options().setValue(QStringLiteral("checkbox15"), true); // download when new
+    fixture.options().setValue("makersite", site.url({}).toString());
+    fixture.options().setValue("checkbox15", true); // download when new
 
     // A release as the maker makes it, on the same site.
     const QString name = QStringLiteral("corvex-4.48");

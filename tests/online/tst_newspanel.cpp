@@ -36,7 +36,7 @@ private Q_SLOTS:
 
 private:
     // The window after a start with these stored settings.
-    void start(const QList<std::pair<QString, QVariant>>& stored = {});
+    void start(const QList<OptionPreset>& stored = {});
     template <typename Control> Control* control(const char* name) {
         return window->findChild<Control*>(QString::fromLatin1(name));
     }
@@ -60,7 +60,7 @@ void NewsPanelTest::cleanup() {
     site.reset();
 }
 
-void NewsPanelTest::start(const QList<std::pair<QString, QVariant>>& stored) {
+void NewsPanelTest::start(const QList<OptionPreset>& stored) {
     fixture->presetOptions({{"makersite", site->server.baseUrl().toString()},
                             {"checkbox10", true},
                             {"left", 400},
@@ -137,11 +137,11 @@ void NewsPanelTest::onlyTheNewsSendsTheProxyLogin() {
     site->publish(UpdateSite::faqPath, "faq");
     Options& options = fixture->options();
     site->pointAt(options);
-    options.setValue(QStringLiteral("proxyserver"), QStringLiteral("127.0.0.1"));
-    options.setValue(QStringLiteral("proxyport"), QString::number(proxy.port()));
-    options.setValue(QStringLiteral("proxyusername"), QStringLiteral("ion"));
-    options.setValue(QStringLiteral("proxypassword"), QStringLiteral("parola"));
-    options.setValue(QStringLiteral("basicauth"), true);
+    options.setValue("proxyserver", QStringLiteral("127.0.0.1"));
+    options.setValue("proxyport", QString::number(proxy.port()));
+    options.setValue("proxyusername", QStringLiteral("ion"));
+    options.setValue("proxypassword", QStringLiteral("parola"));
+    options.setValue("basicauth", true);
     panel().Button36Click();
     QVERIFY(runEventsUntil([&] { return panel().news() == QLatin1String("news"); }, 10000));
     panel().Button39Click();
@@ -270,7 +270,7 @@ void NewsPanelTest::theUpdatePageIsOnTheAboutTab() {
     QCOMPARE(control<QPushButton>("Button24")->text(), QStringLiteral("Ver Noua?"));
     // The switches are the settings themselves.
     control<QCheckBox>("CheckBox15")->click();
-    QVERIFY(fixture->options().flag(QStringLiteral("checkbox15")));
+    QVERIFY(fixture->options().flag("checkbox15"));
 }
 
 void NewsPanelTest::aNewsPageBeyondItsLimitsIsRefusedAtStart_data() {

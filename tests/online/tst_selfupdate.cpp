@@ -116,7 +116,7 @@ void SelfUpdateTest::checkShowsTheVersionAndTheChanges() {
     QFETCH(QString, label);
     QFETCH(QStringList, changes);
     site->publish(UpdateSite::updatePagePath, page);
-    fixture->options().setValue(QStringLiteral("checkbox15"), true);
+    fixture->options().setValue("checkbox15", true);
     site->publish(UpdateSite::mirrorListPath, "");
     QSignalSpy newVersion(&update(), &SelfUpdate::newVersionFound);
     checkNow();
@@ -145,7 +145,7 @@ void SelfUpdateTest::aFailedCheckSaysSo_data() {
 void SelfUpdateTest::aFailedCheckSaysSo() {
     QFETCH(int, language);
     QFETCH(QString, start);
-    fixture->options().setValue(QStringLiteral("radiogroup1"), language);
+    fixture->options().setValue("radiogroup1", language);
     site->publish(UpdateSite::updatePagePath, "gone", 404);
     checkNow();
     QVERIFY2(status().startsWith(start), qPrintable(status()));
@@ -190,7 +190,7 @@ void SelfUpdateTest::mirrorsThatAreNoWebAddressesAreNeverUsed() {
 
 QUrl SelfUpdateTest::offerNewVersion(const QByteArray& program, UpdateSite::Signature signature,
                                      const QString& version) {
-    fixture->options().setValue(QStringLiteral("checkbox15"), true);
+    fixture->options().setValue("checkbox15", true);
     site->publish(UpdateSite::updatePagePath, "4.48\r\nnew# ");
     const QUrl file =
         site->publishProgram(QStringLiteral("corvex-4.48"), program, signature, version);
@@ -265,9 +265,9 @@ void SelfUpdateTest::aGoodDownloadWaitsForTheClose() {
 
 void SelfUpdateTest::yesRunsTheExitCommand() {
     offerNewVersion("new program", UpdateSite::Signature::Good);
-    fixture->options().setValue(QStringLiteral("radiogroup1"), 1);
-    fixture->options().setValue(QStringLiteral("checkbox12"), true); // the exit asks too
-    fixture->prompt.answers = {true, false};                         // yes, then no exit
+    fixture->options().setValue("radiogroup1", 1);
+    fixture->options().setValue("checkbox12", true); // the exit asks too
+    fixture->prompt.answers = {true, false};         // yes, then no exit
     checkNow();
     QVERIFY(runEventsUntil([&] { return fixture->prompt.questions.size() == 2; }, 10000));
     QCOMPARE(fixture->prompt.questions,
@@ -331,7 +331,7 @@ void SelfUpdateTest::aBadDownloadLeavesNothingToRun() {
     checkNow();
     QVERIFY(downloadEnded());
     QVERIFY2(downloadFailed() && status().contains(reason), qPrintable(status()));
-    fixture->options().setValue(QStringLiteral("radiogroup1"), 1);
+    fixture->options().setValue("radiogroup1", 1);
     QVERIFY2(
         status().startsWith(QStringLiteral("Am intampinat o erroare in timp ce downloadam... (")),
         qPrintable(status()));

@@ -62,8 +62,8 @@ void UpdateInstallTest::theScriptReplacesTheProgramAfterItEndedAndStartsIt() {
     UpdateSite site;
     QVERIFY(site.ready());
     site.pointAt(fixture.options());
-    fixture.options().setValue(QStringLiteral("checkbox15"), true);
-    fixture.options().setValue(QStringLiteral("checkbox12"), false); // no exit question
+    fixture.options().setValue("checkbox15", true);
+    fixture.options().setValue("checkbox12", false); // no exit question
 
     // The program lies in a folder of its own whose name the shell must not take apart.
     const QString programFolder = fixture.home.filePath(QStringLiteral("it's a \"bin\" $HOME"));

@@ -72,7 +72,7 @@ void UpdatePageTest::checkAndDownloadWaitWhileADownloadRuns() {
     QVERIFY(checkNow && download);
     QVERIFY(checkNow->isEnabled() && download->isEnabled());
 
-    fixture->options().setValue(QStringLiteral("checkbox15"), true);
+    fixture->options().setValue("checkbox15", true);
     fixture->prompt.answers = {false};
     site->publish(UpdateSite::updatePagePath, "4.48\r\nnew# ");
     const QByteArray program(32 * 1024, 'n');

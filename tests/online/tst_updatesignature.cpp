@@ -1,6 +1,7 @@
 #include "UpdateSite.h"
 #include "online/UpdateManifest.h"
 #include "online/UpdateSignature.h"
+#include "settings/OptionKey.h"
 #include "settings/SettingsTable.h"
 
 #include <QCryptographicHash>
@@ -98,7 +99,7 @@ void UpdateSignatureTest::signature() {
 // The default key of the settings is a well-formed key: a good signature under another key
 // fails on the signature, not on the key.
 void UpdateSignatureTest::thePinnedKeyIsAKey() {
-    const SettingDef* setting = findSetting(QStringLiteral("updatekey"));
+    const SettingDef* setting = &OptionKey("updatekey").setting();
     QVERIFY(setting);
     QString error;
     QVERIFY(!UpdateSignature::verify("manifest", site.sign("manifest"),

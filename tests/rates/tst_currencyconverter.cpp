@@ -363,7 +363,7 @@ void CurrencyConverterTest::readsTheUsersDecimalMark() {
     QVERIFY(fixture->prompt.errors.isEmpty());
     play(romanian, {"type V 2.5"});
     QCOMPARE(fixture->prompt.errors, QStringList{"'2.5' is not a valid floating point value"});
-    fixture->options().setValue(QStringLiteral("radiogroup1"), 1);
+    fixture->options().setValue("radiogroup1", 1);
     play(romanian, {"type V 3.5"});
     QCOMPARE(fixture->prompt.errors.last(),
              QStringLiteral("'3.5' nu este o valoare numerica valida"));

@@ -146,7 +146,7 @@ void CursPageTest::updateButtonFillsTheGrid() {
     server.route(QStringLiteral("/Ro/Info/curs_ext.asp"), [](const HttpRequest&) {
         return HttpResponse{200, BankRatePage::contentType, {}, BankRatePage::bytes()};
     });
-    fixture->options().setValue(QStringLiteral("curssite"), server.baseUrl().toString());
+    fixture->options().setValue("curssite", server.baseUrl().toString());
     showCurs();
     auto* update = window->findChild<QPushButton*>(QStringLiteral("Button8"));
     QTest::mouseClick(update, Qt::LeftButton);
@@ -251,12 +251,12 @@ void CursPageTest::gridClickAndWheelConvertAtTheRowsRate() {
 void CursPageTest::hideCursHidesTheTab() {
     QTabWidget* notebook = window->leftNotebook();
     QVERIFY(notebook->isTabVisible(notebook->indexOf(page())));
-    fixture->options().setValue(QStringLiteral("hidecurs"), true);
+    fixture->options().setValue("hidecurs", true);
     QVERIFY(!notebook->isTabVisible(notebook->indexOf(page())));
-    fixture->options().setValue(QStringLiteral("hidecurs"), false);
+    fixture->options().setValue("hidecurs", false);
     QVERIFY(notebook->isTabVisible(notebook->indexOf(page())));
     // From the settings file at start.
-    fixture->presetOptions({{QStringLiteral("hidecurs"), true}});
+    fixture->presetOptions({{"hidecurs", true}});
     QVERIFY(restartMainWindow(*fixture, window));
     QVERIFY(!window->leftNotebook()->isTabVisible(window->leftNotebook()->indexOf(page())));
 }
@@ -284,7 +284,7 @@ void CursPageTest::textsFollowTheLanguage_data() {
 void CursPageTest::textsFollowTheLanguage() {
     QFETCH(int, language);
     QFETCH(QStringList, texts);
-    fixture->options().setValue(QStringLiteral("radiogroup1"), language);
+    fixture->options().setValue("radiogroup1", language);
     const char* const names[] = {"Label15",           "Button8",           "LabeledEdit1Label",
                                  "LabeledEdit2Label", "LabeledEdit3Label", "Button30"};
     QStringList shown;

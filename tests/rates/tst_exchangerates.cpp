@@ -83,7 +83,7 @@ private:
     // Presses Update and waits until the status line tells how it ended.
     void update();
     void useServer(LocalHttpServer& server) {
-        fixture->options().setValue(QStringLiteral("curssite"), server.baseUrl().toString());
+        fixture->options().setValue("curssite", server.baseUrl().toString());
     }
 
     std::unique_ptr<CoreFixture> fixture;
@@ -347,9 +347,9 @@ void ExchangeRatesTest::badAnswersKeepTheTable() {
     const QList<ExchangeRow> before = rates().rows();
     QCOMPARE(before.size(), 18);
     rates().setRequestTimeout(300);
-    fixture->options().setValue(QStringLiteral("proxyserver"), QStringLiteral("127.0.0.1"));
-    fixture->options().setValue(QStringLiteral("proxyport"), proxyPort);
-    if (proxyPort.isEmpty()) fixture->options().setValue(QStringLiteral("proxyserver"), QString());
+    fixture->options().setValue("proxyserver", QStringLiteral("127.0.0.1"));
+    fixture->options().setValue("proxyport", proxyPort);
+    if (proxyPort.isEmpty()) fixture->options().setValue("proxyserver", QString());
     QSignalSpy changed(&rates(), &ExchangeRates::tableChanged);
     update();
     const TextPair shown = fixture->core->status.current();
@@ -373,11 +373,11 @@ void ExchangeRatesTest::fetchGoesThroughTheProxy() {
     RecordingHttpProxy proxy;
     QVERIFY(proxy.start());
     Options& options = fixture->options();
-    options.setValue(QStringLiteral("proxyserver"), QStringLiteral("127.0.0.1"));
-    options.setValue(QStringLiteral("proxyport"), QString::number(proxy.port()));
-    options.setValue(QStringLiteral("proxyusername"), QStringLiteral("ion"));
-    options.setValue(QStringLiteral("proxypassword"), QStringLiteral("parola"));
-    options.setValue(QStringLiteral("basicauth"), true);
+    options.setValue("proxyserver", QStringLiteral("127.0.0.1"));
+    options.setValue("proxyport", QString::number(proxy.port()));
+    options.setValue("proxyusername", QStringLiteral("ion"));
+    options.setValue("proxypassword", QStringLiteral("parola"));
+    options.setValue("basicauth", true);
     update();
     QCOMPARE(rates().rows().size(), 18);
     QCOMPARE(proxy.requests().size(), 1);
@@ -501,7 +501,7 @@ void ExchangeRatesTest::exitWritesTheRatesDay() {
     QVERIFY(server.start());
     server.route(pagePath, [](const HttpRequest&) { return bankAnswer(BankRatePage::bytes()); });
     useServer(server);
-    fixture->options().setValue(QStringLiteral("saveexchange"), saveOption);
+    fixture->options().setValue("saveexchange", saveOption);
     const QDate fetchDay = fixture->clock.now().date();
     // A file of that day already there is replaced.
     QVERIFY(QDir(fixture->home.path()).mkpath(QStringLiteral("exchange")));

@@ -286,7 +286,7 @@ void PossiblySentTest::recordFollowsTheSchedule() {
                                         Operator::MyX, QString(), QStringLiteral("now")}
                               .entry();
     fixture->core->scheduler->schedule().add(entry);
-    fixture->options().setValue(QStringLiteral("checkbox11"), true);
+    fixture->options().setValue("checkbox11", true);
     fixture->clock.advance(5000);
     QCOMPARE(fixture->sentCommandLines().size(), 1);
     // The ActiveSync road reports no peer that goes on alone: nothing but the entry.

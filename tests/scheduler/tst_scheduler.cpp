@@ -133,7 +133,7 @@ private Q_SLOTS:
 
 private:
     Scheduler& schedule() { return fixture->core->scheduler->schedule(); }
-    void enable() { fixture->options().setValue(QStringLiteral("checkbox11"), true); }
+    void enable() { fixture->options().setValue("checkbox11", true); }
 
     std::unique_ptr<CoreFixture> fixture;
 };
@@ -163,7 +163,7 @@ void SchedulerTest::twoDueInOneSecondWhileBusy_data() {
 void SchedulerTest::twoDueInOneSecondWhileBusy() {
     QFETCH(bool, executeWithoutAsking);
     QFETCH(int, questions);
-    fixture->options().setValue(QStringLiteral("checkbox26"), executeWithoutAsking);
+    fixture->options().setValue("checkbox26", executeWithoutAsking);
     for (const auto& [time, message] :
          {std::pair{QTime(12, 0, 5), "first"}, std::pair{QTime(12, 0, 7), "second"},
           std::pair{QTime(12, 0, 7), "third"}})
@@ -205,7 +205,7 @@ void SchedulerTest::switchedOnWithPassedTasks() {
     QFETCH(bool, executeWithoutAsking);
     QFETCH(QList<bool>, answers);
     QFETCH(QStringList, sentMessages);
-    fixture->options().setValue(QStringLiteral("checkbox26"), executeWithoutAsking);
+    fixture->options().setValue("checkbox26", executeWithoutAsking);
     fixture->prompt.answers = answers;
     const QString future = entry(at(17, QTime(9, 0)), QStringLiteral("future"));
     schedule().add(entry(at(16, QTime(11, 0)), QStringLiteral("early")));
@@ -270,13 +270,13 @@ void SchedulerTest::noTaskStartsInsideTheQuestionOfAnother() {
     SlowPrompt user(fixture->clock);
     CorvexCore core(user, fixture->clock, {});
     core.device.activeSync().setLibraryName(QStringLiteral(CORVEX_TOOL_RAPI_STUB));
-    core.options.setValue(QStringLiteral("activesyncloc"), QStringLiteral("\\Windows\\sms.exe"));
-    core.options.setValue(QStringLiteral("checkbox26"), true);
+    core.options.setValue("activesyncloc", QStringLiteral("\\Windows\\sms.exe"));
+    core.options.setValue("checkbox26", true);
     Scheduler& tasks = core.scheduler->schedule();
     const QString longText(170, u'x');
     tasks.add(entry(at(16, QTime(12, 0, 1)), longText));
     tasks.add(entry(at(16, QTime(12, 0, 2)), QStringLiteral("second")));
-    core.options.setValue(QStringLiteral("checkbox11"), true);
+    core.options.setValue("checkbox11", true);
 
     fixture->clock.advanceTo(at(16, QTime(12, 0, 1)));
     QCOMPARE(user.questions.size(), 1);

@@ -112,7 +112,7 @@ void SchedulerDialogTest::storeChecksInOrder() {
     QFETCH(QString, message);
     QFETCH(int, language);
     QFETCH(QString, shown);
-    fixture->options().setValue(QStringLiteral("radiogroup1"), language);
+    fixture->options().setValue("radiogroup1", language);
     editor().openAdd();
     editor().setPhone(phone);
     editor().setAccountName(account);

@@ -1,3 +1,5 @@
+#include "common/DateFormat.h"
+#include "common/TextCodec.h"
 #include "settings/IniDocument.h"
 
 #include <QFile>
@@ -344,8 +346,7 @@ void TestIniFile::dateTimeRoundTrip() {
     const auto visible = [](QString text) { return text.remove(QRegularExpression("\\s")); };
     QCOMPARE(visible(read.readString("Options", "datetimepicker1")), visible(text));
     QCOMPARE(read.readDateTime("Options", "datetimepicker1", QDateTime(), locale), value);
-    QCOMPARE(IniDocument::textToDateTime(IniDocument::dateTimeToText(value, locale), locale),
-             value);
+    QCOMPARE(DateFormat::textToDateTime(DateFormat::dateTimeToText(value, locale), locale), value);
 }
 
 void TestIniFile::dateTimeFallback_data() {
@@ -540,8 +541,8 @@ void TestIniFile::windows1250_data() {
 void TestIniFile::windows1250() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, expected);
-    QCOMPARE(IniDocument::decodeWindows1250(bytes), expected);
-    QCOMPARE(IniDocument::decodeText(bytes), expected);
+    QCOMPARE(TextCodec::fromWindows1250(bytes), expected);
+    QCOMPARE(TextCodec::decode8Bit(bytes), expected);
 
     // A file made on Windows: names and values in Windows-1250 beside plain ASCII ones.
     QTemporaryDir dir;

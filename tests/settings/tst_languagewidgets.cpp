@@ -148,7 +148,7 @@ void LanguageSwitchTest::windowTextsFollowTheSwitch() {
     QVERIFY(openWindow());
     const Texts english = textsOf(window.get());
     choose(*window, "RadioGroup1Romanian");
-    QCOMPARE(fixture->options().number(QStringLiteral("radiogroup1")), 1);
+    QCOMPARE(fixture->options().number("radiogroup1"), 1);
     const Texts romanian = textsOf(window.get());
     choose(*window, "RadioGroup1English");
     QCOMPARE(textsOf(window.get()), english);
@@ -174,9 +174,9 @@ void LanguageSwitchTest::dialogsTakeTheLanguageWhenShown() {
         QVERIFY2(dialogs.contains(QLatin1String(expected)), expected);
     for (const QString& name : dialogs) {
         if (name == QLatin1String("TForm7") || name == QLatin1String("TForm28")) continue;
-        fixture->options().setValue(QStringLiteral("radiogroup1"), 0);
+        fixture->options().setValue("radiogroup1", 0);
         const Texts english = dialogTexts(window.get(), name);
-        fixture->options().setValue(QStringLiteral("radiogroup1"), 1);
+        fixture->options().setValue("radiogroup1", 1);
         const Texts romanian = dialogTexts(window.get(), name);
         QVERIFY2(english.contains(name + QStringLiteral("/title")), qPrintable(name));
         int changed = 0;
@@ -222,7 +222,7 @@ void LanguageSwitchTest::storedLanguageAtStart() {
     QFETCH(int, stored);
     QFETCH(QString, sendCaption);
     QFETCH(QString, checkedEntry);
-    QVERIFY(openWindow({{QStringLiteral("radiogroup1"), stored}}));
+    QVERIFY(openWindow({{"radiogroup1", stored}}));
     QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("Button1"))->text(), sendCaption);
     QCOMPARE(window->findChild<QLabel*>(QStringLiteral("Label3"))->text().isEmpty(), false);
     QString checked;
@@ -249,12 +249,12 @@ void LanguageSwitchTest::hintsFollowEnableHintsAtStart() {
     QFETCH(bool, enabled);
     QFETCH(QString, control);
     QFETCH(bool, shown);
-    QVERIFY(openWindow({{QStringLiteral("checkbox25"), enabled}}));
+    QVERIFY(openWindow({{"checkbox25", enabled}}));
     auto* widget = window->findChild<QWidget*>(control);
     QVERIFY(widget && !widget->toolTip().isEmpty());
     QCOMPARE(hintShown(widget), shown ? widget->toolTip() : QString());
     // A change of the option waits for the next start.
-    fixture->options().setValue(QStringLiteral("checkbox25"), !enabled);
+    fixture->options().setValue("checkbox25", !enabled);
     QCOMPARE(hintShown(widget), shown ? widget->toolTip() : QString());
 }
 

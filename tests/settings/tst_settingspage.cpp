@@ -28,7 +28,7 @@ void SettingsPageTest::noPageChangesThePasswordKey() {
             if (!box->isVisibleTo(&page) || !box->isEnabled()) continue;
             box->click();
             ++clicked;
-            QVERIFY2(options.flag(QStringLiteral("enhsec")), qPrintable(box->text()));
+            QVERIFY2(options.flag("enhsec"), qPrintable(box->text()));
         }
     }
     QVERIFY(clicked > 0);

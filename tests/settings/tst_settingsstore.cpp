@@ -3,6 +3,7 @@
 #include "CoreFixture.h"
 #include "FakeShellWindow.h"
 #include "settings/IniDocument.h"
+#include "settings/OptionKey.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 
@@ -33,6 +34,7 @@ class SettingsStoreTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void keysAreFoundAtRunTime();
     void firstStartWritesACompleteFile();
     void storedValuesAreRead_data();
     void storedValuesAreRead();
@@ -48,6 +50,19 @@ private Q_SLOTS:
     void exemptRecipientsAreReadAtSend();
     void refusedWriteStopsTheExit();
 };
+
+// A name read at run time (from a file, a test's table) finds its key as the settings file
+// matches keys, in any letter case; a name that is no setting finds nothing.
+void SettingsStoreTest::keysAreFoundAtRunTime() {
+    QVERIFY(OptionKey::find(u"RadioGroup1") == OptionKey("radiogroup1"));
+    QVERIFY(OptionKey::find(u"onuactive") == OptionKey("onuactive"));
+    QVERIFY(!OptionKey::find(u"radiogroup"));
+    QVERIFY(!OptionKey::find(u""));
+    for (const SettingDef& setting : settingsTable()) {
+        QCOMPARE(&OptionKey::of(setting).setting(), &setting);
+        QVERIFY(OptionKey::find(QString::fromLatin1(setting.key)) == OptionKey::of(setting));
+    }
+}
 
 void SettingsStoreTest::firstStartWritesACompleteFile() {
     CoreFixture fixture;
@@ -91,11 +106,13 @@ void SettingsStoreTest::storedValuesAreRead() {
     QFETCH(QString, key);
     QFETCH(QString, stored);
     QFETCH(QVariant, value);
+    const std::optional<OptionKey> option = OptionKey::find(key);
+    QVERIFY(option);
     CoreFixture fixture;
-    writeRaw("[" + QByteArray(findSetting(key)->section) + "]\n" + key.toUtf8() + "=" +
+    writeRaw("[" + QByteArray(option->setting().section) + "]\n" + key.toUtf8() + "=" +
              stored.toUtf8() + "\n");
     fixture.core->shell->FormCreate();
-    QCOMPARE(fixture.options().value(key), value);
+    QCOMPARE(fixture.options().value(*option), value);
 }
 
 void SettingsStoreTest::choicesComeBackWithinTheirLists_data() {
@@ -108,6 +125,10 @@ void SettingsStoreTest::choicesComeBackWithinTheirLists_data() {
                                             << "-3" << -1;
     QTest::newRow("Romanian stays") << "radiogroup1"
                                     << "1" << 1;
+    QTest::newRow("English stays") << "radiogroup1"
+                                   << "0" << 0;
+    QTest::newRow("no language stays") << "radiogroup1"
+                                       << "-1" << -1;
     QTest::newRow("town past the list") << "town"
                                         << "100000" << 0;
     QTest::newRow("negative town") << "town"
@@ -118,6 +139,15 @@ void SettingsStoreTest::choicesComeBackWithinTheirLists_data() {
                                            << "6" << 0;
     QTest::newRow("last day stays") << "daysw"
                                     << "5" << 5;
+    QTest::newRow("first day stays") << "daysw"
+                                     << "0" << 0;
+    QTest::newRow("negative day") << "daysw"
+                                  << "-2" << 0;
+    // A number that is no choice is kept as it is.
+    QTest::newRow("large number kept") << "failedsendclose"
+                                       << "100000" << 100000;
+    QTest::newRow("negative number kept") << "failedsendclose"
+                                          << "-5" << -5;
 }
 
 // A hand-edited or imported index outside its list is read, and written back at exit, as
@@ -126,10 +156,12 @@ void SettingsStoreTest::choicesComeBackWithinTheirLists() {
     QFETCH(QString, key);
     QFETCH(QString, stored);
     QFETCH(int, value);
+    const std::optional<OptionKey> option = OptionKey::find(key);
+    QVERIFY(option);
     CoreFixture fixture;
     writeRaw("[Options]\ncheckbox12=0\n" + key.toUtf8() + "=" + stored.toUtf8() + "\n");
     fixture.core->shell->FormCreate();
-    QCOMPARE(fixture.options().number(key), value);
+    QCOMPARE(fixture.options().number(*option), value);
     exitProgram(fixture);
     QCOMPARE(storedSettings().readInt("Options", key, -100), value);
 }

@@ -2,6 +2,7 @@
 
 #include "common/ProgramFolder.h"
 #include "settings/IniDocument.h"
+#include "settings/OptionKey.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 
@@ -16,12 +17,12 @@ CoreFixture::CoreFixture(const QStringList& parameters) {
     start(prompt, parameters);
     // The device target, for the logic as it is and for a start-up that reads the settings.
     const QString deviceTarget = QStringLiteral("\\Windows\\sms.exe");
-    core->options.setValue(QStringLiteral("activesyncloc"), deviceTarget);
-    presetOptions({{QStringLiteral("activesyncloc"), deviceTarget}});
+    core->options.setValue("activesyncloc", deviceTarget);
+    presetOptions({{"activesyncloc", deviceTarget}});
     // No start-up fetch from the maker's site (news, update check) unless a test asks for it.
-    for (const char* key : {"checkbox14", "getnews"}) {
-        core->options.setValue(QString::fromLatin1(key), false);
-        presetOptions({{QString::fromLatin1(key), false}});
+    for (const OptionKey key : {OptionKey("checkbox14"), OptionKey("getnews")}) {
+        core->options.setValue(key, false);
+        presetOptions({{key, false}});
     }
 }
 
@@ -63,16 +64,14 @@ void CoreFixture::setDeviceMode(const QString& mode) {
     qputenv("RAPI_STUB_MODE", mode.toLocal8Bit());
 }
 
-void CoreFixture::presetOptions(const QList<std::pair<QString, QVariant>>& values) {
+void CoreFixture::presetOptions(const QList<OptionPreset>& values) {
     IniDocument::update(SettingsStore::path(), [&values](IniDocument& settings) {
         for (const auto& [key, value] : values) {
-            const SettingDef* setting = findSetting(key);
-            Q_ASSERT(setting);
-            const QString section = QString::fromLatin1(setting->section);
+            const QString section = QString::fromLatin1(key.setting().section);
             if (value.typeId() == QMetaType::Bool)
-                settings.writeBool(section, key, value.toBool());
+                settings.writeBool(section, key.name(), value.toBool());
             else
-                settings.writeString(section, key, value.toString());
+                settings.writeString(section, key.name(), value.toString());
         }
     });
 }

@@ -3,9 +3,16 @@
 #include "FakeClock.h"
 #include "ScriptedPrompt.h"
 #include "app/CorvexCore.h"
+#include "settings/OptionKey.h"
 
 #include <QTemporaryDir>
 #include <memory>
+
+// A general setting and the value a test stores for it.
+struct OptionPreset {
+    OptionKey key;
+    QVariant value;
+};
 
 // The program's logic with a scripted user and fake time, its files in a temporary program
 // folder, and the ActiveSync stand-in library as the device: what reached the "device" is
@@ -21,7 +28,7 @@ public:
     QStringList sentCommandLines() const;
     void setDeviceMode(const QString& mode);
     // Writes general settings into corvex.ini, as a stored value the start-up will read.
-    void presetOptions(const QList<std::pair<QString, QVariant>>& values);
+    void presetOptions(const QList<OptionPreset>& values);
     // The logic ended and made anew on the same folder, as the next start of the program
     // (without parameters), telling the user through `shownPrompt`.
     void restart(UserPrompt& shownPrompt);

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString languageKey = QStringLiteral("radiogroup1");
+constexpr OptionKey languageKey("radiogroup1");
 
 QString languageName(Language language) {
     return language == Language::Romanian ? QStringLiteral("Romanian") : QStringLiteral("English");

@@ -46,8 +46,8 @@ QString UpdateSite::keyFile(bool makersKey) {
 }
 
 void UpdateSite::pointAt(Options& options) const {
-    options.setValue(QStringLiteral("makersite"), server.baseUrl().toString());
-    options.setValue(QStringLiteral("updatekey"), publicKey);
+    options.setValue("makersite", server.baseUrl().toString());
+    options.setValue("updatekey", publicKey);
 }
 
 void UpdateSite::publish(const QString& path, const QByteArray& body, int status) {

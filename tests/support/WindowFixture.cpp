@@ -5,7 +5,7 @@
 std::unique_ptr<CoreFixture> windowFixture(const StoredOptions& options,
                                            const QStringList& parameters) {
     auto fixture = std::make_unique<CoreFixture>(parameters);
-    fixture->presetOptions(StoredOptions{{QStringLiteral("checkbox12"), false}} + options);
+    fixture->presetOptions(StoredOptions{{"checkbox12", false}} + options);
     return fixture;
 }
 

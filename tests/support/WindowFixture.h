@@ -9,7 +9,7 @@
 // window over it, as a start makes them.
 
 // Options stored in corvex.ini for a start to read, as (key, value).
-using StoredOptions = QList<std::pair<QString, QVariant>>;
+using StoredOptions = QList<OptionPreset>;
 
 // A fixture for the main window: "checkbox12" (the exit question) off, so that a test closes
 // the window at will, then the given options stored; started with `parameters`.

@@ -107,7 +107,7 @@ QByteArray exportedSettings(const QString& password = exportPassword, bool seale
                             const SealedSettings::Cost& cost = SealedSettings::leastCost) {
     CoreFixture source;
     startWith(source, sourceAccounts, sourcePhoneBook, 1);
-    source.options().setValue(QStringLiteral("checkbox17"), true);
+    source.options().setValue("checkbox17", true);
     const QString target = source.home.filePath(QStringLiteral("upload/corvex.htm"));
     QDir(source.home.path()).mkpath(QStringLiteral("upload"));
     source.core->transfer->setTargetChooser([&target](const QString&) { return target; });
@@ -209,7 +209,7 @@ void SettingsTransferTest::exportNeedsAPassword() {
 void SettingsTransferTest::exportedFile() {
     CoreFixture fixture;
     startWith(fixture, sourceAccounts, sourcePhoneBook, 1);
-    fixture.options().setValue(QStringLiteral("checkbox17"), true);
+    fixture.options().setValue("checkbox17", true);
     QString proposed;
     const QString target = fixture.home.filePath(QStringLiteral("out.htm"));
     fixture.core->transfer->setTargetChooser([&](const QString& name) {
@@ -377,8 +377,8 @@ void SettingsTransferTest::roundTripThroughTheServer() {
     startWith(fixture, {{QStringLiteral("local"), QStringLiteral("localpass")}},
               {QStringLiteral("Vecin | 0233")}, 0);
     if (throughProxy) {
-        fixture.options().setValue(QStringLiteral("proxyserver"), QStringLiteral("127.0.0.1"));
-        fixture.options().setValue(QStringLiteral("proxyport"), QString::number(proxy.port()));
+        fixture.options().setValue("proxyserver", QStringLiteral("127.0.0.1"));
+        fixture.options().setValue("proxyport", QString::number(proxy.port()));
     }
     const QByteArray localBefore = fileBytes(SettingsStore::path());
     QSignalSpy closed(&importer(fixture), &SettingsImport::closeRequested);
@@ -407,8 +407,8 @@ void SettingsTransferTest::roundTripThroughTheServer() {
     QCOMPARE(myxPasswords(fixture), passwords);
     QCOMPARE(fixture.core->contacts->phoneBook().entries(), sourcePhoneBook);
     // Its settings.
-    QCOMPARE(fixture.options().number(QStringLiteral("radiogroup1")), 1);
-    QVERIFY(fixture.options().flag(QStringLiteral("checkbox17")));
+    QCOMPARE(fixture.options().number("radiogroup1"), 1);
+    QVERIFY(fixture.options().flag("checkbox17"));
     // Imported settings in force: the lists cannot change.
     QVERIFY(importer(fixture).importedSettingsInForce());
     QVERIFY(!importer(fixture).temporaryImportInForce());
@@ -464,7 +464,7 @@ void SettingsTransferTest::wrongPasswordChangesNothing() {
     QCOMPARE(myxPasswords(fixture), QStringList{QStringLiteral("localpass")});
     QCOMPARE(fixture.core->contacts->phoneBook().entries(),
              QStringList{QStringLiteral("Vecin | 0233")});
-    QCOMPARE(fixture.options().number(QStringLiteral("radiogroup1")), 0);
+    QCOMPARE(fixture.options().number("radiogroup1"), 0);
     QVERIFY(myx(fixture).saveEnabled());
 }
 
@@ -518,7 +518,7 @@ void SettingsTransferTest::changedSealedFileChangesNothing() {
     QCOMPARE(myxNames(fixture), QStringList{QStringLiteral("local")});
     QCOMPARE(fixture.core->contacts->phoneBook().entries(),
              QStringList{QStringLiteral("Vecin | 0233")});
-    QCOMPARE(fixture.options().number(QStringLiteral("radiogroup1")), 0);
+    QCOMPARE(fixture.options().number("radiogroup1"), 0);
 }
 
 void SettingsTransferTest::costlierFileThanTheProgramWritesIsRefusedAtOnce_data() {
@@ -647,7 +647,7 @@ void SettingsTransferTest::fileUnlikeAnySettingsFileIsRefused() {
     pressOk(fixture);
     QCOMPARE(fixture.prompt.messages, refusal.isEmpty() ? QStringList() : QStringList{refusal});
     QCOMPARE(importer(fixture).importedSettingsInForce(), refusal.isEmpty());
-    QCOMPARE(fixture.options().number(QStringLiteral("radiogroup1")), refusal.isEmpty() ? 1 : 0);
+    QCOMPARE(fixture.options().number("radiogroup1"), refusal.isEmpty() ? 1 : 0);
 }
 
 // 16 MB of empty sections, a million of them, as a server may send: refused unparsed.
@@ -668,7 +668,7 @@ void SettingsTransferTest::downloadOfMillionsOfSectionsIsRefused() {
     QCOMPARE(fixture.prompt.messages,
              QStringList{ImportedFile::tooManySectionsText(sections + 2).english});
     QVERIFY(!importer(fixture).importedSettingsInForce());
-    QCOMPARE(fixture.options().number(QStringLiteral("radiogroup1")), 0);
+    QCOMPARE(fixture.options().number("radiogroup1"), 0);
 }
 
 void SettingsTransferTest::failedDownloadKeepsTheLocalCopy_data() {
@@ -708,8 +708,8 @@ void SettingsTransferTest::proxyPortThatIsNoNumberStopsBeforeTheDownload() {
     LocalHttpServer server;
     QVERIFY(server.start());
     CoreFixture fixture;
-    fixture.options().setValue(QStringLiteral("proxyserver"), QStringLiteral("127.0.0.1"));
-    fixture.options().setValue(QStringLiteral("proxyport"), QStringLiteral("80a"));
+    fixture.options().setValue("proxyserver", QStringLiteral("127.0.0.1"));
+    fixture.options().setValue("proxyport", QStringLiteral("80a"));
     QSignalSpy closed(&importer(fixture), &SettingsImport::closeRequested);
     importer(fixture).setUrlBox(server.url(filePath).toString());
     importer(fixture).setPasswordBox(exportPassword);
@@ -800,8 +800,10 @@ void SettingsTransferTest::importedSettingsAndTheirDefaults() {
     QFETCH(QString, inFile);
     QFETCH(QVariant, local);
     QFETCH(QVariant, after);
+    const std::optional<OptionKey> option = OptionKey::find(key);
+    QVERIFY(option);
     CoreFixture fixture;
-    fixture.options().setValue(key, local);
+    fixture.options().setValue(*option, local);
     placeImportFile(
         fixture,
         [&](IniDocument& file) {
@@ -809,10 +811,9 @@ void SettingsTransferTest::importedSettingsAndTheirDefaults() {
         },
         exportPassword);
     QVERIFY(importer(fixture).ImportOut(exportPassword, false));
-    QCOMPARE(fixture.options().value(key), after);
+    QCOMPARE(fixture.options().value(*option), after);
     // The engine choice follows the imported standard-engine switch.
-    QCOMPARE(fixture.options().flag(QStringLiteral("swiftlane")),
-             !fixture.options().flag(QStringLiteral("standardmode")));
+    QCOMPARE(fixture.options().flag("swiftlane"), !fixture.options().flag("standardmode"));
 }
 
 void SettingsTransferTest::fileWithoutPasswordIsRefused_data() {
@@ -841,7 +842,7 @@ void SettingsTransferTest::fileWithoutPasswordIsRefused() {
     QCOMPARE(fixture.prompt.messages,
              QStringList{QStringLiteral("Supplied password is incorrect...")});
     QVERIFY(!importer(fixture).importedSettingsInForce());
-    QCOMPARE(fixture.options().number(QStringLiteral("radiogroup1")), 0);
+    QCOMPARE(fixture.options().number("radiogroup1"), 0);
 }
 
 void SettingsTransferTest::secondImportTakesTheNewPassword() {
@@ -893,7 +894,7 @@ void SettingsTransferTest::temporaryImportWritesNothingAtExit() {
     importer(fixture).setPasswordBox(exportPassword);
     importer(fixture).setTemporaryBox(true);
     pressOk(fixture);
-    fixture.options().setValue(QStringLiteral("saveuserandpass"), true);
+    fixture.options().setValue("saveuserandpass", true);
     QVERIFY(importer(fixture).temporaryImportInForce());
     myx(fixture).Select(0);
     // The export, which would write corvex.ini first, waits for a lasting import.
@@ -939,8 +940,8 @@ void SettingsTransferTest::temporaryImportStillStartsAWaitingUpdate() {
     UpdateSite site;
     QVERIFY(site.ready());
     site.pointAt(fixture.options());
-    fixture.options().setValue(QStringLiteral("checkbox15"), true);
-    fixture.options().setValue(QStringLiteral("checkbox12"), false);
+    fixture.options().setValue("checkbox15", true);
+    fixture.options().setValue("checkbox12", false);
     const QByteArray newProgram = "#!/bin/sh\necho new >> '" + starts.toUtf8() + "'\n";
     site.publish(UpdateSite::updatePagePath, "4.48\r\nnew# ");
     const QUrl file =
@@ -975,7 +976,7 @@ void SettingsTransferTest::lastingImportWritesTheSettingsButNotTheLists() {
     pressOk(fixture);
     QVERIFY(importer(fixture).importedSettingsInForce());
     // Even with the current account saved with the settings, the User section stays.
-    fixture.options().setValue(QStringLiteral("saveuserandpass"), true);
+    fixture.options().setValue("saveuserandpass", true);
     // An imported account becomes the current one for this run only.
     myx(fixture).Select(1);
     QCOMPARE(fixture.core->accounts.myxUser(), sourceAccounts[1].first);
@@ -995,7 +996,7 @@ void SettingsTransferTest::lastingImportWritesTheSettingsButNotTheLists() {
     fixture.core.reset();
     fixture.core = std::make_unique<CorvexCore>(fixture.prompt, fixture.clock, QStringList());
     fixture.core->readSettings();
-    QCOMPARE(fixture.options().number(QStringLiteral("radiogroup1")), 1);
+    QCOMPARE(fixture.options().number("radiogroup1"), 1);
     QCOMPARE(myxPasswords(fixture), QStringList{QStringLiteral("localpass")});
     QVERIFY(!importer(fixture).importedSettingsInForce());
 }

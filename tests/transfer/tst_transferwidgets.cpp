@@ -104,7 +104,7 @@ void TransferWidgetsTest::exportPageSaysWhereTheCopyBelongs() {
     QFETCH(int, language);
     QFETCH(QString, casual);
     QFETCH(QString, onlyHere);
-    fixture->options().setValue(QStringLiteral("radiogroup1"), language);
+    fixture->options().setValue("radiogroup1", language);
     QWidget* page = exportPage();
     const QString text = control<QLabel>(page, "Label68")->text();
     QVERIFY2(text.contains(casual), qPrintable(text));
@@ -142,7 +142,7 @@ void TransferWidgetsTest::exportPageWritesTheSealedCopy() {
 }
 
 void TransferWidgetsTest::ctrlOOpensTheImportDialog() {
-    fixture->options().setValue(QStringLiteral("radiogroup1"), 1);
+    fixture->options().setValue("radiogroup1", 1);
     openImportDialog();
     QDialog* dialog = importDialog();
     QVERIFY(dialog->isModal());
@@ -179,7 +179,7 @@ void TransferWidgetsTest::dialogWarnsAboutPlainHttp() {
     QCOMPARE(warning->isVisibleTo(dialog), warned);
     if (warned) {
         const QString english = warning->text();
-        fixture->options().setValue(QStringLiteral("radiogroup1"), 1);
+        fixture->options().setValue("radiogroup1", 1);
         QVERIFY(warning->text() != english);
         QVERIFY(!warning->text().isEmpty());
     }

@@ -82,7 +82,7 @@ void ListingDownloadTest::init() {
     clock = std::make_unique<FakeClock>();
     prompt = std::make_unique<ScriptedPrompt>();
     options = std::make_unique<Options>();
-    options->setValue(QStringLiteral("tvsite"), server->baseUrl().toString());
+    options->setValue("tvsite", server->baseUrl().toString());
     status = std::make_unique<StatusLine>();
     tab = std::make_unique<GuideTab>();
     tab->channels = QStringList{"PRO TV", "HBO", "Jetix"};
@@ -308,8 +308,7 @@ void ListingDownloadTest::failedRequestEndsTheStep() {
     if (kind < 0) {
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-        options->setValue(QStringLiteral("tvsite"),
-                          QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
+        options->setValue("tvsite", QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
     }
     // HBO's page of today fails; in a run, PRO TV's page before it is stored.
     portal->setPage("1", "3", Kind(std::max(kind, 0)));

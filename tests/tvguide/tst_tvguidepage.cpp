@@ -98,7 +98,7 @@ private:
 };
 
 void TvGuidePageTest::init() {
-    fixture = windowFixture({{QStringLiteral("combobox1"), 1}});
+    fixture = windowFixture({{"combobox1", 1}});
     writeChannelLists(activeChannels);
     writeDay(QStringLiteral("HBO"),
              listing(QStringLiteral("HBO"), {"10:00   Film de dimineata", "12:30   Film #7",
@@ -512,7 +512,7 @@ void TvGuidePageTest::nothingStoredIsSaid() {
     QFETCH(QString, said);
     QVERIFY(QDir(channelsFolder()).removeRecursively());
     if (channels) writeChannelLists(activeChannels);
-    fixture->presetOptions({{QStringLiteral("radiogroup1"), language}});
+    fixture->presetOptions({{"radiogroup1", language}});
     showWindow();
     QVERIFY(viewLines().isEmpty());
     if (search) {
@@ -537,15 +537,15 @@ void TvGuidePageTest::hideTvGuideHidesTheTab() {
     QTabWidget* notebook = window->leftNotebook();
     const int tab = notebook->indexOf(page());
     QVERIFY(notebook->isTabVisible(tab));
-    fixture->options().setValue(QStringLiteral("hidetv"), true);
+    fixture->options().setValue("hidetv", true);
     QVERIFY(!notebook->isTabVisible(tab));
-    fixture->options().setValue(QStringLiteral("hidetv"), false);
+    fixture->options().setValue("hidetv", false);
     QVERIFY(notebook->isTabVisible(tab));
 }
 
 void TvGuidePageTest::textsFollowTheLanguage() {
     showWindow();
-    fixture->options().setValue(QStringLiteral("radiogroup1"), 1);
+    fixture->options().setValue("radiogroup1", 1);
     QCOMPARE(page()->button("Button41")->text(), QStringLiteral("Azi"));
     QCOMPARE(page()->button("Button4")->text(), QStringLiteral("Acum la TV"));
     QCOMPARE(page()->button("Button28")->text(), QStringLiteral("Cauta"));
@@ -558,7 +558,7 @@ void TvGuidePageTest::textsFollowTheLanguage() {
              QStringLiteral("Disponibile"));
     QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->text(),
              QStringLiteral("Inchide"));
-    fixture->options().setValue(QStringLiteral("radiogroup1"), 0);
+    fixture->options().setValue("radiogroup1", 0);
     QCOMPARE(page()->button("Button4")->text(), QStringLiteral("Now on TV"));
 }
 

@@ -79,7 +79,7 @@ void TvGuideUpdatesTest::init() {
     server = std::make_unique<LocalHttpServer>();
     QVERIFY(server->start());
     portal = std::make_unique<TvListingPortal>(*server);
-    fixture->options().setValue(QStringLiteral("tvsite"), server->baseUrl().toString());
+    fixture->options().setValue("tvsite", server->baseUrl().toString());
     TvGuideFeature& feature = *fixture->core->tvGuide;
     store = &feature.store();
     guide = &feature.guide();
@@ -130,7 +130,7 @@ void TvGuideUpdatesTest::listingInALayoutTableWritesTheDayFile() {
     QVERIFY(site.start());
     site.route(QStringLiteral("/pls/tv/tv.prog"),
                [&html](const HttpRequest&) { return HttpResponse::html(html); });
-    fixture->options().setValue(QStringLiteral("tvsite"), site.baseUrl().toString());
+    fixture->options().setValue("tvsite", site.baseUrl().toString());
 
     download();
     const QStringList expected{QStringLiteral("Programul TV de azi"),
@@ -262,7 +262,7 @@ void TvGuideUpdatesTest::smsBoxPreparesAScheduledTask() {
 void TvGuideUpdatesTest::dialogWidgetEditsTheReminder() {
     download();
     store->LoadXML();
-    fixture->options().setValue(QStringLiteral("radiogroup1"), 1);
+    fixture->options().setValue("radiogroup1", 1);
     QWidget window;
     ReminderDialog dialog(
         reminders->form(), [this] { return interfaceLanguage(fixture->options()); }, &window);
@@ -404,7 +404,7 @@ void TvGuideUpdatesTest::smsTimeOfTheReminder() {
     QFETCH(QString, typed);
     QFETCH(QTime, taskTime);
     QFETCH(int, language);
-    fixture->options().setValue(QStringLiteral("radiogroup1"), language);
+    fixture->options().setValue("radiogroup1", language);
     download();
     store->LoadXML();
     QWidget window;
@@ -449,7 +449,7 @@ void TvGuideUpdatesTest::unreachablePortalIsReported() {
     {
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-        fixture->options().setValue(QStringLiteral("tvsite"),
+        fixture->options().setValue("tvsite",
                                     QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
     }
     ListingDownload& download = downloads->download();

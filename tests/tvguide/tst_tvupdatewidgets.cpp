@@ -45,7 +45,7 @@ void TvUpdateWidgetsTest::init() {
     server = std::make_unique<LocalHttpServer>();
     QVERIFY(server->start());
     portal = std::make_unique<TvListingPortal>(*server);
-    fixture = windowFixture({{QStringLiteral("tvsite"), server->baseUrl().toString()}});
+    fixture = windowFixture({{"tvsite", server->baseUrl().toString()}});
     ChannelLists lists;
     lists.active = activeChannels;
     for (const QString& name : activeChannels)

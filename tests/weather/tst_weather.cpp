@@ -199,9 +199,7 @@ private Q_SLOTS:
 
 private:
     WeatherForecaster& forecaster() { return fixture->core->weather->forecaster(); }
-    void useSite(const QString& base) {
-        fixture->options().setValue(QStringLiteral("weathersite"), base);
-    }
+    void useSite(const QString& base) { fixture->options().setValue("weathersite", base); }
     // Presses Go and waits until the status line tells how it ended.
     void go();
 
@@ -363,8 +361,8 @@ void WeatherTest::goAsksForTownAndDay() {
     useSite(server.baseUrl().authority());
     forecaster().selectTown(town);
     forecaster().selectDay(day);
-    QCOMPARE(fixture->options().number(QStringLiteral("town")), town);
-    QCOMPARE(fixture->options().number(QStringLiteral("daysw")), day);
+    QCOMPARE(fixture->options().number("town"), town);
+    QCOMPARE(fixture->options().number("daysw"), day);
     go();
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(server.requests()[0].method, QByteArray("GET"));
@@ -422,7 +420,7 @@ void WeatherTest::pagesFillTheBox() {
     QVERIFY(server.start());
     server.route(pagePath, [&page](const HttpRequest&) { return HttpResponse::html(page); });
     useSite(server.baseUrl().toString());
-    fixture->options().setValue(QStringLiteral("radiogroup1"), language);
+    fixture->options().setValue("radiogroup1", language);
     QSignalSpy appended(&forecaster(), &WeatherForecaster::linesAppended);
     go();
     QCOMPARE(fixture->core->status.current(), (TextPair{"Done...", "Am terminat..."}));
@@ -452,12 +450,12 @@ void WeatherTest::boxTakesTheLanguageOfArrival() {
     server.route(pagePath, [](const HttpRequest&) { return HttpResponse::html(fixturePage()); });
     useSite(server.baseUrl().toString());
     forecaster().Button46Click();
-    fixture->options().setValue(QStringLiteral("radiogroup1"), 1);
+    fixture->options().setValue("radiogroup1", 1);
     QTRY_COMPARE(forecaster().boxLines().size(), 34);
     QCOMPARE(forecaster().boxLines(),
              labelled(romanianLabels, boxValues("24", dayValues, "9", nightValues, skyValues)));
     // A later switch leaves the shown lines as they are.
-    fixture->options().setValue(QStringLiteral("radiogroup1"), 0);
+    fixture->options().setValue("radiogroup1", 0);
     QCOMPARE(forecaster().boxLines()[2], QStringLiteral("Zi: Mostly sunny and warm"));
 }
 
@@ -512,8 +510,8 @@ void WeatherTest::failedRequestsSayWhy() {
         useSite(site.isEmpty() ? server.baseUrl().toString() : site);
     }
     if (!proxyPort.isEmpty()) {
-        fixture->options().setValue(QStringLiteral("proxyserver"), QStringLiteral("127.0.0.1"));
-        fixture->options().setValue(QStringLiteral("proxyport"), proxyPort);
+        fixture->options().setValue("proxyserver", QStringLiteral("127.0.0.1"));
+        fixture->options().setValue("proxyport", proxyPort);
     }
     forecaster().setRequestTimeout(300);
     QSignalSpy appended(&forecaster(), &WeatherForecaster::linesAppended);
@@ -607,11 +605,11 @@ void WeatherTest::fetchGoesThroughTheProxy() {
     QVERIFY(proxy.start());
     useSite(server.baseUrl().toString());
     Options& options = fixture->options();
-    options.setValue(QStringLiteral("proxyserver"), QStringLiteral("127.0.0.1"));
-    options.setValue(QStringLiteral("proxyport"), QString::number(proxy.port()));
-    options.setValue(QStringLiteral("proxyusername"), QStringLiteral("ion"));
-    options.setValue(QStringLiteral("proxypassword"), QStringLiteral("parola"));
-    options.setValue(QStringLiteral("basicauth"), true);
+    options.setValue("proxyserver", QStringLiteral("127.0.0.1"));
+    options.setValue("proxyport", QString::number(proxy.port()));
+    options.setValue("proxyusername", QStringLiteral("ion"));
+    options.setValue("proxypassword", QStringLiteral("parola"));
+    options.setValue("basicauth", true);
     go();
     QCOMPARE(proxy.requests().size(), 1);
     QCOMPARE(proxy.requests()[0].target, forecaster().requestUrl().toEncoded());
@@ -658,10 +656,14 @@ void WeatherTest::storedIndexOutsideItsListIsTheFirst() {
     QFETCH(QString, day);
     QFETCH(int, townIndex);
     QFETCH(int, dayIndex);
-    fixture->presetOptions({{QStringLiteral("town"), town}, {QStringLiteral("daysw"), day}});
+    fixture->presetOptions({{"town", town}, {"daysw", day}});
     fixture->core->readSettings();
     QCOMPARE(forecaster().townIndex(), townIndex);
     QCOMPARE(forecaster().dayIndex(), dayIndex);
+    // The settings read them as the page shows them, so that the exit writes back what is
+    // shown: the settings table counts as many towns and days as the lists have.
+    QCOMPARE(fixture->options().number("town"), townIndex);
+    QCOMPARE(fixture->options().number("daysw"), dayIndex);
     QCOMPARE(forecaster().requestUrl().query(QUrl::FullyEncoded).section(u'&', 4, 4),
              QStringLiteral("fday=%1").arg(dayIndex + 1));
 }
@@ -670,10 +672,8 @@ void WeatherTest::siteSettingsHaveDefaults() {
     const QUrl url = forecaster().requestUrl();
     QCOMPARE(url.scheme(), QStringLiteral("http"));
     QCOMPARE(url.host(), QStringLiteral("www.accuweather.com"));
-    QCOMPARE(fixture->options().text(QStringLiteral("weatherdomain")),
-             QStringLiteral("AccuWeather.com"));
-    QCOMPARE(fixture->options().text(QStringLiteral("weathertitle")),
-             QStringLiteral("AccuWeather.com"));
+    QCOMPARE(fixture->options().text("weatherdomain"), QStringLiteral("AccuWeather.com"));
+    QCOMPARE(fixture->options().text("weathertitle"), QStringLiteral("AccuWeather.com"));
     // The three are read from section "Network" like the other site addresses.
     IniDocument::update(SettingsStore::path(), [](IniDocument& settings) {
         settings.writeString(QStringLiteral("Network"), QStringLiteral("weathersite"),

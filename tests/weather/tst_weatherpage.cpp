@@ -47,9 +47,7 @@ private:
         return window->findChild<T*>(QString::fromLatin1(name));
     }
     QStringList boxLines() { return control<QPlainTextEdit>("Memo10")->toPlainText().split(u'\n'); }
-    void setLanguage(int language) {
-        fixture->options().setValue(QStringLiteral("radiogroup1"), language);
-    }
+    void setLanguage(int language) { fixture->options().setValue("radiogroup1", language); }
 
     LocalHttpServer server;
 };
@@ -60,7 +58,7 @@ void WeatherPageTest::init() {
     server.route(QStringLiteral("/world-forecast-detail.asp"),
                  [](const HttpRequest&) { return HttpResponse::html(fixturePage()); });
     server.clearRequests();
-    fixture->options().setValue(QStringLiteral("weathersite"), server.baseUrl().toString());
+    fixture->options().setValue("weathersite", server.baseUrl().toString());
 }
 
 void WeatherPageTest::cleanup() {
@@ -165,7 +163,7 @@ void WeatherPageTest::languageSwitchKeepsTheDayAndTheShownLines() {
     setLanguage(1);
     QCOMPARE(itemsOf(days), WeatherForecaster::dayEntries(Language::Romanian));
     QCOMPARE(days->currentIndex(), 4);
-    QCOMPARE(fixture->options().number(QStringLiteral("daysw")), 4);
+    QCOMPARE(fixture->options().number("daysw"), 4);
     QCOMPARE(boxLines(), english);
     // The next Go writes in the new language.
     QTest::mouseClick(control<QPushButton>("Button46"), Qt::LeftButton);
@@ -181,14 +179,14 @@ void WeatherPageTest::choicesFollowTheSettings() {
     auto* days = control<QComboBox>("ComboBox4");
     towns->setCurrentIndex(58);
     days->setCurrentIndex(2);
-    QCOMPARE(fixture->options().number(QStringLiteral("town")), 58);
-    QCOMPARE(fixture->options().number(QStringLiteral("daysw")), 2);
+    QCOMPARE(fixture->options().number("town"), 58);
+    QCOMPARE(fixture->options().number("daysw"), 2);
     // The settings read at the next start (or an import) show in the lists.
-    fixture->options().setValue(QStringLiteral("town"), 198);
-    fixture->options().setValue(QStringLiteral("daysw"), 5);
+    fixture->options().setValue("town", 198);
+    fixture->options().setValue("daysw", 5);
     QCOMPARE(towns->currentText(), QStringLiteral("Zerind"));
     QCOMPARE(days->currentText(), QStringLiteral("Today + 5"));
-    fixture->options().setValue(QStringLiteral("town"), 400);
+    fixture->options().setValue("town", 400);
     QCOMPARE(towns->currentIndex(), 0);
 }
 
@@ -199,12 +197,12 @@ void WeatherPageTest::hideWheatherHidesTheTab() {
     auto* hide = control<QCheckBox>("CheckBox45");
     QVERIFY(hide);
     hide->click();
-    QVERIFY(fixture->options().flag(QStringLiteral("hidewheather")));
+    QVERIFY(fixture->options().flag("hidewheather"));
     QVERIFY(!notebook->isTabVisible(tab));
     hide->click();
     QVERIFY(notebook->isTabVisible(tab));
     // Stored on, the tab starts hidden.
-    fixture->presetOptions({{QStringLiteral("hidewheather"), true}});
+    fixture->presetOptions({{"hidewheather", true}});
     QVERIFY(restartMainWindow(*fixture, window));
     QVERIFY(!window->leftNotebook()->isTabVisible(window->leftNotebook()->indexOf(page())));
 }

@@ -357,16 +357,15 @@ void MainWindow::buildRemainingParts() {
     languageSwitch->UpdateHints();
 }
 
-void MainWindow::hideTabWithOption(const char* pageName, const char* optionKey) {
+void MainWindow::hideTabWithOption(const char* pageName, OptionKey optionKey) {
     const auto hide = [this, name = QString::fromLatin1(pageName)](bool hidden) {
         left->setTabVisible(left->indexOf(left->findChild<QWidget*>(name)), !hidden);
         update();
     };
-    const QString key = QString::fromLatin1(optionKey);
-    hide(core.options.flag(key));
+    hide(core.options.flag(optionKey));
     connect(&core.options, &Options::changed, this,
-            [hide, key](const QString& changed, const QVariant& value) {
-                if (changed == key) hide(value.toBool());
+            [hide, optionKey](const QString& changed, const QVariant& value) {
+                if (changed == optionKey.name()) hide(value.toBool());
             });
 }
 
@@ -418,23 +417,22 @@ int MainWindow::fittedHeight() const {
 void MainWindow::applyWindowState() {
     // The width comes from the news panel's start-up, which runs first.
     core.online->news().startUp();
-    if (core.options.flag(QStringLiteral("checkbox10"))) {
-        const QPoint stored(core.options.number(QStringLiteral("left")),
-                            core.options.number(QStringLiteral("top")));
+    if (core.options.flag("checkbox10")) {
+        const QPoint stored(core.options.number("left"), core.options.number("top"));
         move(onScreen(QRect(stored, frameGeometry().size())));
     } else if (const QScreen* screen = this->screen()) {
         QRect centred(QPoint(), size());
         centred.moveCenter(screen->availableGeometry().center());
         move(centred.topLeft());
     }
-    left->setCurrentIndex(core.options.number(QStringLiteral("pagecontrol1")));
+    left->setCurrentIndex(core.options.number("pagecontrol1"));
 }
 
 void MainWindow::storeWindowState() {
-    core.options.setValue(QStringLiteral("top"), y());
-    core.options.setValue(QStringLiteral("left"), x());
-    core.options.setValue(QStringLiteral("shownews"), width() == wideWidth);
-    core.options.setValue(QStringLiteral("pagecontrol1"), left->currentIndex());
+    core.options.setValue("top", y());
+    core.options.setValue("left", x());
+    core.options.setValue("shownews", width() == wideWidth);
+    core.options.setValue("pagecontrol1", left->currentIndex());
 }
 
 void MainWindow::hideToTray() {

@@ -50,7 +50,7 @@ public:
     // Also gives the parts' controls the texts, the hints and the way of Tab that the
     // window's others have.
     void buildRemainingParts() override;
-    void hideTabWithOption(const char* pageName, const char* optionKey) override;
+    void hideTabWithOption(const char* pageName, OptionKey optionKey) override;
 
     // Every dialog the window offers, in the order they were added, each made now if needed.
     QList<QDialog*> dialogs();

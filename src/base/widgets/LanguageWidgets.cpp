@@ -67,7 +67,7 @@ LanguageSwitch::LanguageSwitch(QWidget& window, Options& options)
     , window(window)
     , options(options) {
     connect(&options, &Options::changed, this, [this](const QString& key) {
-        if (key == QLatin1String("radiogroup1")) RadioGroup1Click();
+        if (key == OptionKey("radiogroup1").name()) RadioGroup1Click();
     });
 }
 
@@ -80,13 +80,12 @@ void LanguageSwitch::add(Area area, std::function<void(Language)> step) {
 }
 
 void LanguageSwitch::RadioGroup1Click() {
-    const int selected = options.number(QStringLiteral("radiogroup1"));
+    const int selected = options.number("radiogroup1");
     if (selected >= 0) apply(selected >= 1 ? Language::Romanian : Language::English);
 }
 
 void LanguageSwitch::applyAtStart() {
-    apply(options.number(QStringLiteral("radiogroup1")) >= 1 ? Language::Romanian
-                                                             : Language::English);
+    apply(options.number("radiogroup1") >= 1 ? Language::Romanian : Language::English);
 }
 
 void LanguageSwitch::apply(Language language) {
@@ -102,7 +101,7 @@ void LanguageSwitch::apply(Language language) {
 }
 
 void LanguageSwitch::UpdateHints() {
-    const bool enabled = options.flag(QStringLiteral("checkbox25"));
+    const bool enabled = options.flag("checkbox25");
     auto* blocker = new HintBlocker(this);
     const QHash<QString, QObject*> controls = windowControls(window);
     for (auto it = controls.cbegin(); it != controls.cend(); ++it)

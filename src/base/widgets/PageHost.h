@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/OptionKey.h"
+
 #include <QMainWindow>
 #include <QString>
 #include <functional>
@@ -46,7 +48,7 @@ public:
     virtual void buildRemainingParts() = 0;
     // The left notebook's tab of the page named `pageName` (or of its placeholder, until the
     // page is built) is hidden while the option `optionKey` is set.
-    virtual void hideTabWithOption(const char* pageName, const char* optionKey) = 0;
+    virtual void hideTabWithOption(const char* pageName, OptionKey optionKey) = 0;
 
     // The width of the window with the news panel folded, and its height, as its pages need.
     virtual int foldedWidth() const = 0;

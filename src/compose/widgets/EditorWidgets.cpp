@@ -7,6 +7,7 @@
 #include "compose/EditorFeature.h"
 #include "delivery/MessageForm.h"
 #include "delivery/widgets/MessagesPage.h"
+#include "settings/OptionKey.h"
 #include "settings/SettingsTable.h"
 #include "settings/widgets/OptionWidgets.h"
 
@@ -137,7 +138,7 @@ void addButtons(MessagesPage& page, const EditorWidgets::Parts& parts) {
     auto* noSpaces = named<QPushButton>("Button7");
     auto* addSpaces = named<QPushButton>("Button22");
     auto* signature = new QCheckBox;
-    OptionWidgets::bind(signature, *findSetting(QStringLiteral("signature")), parts.options);
+    OptionWidgets::bind(signature, OptionKey("signature").setting(), parts.options);
     page.addToRow(MessagesPage::Row::Counters, signature);
     page.addToRow(MessagesPage::Row::Tools, noSpaces);
     page.addToRow(MessagesPage::Row::Tools, addSpaces);

@@ -118,7 +118,7 @@ void addRecipientControls(PageHost& window, const ContactsWidgets::Parts& parts,
 
     const auto enableAddEdit = [addEdit, parts] {
         addEdit->setEnabled(parts.form.sendControlsEnabled() && !parts.form.recipient().isEmpty());
-        addEdit->setVisible(!parts.options.flag(QStringLiteral("checkbox22")));
+        addEdit->setVisible(!parts.options.flag("checkbox22"));
     };
     enableAddEdit();
     QObject::connect(&parts.form, &MessageForm::recipientChanged, addEdit, enableAddEdit);

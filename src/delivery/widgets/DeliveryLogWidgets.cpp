@@ -6,6 +6,7 @@
 #include "delivery/DeliveryLogFeature.h"
 #include "delivery/widgets/LogViewerDialog.h"
 #include "delivery/widgets/MessagesPage.h"
+#include "settings/OptionKey.h"
 #include "settings/SettingsTable.h"
 #include "settings/widgets/OptionWidgets.h"
 #include "settings/widgets/SettingsPage.h"
@@ -46,7 +47,7 @@ void DeliveryLogWidgets::attach(PageHost& window, const DeliveryLogWidgets::Part
     MessagesPage* page = window.messagesPage();
 
     auto* saveLog = new QCheckBox(QStringLiteral("Save Log File"));
-    OptionWidgets::bind(saveLog, *findSetting(QStringLiteral("checkbox1")), parts.options);
+    OptionWidgets::bind(saveLog, OptionKey("checkbox1").setting(), parts.options);
     page->addToRow(MessagesPage::Row::Switches, saveLog);
     auto* viewLog = new QPushButton(QStringLiteral("&View Log"));
     viewLog->setObjectName(QStringLiteral("Button23"));

@@ -69,7 +69,7 @@ private:
     }
 
     static void choose(Options& options, const QString& target) {
-        options.setValue(QStringLiteral("activesyncloc"), target);
+        options.setValue("activesyncloc", target);
     }
 
     // Both daemons have answered (or given up): the note goes, and the separator with it when

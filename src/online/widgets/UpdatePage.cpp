@@ -2,7 +2,7 @@
 
 #include "common/widgets/NamedWidget.h"
 #include "online/SelfUpdate.h"
-#include "settings/SettingsTable.h"
+#include "settings/OptionKey.h"
 #include "settings/widgets/OptionWidgets.h"
 
 #include <QCheckBox>
@@ -36,10 +36,9 @@ UpdatePage::UpdatePage(SelfUpdate& update, Options& options, QWidget* parent)
     header->addStretch();
     header->addWidget(link);
     layout->addLayout(header);
-    for (const char* key : {"checkbox14", "checkbox15"}) {
-        const SettingDef* setting = findSetting(QString::fromLatin1(key));
+    for (const OptionKey key : {OptionKey("checkbox14"), OptionKey("checkbox15")}) {
         auto* box = new QCheckBox(this);
-        OptionWidgets::bind(box, *setting, options);
+        OptionWidgets::bind(box, key.setting(), options);
         layout->addWidget(box);
     }
     layout->addWidget(changesBox, 1);

@@ -23,12 +23,12 @@ LanguagePage::LanguagePage(Options& options, QWidget* parent)
     layout->addWidget(selector);
     layout->addStretch();
 
-    const QString key = QStringLiteral("radiogroup1");
+    constexpr OptionKey key("radiogroup1");
     showChoice(options.number(key));
     connect(entries, &QButtonGroup::idClicked, this,
             [&options, key](int index) { options.setValue(key, index); });
     connect(&options, &Options::changed, this, [this, &options, key](const QString& changed) {
-        if (changed == key) showChoice(options.number(key));
+        if (changed == key.name()) showChoice(options.number(key));
     });
 }
 

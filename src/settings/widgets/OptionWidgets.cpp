@@ -8,7 +8,7 @@
 #include <QLineEdit>
 
 void OptionWidgets::bind(QWidget* control, const SettingDef& setting, Options& options) {
-    const QString key = QString::fromLatin1(setting.key);
+    const OptionKey key = OptionKey::of(setting);
     control->setObjectName(QString::fromLatin1(setting.objectName));
     if (auto* box = qobject_cast<QCheckBox*>(control)) {
         box->setChecked(options.flag(key));
@@ -16,7 +16,7 @@ void OptionWidgets::bind(QWidget* control, const SettingDef& setting, Options& o
                          [&options, key](bool on) { options.setValue(key, on); });
         QObject::connect(&options, &Options::changed, box,
                          [box, key](const QString& changedKey, const QVariant& value) {
-                             if (changedKey == key) box->setChecked(value.toBool());
+                             if (changedKey == key.name()) box->setChecked(value.toBool());
                          });
     } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         if (setting.type == SettingType::Password) edit->setEchoMode(QLineEdit::Password);
@@ -25,7 +25,7 @@ void OptionWidgets::bind(QWidget* control, const SettingDef& setting, Options& o
                          [&options, key](const QString& text) { options.setValue(key, text); });
         QObject::connect(&options, &Options::changed, edit,
                          [edit, key](const QString& changedKey, const QVariant& value) {
-                             if (changedKey == key && edit->text() != value.toString())
+                             if (changedKey == key.name() && edit->text() != value.toString())
                                  edit->setText(value.toString());
                          });
     }

@@ -2,6 +2,7 @@
 
 #include "common/widgets/FocusWidgets.h"
 #include "common/widgets/TabWidgets.h"
+#include "settings/OptionKey.h"
 #include "settings/SettingsTable.h"
 #include "settings/widgets/OptionWidgets.h"
 
@@ -152,7 +153,7 @@ SettingsPage::SettingsPage(Options& options, OptionPages when, QWidget* parent)
     auto* scheduleLayout = new QVBoxLayout(schedule);
     // A plain check box: its one word needs no second line, and a box that wraps would keep
     // the schedule list at its full height.
-    const SettingDef& enabled = *findSetting(QStringLiteral("checkbox11"));
+    const SettingDef& enabled = OptionKey("checkbox11").setting();
     auto* enabledBox = new QCheckBox(QString::fromUtf8(enabled.caption), schedule);
     OptionWidgets::bind(enabledBox, enabled, options);
     scheduleLayout->addWidget(enabledBox);
@@ -205,23 +206,26 @@ QWidget* SettingsPage::makeOptionPage(SettingPlace place) {
 QWidget* SettingsPage::makeNetworkPage() {
     auto* page = new QWidget(notebook);
     auto* layout = new QFormLayout(page);
-    const SettingDef& target = *findSetting(QStringLiteral("activesyncloc"));
+    const SettingDef& target = OptionKey("activesyncloc").setting();
     auto* targetEdit = OptionWidgets::create(target, options, page);
     layout->addRow(label(QString::fromUtf8(target.caption), "Label65", page), targetEdit);
     layout->addRow(label(QStringLiteral("note: if you want to use a COM port for the mobile"),
                          "Label66", page));
     layout->addRow(label(QStringLiteral("device communication then use something like \"COM9\""),
                          "Label67", page));
-    static const char* const proxyLabels[][2] = {{"proxyserver", "Label60"},
-                                                 {"proxyport", "Label61"},
-                                                 {"proxyusername", "Label56"},
-                                                 {"proxypassword", "Label57"}};
+    static constexpr struct {
+        OptionKey key;
+        const char* labelName;
+    } proxyLabels[] = {{"proxyserver", "Label60"},
+                       {"proxyport", "Label61"},
+                       {"proxyusername", "Label56"},
+                       {"proxypassword", "Label57"}};
     for (const auto& [key, labelName] : proxyLabels) {
-        const SettingDef& setting = *findSetting(QString::fromLatin1(key));
+        const SettingDef& setting = key.setting();
         layout->addRow(label(QString::fromUtf8(setting.caption), labelName, page),
                        OptionWidgets::create(setting, options, page));
     }
-    layout->addRow(OptionWidgets::create(*findSetting(QStringLiteral("basicauth")), options, page));
+    layout->addRow(OptionWidgets::create(OptionKey("basicauth").setting(), options, page));
     FocusWidgets::labelFormFields(*layout);
     return page;
 }

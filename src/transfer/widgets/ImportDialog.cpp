@@ -89,7 +89,7 @@ ImportDialog::ImportDialog(SettingsImport& import, const Options& options, QWidg
     connect(&import, &SettingsImport::showRequested, this, &ImportDialog::present);
     connect(&import, &SettingsImport::closeRequested, this, &QDialog::accept);
     connect(&options, &Options::changed, this, [this](const QString& key) {
-        if (key == QLatin1String("radiogroup1")) showWarning();
+        if (key == OptionKey("radiogroup1").name()) showWarning();
     });
 }
 

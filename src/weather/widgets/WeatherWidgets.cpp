@@ -17,7 +17,8 @@ void WeatherWidgets::attach(PageHost& window, const WeatherWidgets::Parts& parts
                                 notebook->findChild<QWidget*>(QStringLiteral("TabSheet2")), page);
         page->showChoices();
         QObject::connect(&parts.options, &Options::changed, page, [page](const QString& key) {
-            if (key == QLatin1String("town") || key == QLatin1String("daysw")) page->showChoices();
+            if (key == OptionKey("town").name() || key == OptionKey("daysw").name())
+                page->showChoices();
         });
         window.languages().add(LanguageSwitch::Area::WeatherDays,
                                [page](Language language) { page->showDays(language); });

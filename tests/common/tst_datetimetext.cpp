@@ -1,7 +1,7 @@
 // The quick reader of dates in a locale's forms must read exactly what QLocale reads, or leave
 // the text to QLocale: it may never read a text another way.
-#include "settings/DateTimeText.h"
-#include "settings/IniDocument.h"
+#include "common/DateFormat.h"
+#include "common/DateTimeText.h"
 
 #include <QtTest>
 
@@ -29,7 +29,7 @@ QStringList candidates(const QLocale& locale) {
         {QDate(2026, 10, 25), QTime(3, 30)},
         {QDate(2026, 10, 25), QTime(5, 0)}};
     for (const QDateTime& moment : moments) {
-        texts << IniDocument::dateTimeToText(moment, locale)
+        texts << DateFormat::dateTimeToText(moment, locale)
               << locale.toString(moment.date(), QLocale::ShortFormat)
               << locale.toString(moment, locale.dateFormat(QLocale::ShortFormat) + u' ' +
                                              locale.timeFormat(QLocale::LongFormat));

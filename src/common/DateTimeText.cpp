@@ -1,4 +1,4 @@
-#include "settings/DateTimeText.h"
+#include "common/DateTimeText.h"
 
 #include <QTimeZone>
 

@@ -42,7 +42,7 @@ CorvexCore::CorvexCore(UserPrompt& shownPrompt, Clock& clock, const QStringList&
                          if (key == OptionKey("radiogroup1").name())
                              status.setLanguage(interfaceLanguage(options));
                          else if (key == OptionKey("enhsec").name())
-                             codec.setEnhancedSecurity(options.flag(key));
+                             codec.setEnhancedSecurity(options.flag("enhsec"));
                      });
     makeFeatures();
     connectFeatures();

@@ -173,8 +173,14 @@ void SettingsFileRunTest::manySectionsStayBoundedAndSentTasksLeave() {
     }
     qInfo("peak memory: %lld kB with the tasks alone, %lld kB with %d sections more", peaks[0],
           peaks[1], sectionCount);
-    // Before the reader was bounded, the sections alone took 250 MB.
-    QVERIFY2(peaks[1] - peaks[0] < 100 * 1024, "the sections cost more than 100 MB");
+    // Before the reader was bounded, the sections alone took 250 MB (three times that under
+    // AddressSanitizer, whose shadow memory and red zones triple what each allocation takes).
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr qint64 boundKb = 300 * 1024;
+#else
+    constexpr qint64 boundKb = 100 * 1024;
+#endif
+    QVERIFY2(peaks[1] - peaks[0] < boundKb, "the sections cost more than the bound");
 }
 
 QTEST_GUILESS_MAIN(SettingsFileRunTest)

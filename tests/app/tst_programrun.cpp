@@ -609,6 +609,8 @@ void ProgramRunTest::twoStartsOnOneFolderSendEachTaskOnce() {
     QTemporaryDir firstRuntime;
     QTemporaryDir secondRuntime;
     QTemporaryDir otherCache;
+    // Qt makes a runtime folder in the temporary folder for a copy that has none: its own.
+    QTemporaryDir runtimeLessTemp;
     const QStringList messages{"first task", "second task", "third task"};
     const QString settingsPath = home.filePath(QStringLiteral("corvex.ini"));
     QVERIFY(dueTaskSettings(modem.devicePath(), messages).save(settingsPath));
@@ -616,8 +618,10 @@ void ProgramRunTest::twoStartsOnOneFolderSendEachTaskOnce() {
         QProcessEnvironment made = programEnvironment(home.path());
         if (hasRuntime)
             made.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        else
+        else {
             made.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            made.insert(QStringLiteral("TMPDIR"), runtimeLessTemp.path());
+        }
         if (ownCache) made.insert(QStringLiteral("XDG_CACHE_HOME"), otherCache.path());
         return made;
     };

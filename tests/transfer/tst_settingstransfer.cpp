@@ -35,8 +35,9 @@ const QString filePath = QStringLiteral("/settings/corvex.htm");
 
 // The accounts and phone book of the computer the settings come from.
 const QList<std::pair<QString, QString>> sourceAccounts = {
-    {QStringLiteral("ana"), QStringLiteral("parola-ana")},
-    {QStringLiteral("dan"), QStringLiteral("ş-cu-diacritice")},
+    // Names long enough not to stand in a sealed file's random bytes by chance.
+    {QStringLiteral("ana.popescu"), QStringLiteral("parola-ana")},
+    {QStringLiteral("dan.ionescu"), QStringLiteral("ş-cu-diacritice")},
 };
 const QStringList sourcePhoneBook = {QStringLiteral("Ion | 0722111111"),
                                      QStringLiteral("Maria | 0744222222")};

@@ -3,6 +3,7 @@
 // after the kill, and the next start waits for it before it asks; a message that ModemManager
 // (the stand-in, on a private bus) marked sent after the kill leaves the list as sent, without
 // a question. Nothing goes out twice.
+#include "DueTasks.h"
 #include "PrivateBus.h"
 #include "SimulatedModem.h"
 #include "StandInModemManager.h"
@@ -17,7 +18,6 @@
 namespace {
 
 const QString program = QStringLiteral(CORVEX_BINARY);
-const QString phone = QStringLiteral("0722123456");
 const QString waitingLine = QStringLiteral("waiting for the phone tool of a send cut short");
 const QString answeredLine = QStringLiteral("the road of a send cut short has answered");
 const QString confirmedLine = QStringLiteral("a scheduled task cut short was confirmed sent");
@@ -66,23 +66,10 @@ struct ProgramRun {
 // One task due since yesterday, sent without asking, through `device`; debugging on, so that
 // the trace tells what the program did.
 QString saveOneDueTask(const ProgramRun& place, const QString& device) {
-    IniDocument settings;
-    const QString options = QStringLiteral("Options");
-    settings.writeString(options, QStringLiteral("activesyncloc"), device);
-    settings.writeBool(options, QStringLiteral("checkbox11"), true);  // the scheduler is on
-    settings.writeBool(options, QStringLiteral("checkbox26"), true);  // passed tasks go
-    settings.writeBool(options, QStringLiteral("checkbox12"), false); // no exit question
-    settings.writeBool(options, QStringLiteral("checkbox14"), false); // no update check
-    settings.writeBool(options, QStringLiteral("getnews"), false);
-    settings.writeBool(options, QStringLiteral("bug"), true);
-    const QString entry =
-        ScheduledTask{QDateTime::currentDateTime().addDays(-1), phone, Operator::MyX,
-                      QStringLiteral("ion"), QStringLiteral("cut short")}
-            .entry();
-    settings.writeInt(Scheduler::section, QStringLiteral("entries"), 0);
-    settings.writeString(Scheduler::section, QStringLiteral("0"), entry);
+    IniDocument settings = dueTaskSettings(device, {QStringLiteral("cut short")});
+    settings.writeBool(QStringLiteral("Options"), QStringLiteral("bug"), true);
     settings.save(place.file(QStringLiteral("corvex.ini")));
-    return entry;
+    return settings.readString(Scheduler::section, QStringLiteral("0"));
 }
 
 void kill(QProcess& run, int signal) {

@@ -17,7 +17,6 @@
 namespace {
 
 const QString program = QStringLiteral(CORVEX_BINARY);
-const QString phone = QStringLiteral("0722123456");
 constexpr int taskCount = 30;
 constexpr int sentBeforeTheKill = 12;
 
@@ -70,22 +69,10 @@ struct ProgramRun {
 
 // Every task due since yesterday, executed without asking, one after another.
 IniDocument dueTasks(const QString& device) {
-    IniDocument settings;
-    const QString options = QStringLiteral("Options");
-    settings.writeString(options, QStringLiteral("activesyncloc"), device);
-    settings.writeBool(options, QStringLiteral("checkbox11"), true);  // the scheduler is on
-    settings.writeBool(options, QStringLiteral("checkbox26"), true);  // passed tasks go
-    settings.writeBool(options, QStringLiteral("checkbox12"), false); // no exit question
-    settings.writeBool(options, QStringLiteral("checkbox14"), false); // no update check
-    settings.writeBool(options, QStringLiteral("getnews"), false);
-    const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
-    settings.writeInt(Scheduler::section, QStringLiteral("entries"), taskCount - 1);
+    QStringList messages;
     for (int task = 1; task <= taskCount; ++task)
-        settings.writeString(Scheduler::section, QString::number(task - 1),
-                             ScheduledTask{yesterday.addSecs(task), phone, Operator::MyX,
-                                           QStringLiteral("ion"), message(task)}
-                                 .entry());
-    return settings;
+        messages << message(task);
+    return dueTaskSettings(device, messages);
 }
 
 } // namespace
